@@ -1,0 +1,26 @@
+# vl_add_library(<name> DIRECTORY <dir> [DEPENDS <targets>...])
+# One static library per subsystem; its sources are every .cpp below <dir>.
+function(vl_add_library name)
+    cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${ARG_DIRECTORY}/*.cpp" "${ARG_DIRECTORY}/*.h")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC vl_juce ${ARG_DEPENDS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# vl_add_test_suite(<name> DIRECTORY <dir> DEPENDS <targets>...)
+# One GoogleTest executable per subsystem, discovered by ctest. The shared
+# test main gives every process its own HOME, XDG_CONFIG_HOME and TMPDIR.
+function(vl_add_test_suite name)
+    cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE vl_test_support ${ARG_DEPENDS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# scripts/build.sh <build-dir> [extra cmake arguments...]
+# Configures (once) and builds the whole tree in parallel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${1:-build}
+shift || true
+
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -G Ninja "$@"
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,4 @@
+#include <foundation/VLIds.h>
+#include <gtest/gtest.h>
+
+TEST (VLIds, Placeholder) { EXPECT_EQ (VLIds::getAllIds().size(), 1030); }
