@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <atomic>
+#include <memory>
+
+class VLAudioProcessor;
+class VLWaveCache;
+
+/** One sample file shared by every zone that names its path: the open reader,
+    the file's format and loop points and, in memory mode, the whole file decoded.
+
+    Zones hold it by reference; the registry keeps its own reference until the file
+    is released, so the last reference never goes on a player's thread and the
+    reader is never destroyed under a read. */
+class VLWaveCacheFile : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VLWaveCacheFile>;
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void waveCacheFileChanged (VLWaveCacheFile* file) = 0;
+    };
+
+    ~VLWaveCacheFile() override;
+
+    /** Opens the file from the preset folder, the sample folder or the current
+        preset's folder; true when open. Safe to call from several threads at once:
+        the file is opened once and every caller sees the outcome. */
+    bool openFile();
+
+    /** Tries one candidate file; true when it opened. */
+    bool createReader (const juce::File& file);
+
+    /** Fills numSamples frames of the buffer from destStart with the file's frames from
+        fileStart. Frames outside the file, and every frame while the file is not open,
+        come back as zeros. One-channel files fill both channels of a stereo buffer. */
+    void readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
+
+    /** Decodes the file (at most 100 seconds, at most two channels) into preloadBuffer. */
+    void loadPreloadBuffer();
+    void releasePreloadBuffer();
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+    bool hasListener (Listener* listener) const;
+
+    std::atomic<bool> isOpen { false };
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    std::atomic<int> lengthInSamples { 0 };
+    int loopStart = 0;
+    int loopEnd = 0;
+    std::atomic<bool> preloadLoaded { false };
+    std::unique_ptr<juce::AudioBuffer<float>> preloadBuffer;
+    std::atomic<bool> closed { false };
+    const juce::String path;
+    juce::String resolvedPath;
+    bool memoryMapped = false;
+
+    /** Held for every read and while the file is destroyed. */
+    juce::CriticalSection lock;
+
+private:
+    friend class VLWaveCache;
+    VLWaveCacheFile (VLAudioProcessor* owner, const juce::String& path);
+
+    juce::AudioFormatReader* getActiveReader() const noexcept;
+    juce::int64 getReadableLength() const noexcept;
+
+    VLAudioProcessor* owner;
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+
+    /** Serialises opening, so two threads asking at once open the file once. */
+    juce::CriticalSection openLock;
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mappedReader;
+
+    JUCE_DECLARE_NON_COPYABLE (VLWaveCacheFile)
+};

@@ -1,0 +1,97 @@
+#include "VLTestAudioFiles.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vltest
+{
+bool writeAudioFile (const juce::File& file, const AudioFileSpec& spec)
+{
+    SF_INFO info {};
+    info.samplerate = spec.sampleRate;
+    info.channels = spec.channels;
+    info.format = spec.format;
+
+    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+
+    if (handle == nullptr)
+        return false;
+
+    if (spec.loopStart >= 0)
+    {
+        SF_INSTRUMENT instrument {};
+        instrument.basenote = 60;
+        instrument.key_hi = 127;
+        instrument.velocity_hi = 127;
+        instrument.loop_count = 1;
+        instrument.loops[0].mode = SF_LOOP_FORWARD;
+        instrument.loops[0].start = (unsigned int) spec.loopStart;
+        instrument.loops[0].end = (unsigned int) spec.loopEnd;
+        sf_command (handle, SFC_SET_INSTRUMENT, &instrument, sizeof (instrument));
+    }
+
+    std::vector<float> interleaved ((size_t) spec.frames * (size_t) spec.channels);
+
+    for (int frame = 0; frame < spec.frames; ++frame)
+        for (int channel = 0; channel < spec.channels; ++channel)
+            interleaved[(size_t) (frame * spec.channels + channel)]
+                = 0.8f * std::sin ((float) frame * 0.01f * (float) (channel + 1)) * (channel % 2 == 0 ? 1.0f : -0.5f);
+
+    const auto written = sf_writef_float (handle, interleaved.data(), spec.frames);
+    sf_close (handle);
+    return written == spec.frames;
+}
+
+DecodedAudio decodeAudioFile (const juce::File& file)
+{
+    DecodedAudio decoded;
+    SF_INFO info {};
+    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+    if (handle == nullptr)
+        return decoded;
+
+    decoded.sampleRate = info.samplerate;
+    decoded.channels = info.channels;
+    decoded.frames = info.frames;
+
+    SF_INSTRUMENT instrument {};
+
+    if (sf_command (handle, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE
+        && instrument.loop_count > 0)
+    {
+        decoded.hasLoop = true;
+        decoded.loopStart = instrument.loops[0].start;
+        decoded.loopEnd = instrument.loops[0].end;
+    }
+
+    std::vector<float> interleaved ((size_t) info.frames * (size_t) info.channels);
+    sf_readf_float (handle, interleaved.data(), info.frames);
+    sf_close (handle);
+
+    decoded.samples.setSize (info.channels, (int) info.frames);
+
+    for (int frame = 0; frame < (int) info.frames; ++frame)
+        for (int channel = 0; channel < info.channels; ++channel)
+            decoded.samples.setSample (channel, frame, interleaved[(size_t) (frame * info.channels + channel)]);
+
+    return decoded;
+}
+
+void patchWavHeader (const juce::File& file, int channels, int sampleRate)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+
+    // A RIFF header of 12 bytes, then "fmt " with its size: format, channels, rate.
+    jassert (juce::String::fromUTF8 ((const char*) bytes + 12, 4) == "fmt ");
+    bytes[22] = (juce::uint8) (channels & 0xff);
+    bytes[23] = (juce::uint8) ((channels >> 8) & 0xff);
+
+    for (int i = 0; i < 4; ++i)
+        bytes[24 + i] = (juce::uint8) ((sampleRate >> (8 * i)) & 0xff);
+
+    file.replaceWithData (data.getData(), data.getSize());
+}
+} // namespace vltest
