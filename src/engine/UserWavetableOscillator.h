@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/VLOscillator.h"
+#include "engine/VLWavetable.h"
+
+#include <memory>
+
+/** Plays a multi-frame user wavetable: a level chosen by pitch so that at most
+    one table sample passes per output sample, and a position across the frames,
+    optionally interpolated between neighbouring frames. Holds the table it was
+    built with, so a table the sound replaces meanwhile stays valid and whole. */
+class UserWavetableOscillator : public VLOscillator
+{
+public:
+    explicit UserWavetableOscillator (std::shared_ptr<const VLWavetable> table);
+
+    void setFrequency (float frequencyHz, float sampleRate) override;
+    void reset() override;
+    float getNextSample() override;
+    void advance (int numSamples) override;
+
+    void setPosition (float newPosition) noexcept;
+    float getPosition() const noexcept { return position; }
+    void setFrameInterpolation (bool shouldInterpolate) noexcept { frameInterpolation = shouldInterpolate; }
+
+    /** Places the phase at the given sample of the current frame (wrapped into it). */
+    void setPhase (float newPhase) noexcept;
+    float getPhase() const noexcept { return phase; }
+
+    int getCurrentLevel() const noexcept { return currentLevel; }
+    int getFrameLength() const noexcept { return frameLength; }
+    int getFrameCount() const noexcept { return frameCount; }
+
+private:
+    float readFrame (int frame, int e, int e1, float u) const noexcept;
+
+    std::shared_ptr<const VLWavetable> table;
+    const int16_t* samples = nullptr;
+    int frameSize = 0;
+    int frameCount = 0;
+    int highestLevel = 0;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float position = 0.0f;
+    int currentLevel = 0;
+    int frameLength = 0;
+    bool frameInterpolation = true;
+};

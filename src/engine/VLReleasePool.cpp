@@ -1,0 +1,42 @@
+#include "engine/VLReleasePool.h"
+
+#include <algorithm>
+
+VLReleasePool& VLReleasePool::getInstance()
+{
+    static VLReleasePool pool;
+    return pool;
+}
+
+void VLReleasePool::retire (std::shared_ptr<const void> object)
+{
+    if (object != nullptr)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        retired.push_back (std::move (object));
+    }
+
+    purge();
+}
+
+void VLReleasePool::purge()
+{
+    std::vector<std::shared_ptr<const void>> unused;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+
+        auto firstUnused = std::stable_partition (retired.begin(), retired.end(),
+                                                  [] (const auto& object) { return object.use_count() > 1; });
+        unused.assign (std::make_move_iterator (firstUnused), std::make_move_iterator (retired.end()));
+        retired.erase (firstUnused, retired.end());
+    }
+
+    // Freed outside the lock: a destructor may be slow.
+}
+
+int VLReleasePool::getNumRetired() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return (int) retired.size();
+}

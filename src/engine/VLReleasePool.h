@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/** Keeps shared objects that were replaced while the audio thread may still
+    hold them (wavetables, oscillators), so that the audio thread's release is
+    never the last one and never frees memory there. Objects are freed by
+    purge() once the pool holds the only reference; purge runs on every retire
+    and may be called from any thread except the audio thread. */
+class VLReleasePool
+{
+public:
+    static VLReleasePool& getInstance();
+
+    /** Takes a reference to the object; purges what nobody uses any more. */
+    void retire (std::shared_ptr<const void> object);
+
+    /** Frees every retired object that only the pool still holds. */
+    void purge();
+
+    int getNumRetired() const;
+
+private:
+    VLReleasePool() = default;
+
+    mutable std::mutex lock;
+    std::vector<std::shared_ptr<const void>> retired;
+};
