@@ -1,5 +1,6 @@
 #include "engine/UserWavetableOscillator.h"
 
+#include "engine/VLModulationData.h"
 #include "engine/VLOscillatorPhase.h"
 
 #include <algorithm>
@@ -103,4 +104,20 @@ void UserWavetableOscillator::advance (int numSamples)
 {
     if (frameLength > 0)
         phase = VLOscillatorPhase::wrap (phase + (float) numSamples * increment, (float) frameLength);
+}
+
+bool UserWavetableOscillator::hasActiveModulation (const VLModulationData& data, int level, int groupIndex,
+                                                   int targetIndex, const int* tags, int tagCount) const
+{
+    return data.hasTarget (generalBindingType, level, positionParameter, groupIndex, targetIndex, tags, tagCount);
+}
+
+void UserWavetableOscillator::applyModulation (const VLModulationSlice* slice, int level, int groupIndex,
+                                               int targetIndex, const int* tags, int tagCount)
+{
+    if (slice == nullptr)
+        return;
+
+    setPosition ((float) slice->applyTo (position, generalBindingType, level, positionParameter,
+                                         groupIndex, targetIndex, tags, tagCount));
 }

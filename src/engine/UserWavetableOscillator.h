@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VLOscillator.h"
+#include "engine/VLModulatableOscillator.h"
 #include "engine/VLWavetable.h"
 
 #include <memory>
@@ -8,16 +8,25 @@
 /** Plays a multi-frame user wavetable: a level chosen by pitch so that at most
     one table sample passes per output sample, and a position across the frames,
     optionally interpolated between neighbouring frames. Holds the table it was
-    built with, so a table the sound replaces meanwhile stays valid and whole. */
-class UserWavetableOscillator : public VLOscillator
+    built with, so a table the sound replaces meanwhile stays valid and whole.
+    Its position can be modulated. */
+class UserWavetableOscillator : public VLModulatableOscillator
 {
 public:
+    static constexpr int generalBindingType = 6;
+    static constexpr int positionParameter = 63; // OSCILLATOR_WAVETABLE_POSITION
+
     explicit UserWavetableOscillator (std::shared_ptr<const VLWavetable> table);
 
     void setFrequency (float frequencyHz, float sampleRate) override;
     void reset() override;
     float getNextSample() override;
     void advance (int numSamples) override;
+
+    bool hasActiveModulation (const VLModulationData& data, int level, int groupIndex, int targetIndex,
+                              const int* tags, int tagCount) const override;
+    void applyModulation (const VLModulationSlice* slice, int level, int groupIndex, int targetIndex,
+                          const int* tags, int tagCount) override;
 
     void setPosition (float newPosition) noexcept;
     float getPosition() const noexcept { return position; }
