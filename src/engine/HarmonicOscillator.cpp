@@ -177,6 +177,10 @@ void HarmonicOscillator::smoothShape()
     {
         smoothed = target;
         shapeDirty = false;
+
+        // Land exactly on the target shape, so that a partial faded out is really gone.
+        if (weightsTilt != smoothed.tilt || weightsBalance != smoothed.balance || weightsNumPartials != smoothed.numPartials)
+            computeWeights();
     }
 }
 
