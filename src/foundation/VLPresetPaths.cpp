@@ -1,4 +1,5 @@
 #include "foundation/VLPresetPaths.h"
+#include "foundation/VLLogger.h"
 
 namespace
 {
@@ -86,5 +87,7 @@ juce::File resolvePresetRelativePath (const juce::File& baseFolder, const juce::
     if (found == juce::File() || ! found.exists())
         return exact;
 
+    VLLogger::getInstance()->logDetail ("resolvePresetRelativePath(): \"" + path + "\" found as \""
+                                        + found.getFullPathName() + "\" by ignoring case");
     return found;
 }

@@ -1,3 +1,4 @@
+#include <foundation/VLLogger.h>
 #include <foundation/VLPresetPaths.h>
 #include <gtest/gtest.h>
 #include <support/VLTestSupport.h>
@@ -88,5 +89,30 @@ TEST_F (VLPresetPaths, AbsolutePathsAreTakenAsWrittenAndMatchedIgnoringCase)
 
     const auto miscased = base().getFullPathName() + "\\SAMPLES\\piano c3.wav";
     EXPECT_EQ (resolvePresetRelativePath (temp.getFolder(), miscased), exact);
+}
+
+TEST_F (VLPresetPaths, MatchesIgnoringCaseAreLoggedAsDetail)
+{
+    auto* logger = VLLogger::getInstance();
+    const auto previousLevel = logger->getLogLevel();
+    logger->setLogLevel (VLLogger::detailLevel);
+
+    const auto countMentions = [logger] (const juce::String& text)
+    {
+        int count = 0;
+
+        for (const auto& line : logger->getRecentLines())
+            count += line.contains (text) ? 1 : 0;
+
+        return count;
+    };
+
+    resolvePresetRelativePath (base(), "Samples\\Piano C3.wav");
+    EXPECT_EQ (countMentions ("\"Samples\\Piano C3.wav\""), 0); // exact paths are not worth a line
+
+    resolvePresetRelativePath (base(), "SAMPLES\\piano c3.wav");
+    EXPECT_EQ (countMentions ("\"SAMPLES\\piano c3.wav\" found as \"" + base().getFullPathName() + "/Samples/Piano C3.wav\""), 1);
+
+    logger->setLogLevel (previousLevel);
 }
 } // namespace
