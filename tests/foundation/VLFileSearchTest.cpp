@@ -75,6 +75,8 @@ TEST_F (VLFileSearch, PatternListsKeepTheirOrderAndRepeats)
                juce::StringArray ({ "Empty", "FolderNamedLikeInfo", "Marked", "Plain", "Strings.vlbundle" }));
 
     EXPECT_TRUE (findChildFilesMatching (root(), 3, juce::File::findFiles, "").isEmpty());
+    EXPECT_EQ (relative (findChildFilesMatching (root(), 0, juce::File::findFiles, " *.zip ;;\"Top.vlpreset\"")),
+               juce::StringArray ({ "Piano Set.zip" })); // quotes are kept, so the quoted name matches nothing
     EXPECT_TRUE (findChildFilesMatching (root().getChildFile ("missing"), 3, juce::File::findFiles, "*").isEmpty());
 }
 
@@ -97,6 +99,23 @@ TEST_F (VLFileSearch, LibraryFoldersStandForTheirContents)
                                     "FolderNamedLikeInfo/Kept.vlpreset", "Plain/Inner.vlpreset",
                                     "Plain/Deeper/Deep.vlpreset", "Plain/Deeper/Deepest/Deepest.vlpreset",
                                     "Marked", "Strings.vlbundle", "Strings.vlbundle/Presets/Nested.vlbundle" }));
+}
+
+TEST (VLFileSearchCase, NamesFromCaseInsensitiveFileSystemsAreFound)
+{
+    vltest::ScopedTempFolder temp;
+
+    for (const auto* entry : { "Piano.VLPRESET", "Kit.VLBundle/Kit.vlpreset", "Lib/vllibraryinfo.XML", "Lib/Lib.vlpreset",
+                               "Set.ZIP" })
+        ASSERT_TRUE (temp.getChildFile (entry).create().wasOk()) << entry;
+
+    juce::StringArray names;
+
+    for (const auto& f : findLibraryFiles (temp.getFolder(), 1))
+        names.add (f.getRelativePathFrom (temp.getFolder()));
+
+    EXPECT_EQ (names, juce::StringArray ({ "Piano.VLPRESET", "Set.ZIP", "Kit.VLBundle", "Lib" }));
+    EXPECT_EQ (findPresetFiles (temp.getFolder()).size(), 3);
 }
 
 TEST_F (VLFileSearch, FileExtensions)
