@@ -1,22 +1,21 @@
 #pragma once
 
 #include "engine/GayageumPluckString.h"
+#include "engine/VLOscillator.h"
 
 /** The plucked-string oscillator: one string, excited at note-on. Only the frequency changes
     during a note; damping and the excitation mix apply when the note starts.
 */
-class GayageumPluckOscillator
+class GayageumPluckOscillator : public VLOscillator
 {
 public:
     GayageumPluckOscillator();
 
-    void setFrequency (float frequency, float newSampleRate);
-    void reset();
-    float getNextSample();
-    int getNumChannels() const { return 1; }
-    void advance (int numSamples);
-    void noteOn (float velocity);
-    void noteOff() {}
+    void setFrequency (float frequency, float newSampleRate) override;
+    void reset() override;
+    float getNextSample() override;
+    void advance (int numSamples) override;
+    void noteOn (float velocity) override;
 
     void setDamping (float damping) noexcept { string.setDamping (damping); }
     void setNoiseMix (float mix) noexcept { string.setNoiseMix (mix); }

@@ -1,4 +1,5 @@
 #include "engine/HarmonicOscillator.h"
+#include "engine/VLModulationData.h"
 
 #include <cmath>
 
@@ -241,4 +242,31 @@ void HarmonicOscillator::advance (int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
         getNextSample();
+}
+
+bool HarmonicOscillator::hasActiveModulation (const VLModulationData& data, int, int, int, const int*, int) const
+{
+    return data.hasData();
+}
+
+void HarmonicOscillator::applyModulation (const VLModulationSlice* slice, int level, int groupIndex, int targetIndex,
+                                          const int* tags, int tagCount)
+{
+    if (slice == nullptr)
+        return;
+
+    const auto modulated = [&] (float current, int parameter)
+    {
+        return (float) slice->applyTo (current, generalBindingType, level, parameter, groupIndex, targetIndex, tags, tagCount);
+    };
+
+    // Each value starts from the current setting (the player has just copied the sound's);
+    // the setters clamp and start the glide only where something changed.
+    setNumPartials (modulated (target.numPartials, numPartialsParameter));
+    setTilt (modulated (target.tilt, tiltParameter));
+    setOddEvenBalance (modulated (target.balance, oddEvenBalanceParameter));
+    setNormalization (modulated (target.normalization, normalizationParameter));
+
+    for (int i = 0; i < numPartials; ++i)
+        setPartialLevel (i, modulated (partialLevels[(size_t) i], firstPartialLevelParameter + i));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VLModulatableOscillator.h"
+
 #include <juce_core/juce_core.h>
 #include <array>
 
@@ -9,20 +11,31 @@
     balance, normalisation) glides over about 8 ms so that moving it does not click. Partials
     close to Nyquist fade out and those above it are silent.
 */
-class HarmonicOscillator
+class HarmonicOscillator : public VLModulatableOscillator
 {
 public:
     static constexpr int numPartials = 64;
 
     HarmonicOscillator();
 
-    void setFrequency (float newFrequency, float newSampleRate);
-    void reset();
-    float getNextSample();
-    int getNumChannels() const { return 1; }
-    void advance (int numSamples);
-    void noteOn (float) {}
-    void noteOff() {}
+    void setFrequency (float newFrequency, float newSampleRate) override;
+    void reset() override;
+    float getNextSample() override;
+    void advance (int numSamples) override;
+
+    /** Any modulation at all may move the shape or the levels, so every slice is applied. */
+    bool hasActiveModulation (const VLModulationData& data, int level, int groupIndex, int targetIndex,
+                              const int* tags, int tagCount) const override;
+    void applyModulation (const VLModulationSlice* slice, int level, int groupIndex, int targetIndex,
+                          const int* tags, int tagCount) override;
+
+    // Ids of the modulatable parameters.
+    static constexpr int generalBindingType = 6;
+    static constexpr int numPartialsParameter = 65;     // OSCILLATOR_HARMONIC_NUM_PARTIALS
+    static constexpr int tiltParameter = 66;            // OSCILLATOR_HARMONIC_TILT
+    static constexpr int oddEvenBalanceParameter = 67;  // OSCILLATOR_HARMONIC_ODD_EVEN_BALANCE
+    static constexpr int normalizationParameter = 68;   // OSCILLATOR_HARMONIC_NORMALIZATION
+    static constexpr int firstPartialLevelParameter = 76; // OSCILLATOR_HARMONIC_PARTIAL_1_LEVEL .. _64_LEVEL (139)
 
     /** Shape and level setters clamp to their ranges; a changed value starts the shape glide. */
     void setNumPartials (float count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VLHarmonicSnapshotData.h"
+#include "engine/VLOscillator.h"
 #include <array>
 #include <memory>
 
@@ -8,7 +9,7 @@
     whose amplitudes follow the snapshot's frames, with a loop section held while the key is down
     and a release section after it. Mono snapshots give identical left and right outputs.
 */
-class HarmonicSnapshotOscillator
+class HarmonicSnapshotOscillator : public VLOscillator
 {
 public:
     static constexpr int numPartials = VLHarmonicSnapshotData::numPartials;
@@ -16,14 +17,14 @@ public:
     /** A null snapshot gives an oscillator that is never ready and stays silent. */
     HarmonicSnapshotOscillator (std::shared_ptr<const VLHarmonicSnapshotData> snapshot, bool loopDuringRelease);
 
-    void setFrequency (float newFrequency, float newSampleRate);
-    void reset();
-    float getNextSample();
-    int getNumChannels() const { return 2; }
-    void getNextStereoSample (float& left, float& right);
-    void advance (int) {}
-    void noteOn (float velocity);
-    void noteOff();
+    void setFrequency (float newFrequency, float newSampleRate) override;
+    void reset() override;
+    float getNextSample() override;
+    int getNumChannels() const override { return 2; }
+    void getNextStereoSample (float& left, float& right) override;
+    void advance (int) override {}
+    void noteOn (float velocity) override;
+    void noteOff() override;
 
     bool isReady() const noexcept { return ready; }
     int getSampleIndex() const noexcept { return sampleIndex; }

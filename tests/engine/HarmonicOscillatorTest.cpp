@@ -1,4 +1,5 @@
 #include "engine/HarmonicOscillator.h"
+#include "engine/VLModulationData.h"
 #include "SpectrumProbe.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +213,45 @@ TEST (HarmonicOscillator, unusableFrequenciesKeepThePreviousPitch)
         oscillator.setFrequency (bad.first, bad.second);
         EXPECT_NEAR (partialAmplitude (render (oscillator, (int) rate), 1), 1.0, 1.0e-4);
     }
+}
+
+TEST (HarmonicOscillator, modulationMovesShapeAndLevelsWithinTheirRanges)
+{
+    const auto value = [] (int parameter, int mode, double amount, int level = 2)
+    {
+        VLModulationValue v;
+        v.target.type = 6;
+        v.target.level = level;
+        v.target.parameter = parameter;
+        v.mode = mode;
+        v.value = amount;
+        return v;
+    };
+
+    HarmonicOscillator oscillator;
+    VLModulationData data (1, 16);
+    EXPECT_FALSE (oscillator.hasActiveModulation (data, 2, -1, -1, nullptr, 0));
+
+    data.addValue (0, value (65, 0, 2.0));         // partial count set
+    data.addValue (0, value (66, 1, 0.5));         // tilt add
+    data.addValue (0, value (66, 1, 0.75));        // and again: 1.25, held to 1
+    data.addValue (0, value (67, 2, 0.5));         // balance multiply: 0.25
+    data.addValue (0, value (68, 3, 0.4));         // normalisation offset
+    data.addValue (0, value (79, 0, 0.7));         // partial 4 level
+    data.addValue (0, value (139, 0, 1.5));        // partial 64 level, held to 1
+    data.addValue (0, value (77, 0, 0.9, 3));      // another level: ignored
+    EXPECT_TRUE (oscillator.hasActiveModulation (data, 2, -1, -1, nullptr, 0));
+
+    oscillator.applyModulation (&data.getSlice (0), 2, -1, -1, nullptr, 0);
+    EXPECT_EQ (oscillator.getNumPartials(), 2.0f);
+    EXPECT_EQ (oscillator.getTilt(), 1.0f);
+    EXPECT_EQ (oscillator.getOddEvenBalance(), 0.25f);
+    EXPECT_FLOAT_EQ (oscillator.getNormalization(), 0.4f);
+    EXPECT_FLOAT_EQ (oscillator.getPartialLevel (3), 0.7f);
+    EXPECT_EQ (oscillator.getPartialLevel (63), 1.0f);
+    EXPECT_EQ (oscillator.getPartialLevel (1), 0.0f);
+    EXPECT_EQ (oscillator.getPartialLevel (0), 1.0f);
+
+    oscillator.applyModulation (nullptr, 2, -1, -1, nullptr, 0);
+    EXPECT_EQ (oscillator.getNumPartials(), 2.0f);
 }
