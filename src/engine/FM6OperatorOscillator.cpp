@@ -54,6 +54,41 @@ FM6OperatorOscillator::FM6OperatorOscillator()
 }
 
 //==============================================================================
+void FM6OperatorOscillator::applyNoteSettings (const Settings& settings)
+{
+    applySliceSettings (settings);
+
+    for (int i = 0; i < numOperators; ++i)
+    {
+        const auto& op = settings.operators[(size_t) i];
+        setOperatorEnvelope (i, op.envelope);
+        setOperatorDx7Envelope (i, op.dx7Envelope);
+        setOperatorVelocitySensitivity (i, op.velocitySensitivity);
+        setOperatorDetune (i, op.detune);
+
+        for (int stage = 0; stage < DX7Envelope::numStages; ++stage)
+        {
+            setOperatorEgRate (i, stage, op.egRates[(size_t) stage]);
+            setOperatorEgLevel (i, stage, op.egLevels[(size_t) stage]);
+        }
+    }
+}
+
+void FM6OperatorOscillator::applySliceSettings (const Settings& settings)
+{
+    setAlgorithm (settings.algorithm);
+
+    for (int i = 0; i < numOperators; ++i)
+    {
+        const auto& op = settings.operators[(size_t) i];
+        setOperatorRatio (i, op.ratio);
+        setOperatorLevel (i, op.level);
+        setOperatorFeedback (i, op.feedback);
+        setOperatorFixed (i, op.fixed);
+        setOperatorFixedFrequency (i, op.fixedFrequency);
+    }
+}
+
 void FM6OperatorOscillator::setAlgorithm (int newAlgorithm)
 {
     algorithm = juce::jlimit (1, FM6OperatorAlgorithms::numAlgorithms, newAlgorithm);

@@ -38,7 +38,21 @@ public:
         std::array<int, DX7Envelope::numStages> egLevels { 99, 99, 99, 99 };
     };
 
+    /** What an oscillator sound gives a note: the algorithm and the six operators. */
+    struct Settings
+    {
+        int algorithm = 1;
+        std::array<Operator, numOperators> operators;
+    };
+
     FM6OperatorOscillator();
+
+    /** At note start: takes every setting, clamped. */
+    void applyNoteSettings (const Settings& settings);
+
+    /** At every slice: takes the algorithm and each operator's ratio, level, feedback and
+        frequency mode again; envelopes, velocity sensitivity and detune stay as the note began. */
+    void applySliceSettings (const Settings& settings);
 
     void setFrequency (float newFrequency, float newSampleRate) override;
     void reset() override;

@@ -32,6 +32,17 @@ HarmonicOscillator::HarmonicOscillator()
     cosines.fill (1.0f);
 }
 
+void HarmonicOscillator::applySettings (const Settings& settings)
+{
+    setNumPartials (settings.numPartials);
+    setTilt (settings.tilt);
+    setOddEvenBalance (settings.oddEvenBalance);
+    setNormalization (settings.normalization);
+
+    for (int i = 0; i < maxPartials; ++i)
+        setPartialLevel (i, settings.partialLevels[(size_t) i]);
+}
+
 void HarmonicOscillator::setFrequency (float newFrequency, float newSampleRate)
 {
     if (! (newFrequency > 0.0f) || ! (newSampleRate > 0.0f))
@@ -58,7 +69,7 @@ void HarmonicOscillator::setFrequency (float newFrequency, float newSampleRate)
     auto sinK = sinOmega;
     auto cosK = cosOmega;
 
-    for (size_t k = 0; k < (size_t) numPartials; ++k)
+    for (size_t k = 0; k < (size_t) maxPartials; ++k)
     {
         const auto partialFrequency = (float) (k + 1) * frequency;
 
@@ -110,7 +121,7 @@ bool HarmonicOscillator::setShapeValue (float& value, float newValue)
 
 void HarmonicOscillator::setNumPartials (float count)
 {
-    setShapeValue (target.numPartials, juce::jlimit (1.0f, (float) numPartials, count));
+    setShapeValue (target.numPartials, juce::jlimit (1.0f, (float) maxPartials, count));
 }
 
 void HarmonicOscillator::setTilt (float tilt)
@@ -130,7 +141,7 @@ void HarmonicOscillator::setNormalization (float amount)
 
 void HarmonicOscillator::setPartialLevel (int partialIndex, float level)
 {
-    if (partialIndex >= 0 && partialIndex < numPartials)
+    if (partialIndex >= 0 && partialIndex < maxPartials)
         setShapeValue (partialLevels[(size_t) partialIndex], juce::jlimit (0.0f, 1.0f, level));
 }
 
@@ -142,7 +153,7 @@ void HarmonicOscillator::computeWeights()
     const auto oddFactor = juce::jlimit (0.0f, 1.0f, 1.0f - juce::jmax (0.0f, (balance - 0.5f) * 2.0f));
     const auto evenFactor = juce::jlimit (0.0f, 1.0f, 1.0f - juce::jmax (0.0f, (0.5f - balance) * 2.0f));
 
-    for (size_t k = 0; k < (size_t) numPartials; ++k)
+    for (size_t k = 0; k < (size_t) maxPartials; ++k)
     {
         const auto partialNumber = (float) (k + 1);
         const auto parityFactor = (k % 2 == 0) ? oddFactor : evenFactor;
@@ -187,7 +198,7 @@ void HarmonicOscillator::smoothShape()
 
 void HarmonicOscillator::renormalise()
 {
-    for (size_t k = 0; k < (size_t) numPartials; ++k)
+    for (size_t k = 0; k < (size_t) maxPartials; ++k)
     {
         if (! active[k])
             continue;
@@ -211,7 +222,7 @@ float HarmonicOscillator::getNextSample()
     float summedAmplitude = 0.0f;
 
     // Plain arrays and no branches, so the compiler can vectorise the 64 rotations.
-    for (size_t k = 0; k < (size_t) numPartials; ++k)
+    for (size_t k = 0; k < (size_t) maxPartials; ++k)
     {
         const auto s = sines[k] * rotationCos[k] + cosines[k] * rotationSin[k];
         const auto c = cosines[k] * rotationCos[k] - sines[k] * rotationSin[k];
@@ -267,6 +278,6 @@ void HarmonicOscillator::applyModulation (const VLModulationSlice* slice, int le
     setOddEvenBalance (modulated (target.balance, oddEvenBalanceParameter));
     setNormalization (modulated (target.normalization, normalizationParameter));
 
-    for (int i = 0; i < numPartials; ++i)
+    for (int i = 0; i < maxPartials; ++i)
         setPartialLevel (i, modulated (partialLevels[(size_t) i], firstPartialLevelParameter + i));
 }

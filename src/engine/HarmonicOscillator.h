@@ -14,9 +14,22 @@
 class HarmonicOscillator : public VLModulatableOscillator
 {
 public:
-    static constexpr int numPartials = 64;
+    static constexpr int maxPartials = 64;
+
+    /** What an oscillator sound gives a note; copied at note start and at every slice. */
+    struct Settings
+    {
+        float numPartials = 8.0f;
+        float tilt = 0.0f;
+        float oddEvenBalance = 0.5f;
+        float normalization = 0.0f;
+        std::array<float, maxPartials> partialLevels { 1.0f };
+    };
 
     HarmonicOscillator();
+
+    /** Takes every setting through the clamping setters; changed shape values glide. */
+    void applySettings (const Settings& settings);
 
     void setFrequency (float newFrequency, float newSampleRate) override;
     void reset() override;
@@ -68,12 +81,12 @@ private:
     void renormalise();
     bool setShapeValue (float& value, float newValue);
 
-    std::array<float, numPartials> partialLevels {};
-    std::array<float, numPartials> sines {}, cosines {};
-    std::array<float, numPartials> rotationSin {}, rotationCos {};
-    std::array<bool, numPartials> active {};
-    std::array<float, numPartials> taper {};
-    std::array<float, numPartials> weights {};
+    std::array<float, maxPartials> partialLevels {};
+    std::array<float, maxPartials> sines {}, cosines {};
+    std::array<float, maxPartials> rotationSin {}, rotationCos {};
+    std::array<bool, maxPartials> active {};
+    std::array<float, maxPartials> taper {};
+    std::array<float, maxPartials> weights {};
 
     Shape target, smoothed;
     float weightsTilt = -99.0f, weightsBalance = -99.0f, weightsNumPartials = -99.0f;

@@ -381,3 +381,54 @@ TEST (FM6OperatorOscillator, answersForItsOwnParameterIdsOnly)
 
     EXPECT_FALSE (oscillator.hasActiveModulation (VLModulationData (2, 4), 2, -1, -1, nullptr, 0));
 }
+
+TEST (FM6OperatorOscillator, noteSettingsTakeEverythingAndSliceSettingsOnlyThePlayingValues)
+{
+    FM6OperatorOscillator::Settings settings;
+    settings.algorithm = 40;
+
+    for (auto& op : settings.operators)
+    {
+        op.ratio = -1.0f;
+        op.level = 2.0f;
+        op.feedback = 1.5f;
+        op.fixed = true;
+        op.fixedFrequency = 100.0f;
+        op.envelope.release = 0.2f;
+        op.dx7Envelope = true;
+        op.velocitySensitivity = 12;
+        op.detune = -9;
+        op.egRates = { 150, 1, 2, 3 };
+        op.egLevels = { -1, 4, 5, 6 };
+    }
+
+    FM6OperatorOscillator oscillator;
+    oscillator.applyNoteSettings (settings);
+
+    EXPECT_EQ (oscillator.getAlgorithm(), 32);
+    const auto& op = oscillator.getOperator (4);
+    EXPECT_EQ (op.ratio, 0.0f);
+    EXPECT_EQ (op.level, 2.0f);
+    EXPECT_EQ (op.feedback, 1.0f);
+    EXPECT_TRUE (op.fixed);
+    EXPECT_EQ (op.fixedFrequency, 100.0f);
+    EXPECT_EQ (op.envelope.release, 0.2f);
+    EXPECT_TRUE (op.dx7Envelope);
+    EXPECT_EQ (op.velocitySensitivity, 7);
+    EXPECT_EQ (op.detune, -7);
+    EXPECT_EQ (op.egRates, (std::array<int, 4> { 99, 1, 2, 3 }));
+    EXPECT_EQ (op.egLevels, (std::array<int, 4> { 0, 4, 5, 6 }));
+
+    FM6OperatorOscillator::Settings later;
+    later.algorithm = 5;
+    later.operators[4].ratio = 3.0f;
+    oscillator.applySliceSettings (later);
+
+    EXPECT_EQ (oscillator.getAlgorithm(), 5);
+    EXPECT_EQ (op.ratio, 3.0f);
+    EXPECT_EQ (op.level, 1.0f);
+    EXPECT_FALSE (op.fixed);
+    EXPECT_TRUE (op.dx7Envelope) << "the envelope type is fixed for the note";
+    EXPECT_EQ (op.velocitySensitivity, 7);
+    EXPECT_EQ (op.detune, -7);
+}

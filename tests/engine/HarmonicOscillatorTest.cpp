@@ -40,6 +40,7 @@ double partialAmplitude (const std::vector<float>& signal, int k)
 TEST (HarmonicOscillator, defaultSoundIsAPureSineOfUnitAmplitude)
 {
     HarmonicOscillator oscillator;
+    oscillator.applySettings (HarmonicOscillator::Settings {});
     oscillator.setFrequency ((float) fundamental, (float) rate);
     oscillator.reset();
     const auto signal = render (oscillator, (int) rate);
@@ -254,4 +255,24 @@ TEST (HarmonicOscillator, modulationMovesShapeAndLevelsWithinTheirRanges)
 
     oscillator.applyModulation (nullptr, 2, -1, -1, nullptr, 0);
     EXPECT_EQ (oscillator.getNumPartials(), 2.0f);
+}
+
+TEST (HarmonicOscillator, settingsPassThroughTheClampingSetters)
+{
+    HarmonicOscillator::Settings settings;
+    settings.numPartials = 80.0f;
+    settings.tilt = -2.0f;
+    settings.oddEvenBalance = 0.3f;
+    settings.normalization = 1.5f;
+    settings.partialLevels[0] = 0.5f;
+    settings.partialLevels[10] = 4.0f;
+
+    HarmonicOscillator oscillator;
+    oscillator.applySettings (settings);
+    EXPECT_EQ (oscillator.getNumPartials(), 64.0f);
+    EXPECT_EQ (oscillator.getTilt(), -1.0f);
+    EXPECT_EQ (oscillator.getOddEvenBalance(), 0.3f);
+    EXPECT_EQ (oscillator.getNormalization(), 1.0f);
+    EXPECT_EQ (oscillator.getPartialLevel (0), 0.5f);
+    EXPECT_EQ (oscillator.getPartialLevel (10), 1.0f);
 }
