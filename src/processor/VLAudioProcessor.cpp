@@ -1,0 +1,73 @@
+#include "processor/VLAudioProcessor.h"
+#include "foundation/VLLogger.h"
+
+namespace
+{
+const juce::Identifier presetRootType ("Vellichordium");
+
+bool isMonoOrStereo (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties VLAudioProcessor::makeBusesProperties()
+{
+    auto properties = BusesProperties().withOutput ("Main Output", juce::AudioChannelSet::stereo(), true);
+
+    for (int number = 1; number <= numAuxOutputs; ++number)
+        properties = properties.withOutput ("Aux Output " + juce::String (number), juce::AudioChannelSet::stereo(), false);
+
+    return properties;
+}
+
+VLAudioProcessor::VLAudioProcessor()
+    : juce::AudioProcessor (makeBusesProperties()),
+      parameterTree (*this, nullptr, presetRootType, {}),
+      instrument (this, &undoManager, parameterTree.state),
+      fileManager (*this, &pluginSettings)
+{
+    VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
+
+    if (! pluginSettings.areFilesOpen())
+        pluginSettings.openFiles();
+
+    settings = pluginSettings.getUserSettings();
+
+    instrument.bindSectionTrees();
+}
+
+VLAudioProcessor::~VLAudioProcessor() = default;
+
+bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty() || ! isMonoOrStereo (layouts.getChannelSet (false, 0)))
+        return false;
+
+    for (int bus = 1; bus <= numAuxOutputs && bus < layouts.outputBuses.size(); ++bus)
+    {
+        const auto& set = layouts.getChannelSet (false, bus);
+
+        if (! set.isDisabled() && ! isMonoOrStereo (set))
+            return false;
+    }
+
+    return true;
+}
+
+void VLAudioProcessor::prepareToPlay (double, int)
+{
+}
+
+void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
+}
+
+void VLAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void VLAudioProcessor::setStateInformation (const void*, int)
+{
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "foundation/VLSettings.h"
+#include "processor/VLFileManager.h"
+#include "processor/VLInstrument.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The one audio processor of every deliverable. It owns the long-lived
+    objects of the instrument (settings, preset tree, instrument model, file
+    manager) and answers the host. Other subsystems reach these objects through
+    the processor reference they are given. */
+class VLAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VLAudioProcessor();
+    ~VLAudioProcessor() override;
+
+    static constexpr int numAuxOutputs = 16;
+
+    //==============================================================================
+    const juce::String getName() const override                 { return "Vellichordium"; }
+    bool acceptsMidi() const override                           { return true; }
+    bool producesMidi() const override                          { return true; }
+    bool isMidiEffect() const override                          { return false; }
+    double getTailLengthSeconds() const override                { return 0.0; }
+
+    // No editor exists yet; hosts get a generic answer instead of a null editor.
+    bool hasEditor() const override                             { return false; }
+    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+
+    int getNumPrograms() override                               { return 1; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override  {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override                            {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    juce::UndoManager undoManager;
+    VLSettings pluginSettings { "Vellichordium.xml" };
+    juce::PropertiesFile* settings = nullptr;
+    juce::AudioProcessorValueTreeState parameterTree;
+    VLInstrument instrument;
+    VLFileManager fileManager;
+
+private:
+    static BusesProperties makeBusesProperties();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLAudioProcessor)
+};

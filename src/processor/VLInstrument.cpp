@@ -1,0 +1,328 @@
+#include "processor/VLInstrument.h"
+#include "foundation/VLIds.h"
+#include "foundation/VLLogger.h"
+#include "foundation/VLValueParsers.h"
+#include "processor/VLAudioProcessor.h"
+
+namespace
+{
+bool isKnobKind (const juce::ValueTree& element)
+{
+    return element.hasType (VLIds::labeled_knob) || element.hasType (VLIds::labeledKnob) || element.hasType (VLIds::control);
+}
+
+// A float that is exactly equal compares unchanged; NaN counts as a change.
+bool differs (float a, float b) noexcept
+{
+    return ! (a == b);
+}
+} // namespace
+
+VLInstrument::VLInstrument (VLAudioProcessor* processorToUse, juce::UndoManager* undoManagerToUse, juce::ValueTree tree)
+    : processor (processorToUse),
+      undoManager (undoManagerToUse),
+      presetTree (std::move (tree))
+{
+    presetTree.addListener (this);
+    listeningToPresetTree = true;
+}
+
+VLInstrument::~VLInstrument()
+{
+    if (listeningToPresetTree)
+        presetTree.removeListener (this);
+}
+
+VLFileManager* VLInstrument::getFileManager() const noexcept
+{
+    return processor != nullptr ? &processor->fileManager : nullptr;
+}
+
+void VLInstrument::bindSectionTrees()
+{
+    masterGain = 1.0f;
+    clearMappedKeys();
+
+    uiTree            = presetTree.getOrCreateChildWithName (VLIds::ui, undoManager);
+    effectsTree       = presetTree.getOrCreateChildWithName (VLIds::effects, undoManager);
+    groupsTree        = presetTree.getOrCreateChildWithName (VLIds::groups, undoManager);
+    tagsTree          = presetTree.getOrCreateChildWithName (VLIds::tags, undoManager);
+    busesTree         = presetTree.getOrCreateChildWithName (VLIds::buses, undoManager);
+    midiTree          = presetTree.getOrCreateChildWithName (VLIds::midi, undoManager);
+    modulatorsTree    = presetTree.getOrCreateChildWithName (VLIds::modulators, undoManager);
+    noteSequencesTree = presetTree.getOrCreateChildWithName (VLIds::noteSequences, undoManager);
+}
+
+void VLInstrument::loadFromValueTree (VLMPESampler*, juce::ValueTree newPresetTree)
+{
+    if (presetTree.isValid() && listeningToPresetTree)
+    {
+        presetTree.removeListener (this);
+        listeningToPresetTree = false;
+    }
+
+    presetTree = std::move (newPresetTree);
+    bindSectionTrees();
+
+    readGlobalProperties (VLIds::globalTuning);
+    readGlobalProperties (VLIds::globalPan);
+    readGlobalProperties (VLIds::pitchBendRange);
+    readGlobalProperties (VLIds::volume);
+
+    // Tags come before everything that resolves tag names to indices.
+    loadBusSettings();
+    loadTags();
+    rebuildControlBindings();
+    rebuildMidiBindings();
+    loadEffectSettings();
+
+    presetTree.addListener (this);
+    listeningToPresetTree = true;
+}
+
+void VLInstrument::clear()
+{
+    bindSectionTrees();
+    controlBindings.clear();
+    effectSettings.clear();
+    tags.clear();
+    busSettings.clear();
+    clearMappedKeys();
+
+    if (velocityBindings != nullptr)
+        velocityBindings->clear();
+
+    ccBindings.clear();
+}
+
+void VLInstrument::readGlobalProperties (const juce::Identifier& property)
+{
+    if (property == VLIds::globalTuning)
+    {
+        const auto tuning = juce::jlimit (-36.0f, 36.0f, (float) (double) groupsTree.getProperty (VLIds::globalTuning, 0.0));
+
+        if (differs (tuning, globalTuning))
+            globalTuning = tuning;
+    }
+    else if (property == VLIds::globalPan)
+    {
+        const auto pan = juce::jlimit (-1.0f, 1.0f, (float) (double) groupsTree.getProperty (VLIds::globalPan, 0.0) / 100.0f);
+
+        if (differs (pan, globalPan))
+            globalPan = pan;
+    }
+    else if (property == VLIds::pitchBendRange)
+    {
+        const auto range = (int) groupsTree.getProperty (VLIds::pitchBendRange, 2);
+
+        if (range != pitchBendRange)
+            pitchBendRange = juce::jlimit (0, 48, range);
+    }
+    else if (property == VLIds::volume)
+    {
+        const auto gain = parseLinearGain (groupsTree.getProperty (VLIds::volume, "1").toString());
+        masterGain = (float) juce::jlimit (0.0, 16.0, gain);
+    }
+}
+
+void VLInstrument::loadBusSettings()
+{
+    busSettings.clear();
+
+    for (const auto& child : busesTree)
+        if (child.hasType (VLIds::bus))
+            busSettings.add (new VLAudioBusSetting (getFileManager(), undoManager, child));
+}
+
+void VLInstrument::loadTags()
+{
+    tags.clear();
+
+    // A second node with a name already seen is ignored.
+    for (const auto& child : tagsTree)
+        if (child.hasType (VLIds::tag) && findTag (child[VLIds::name].toString()) < 0)
+            tags.add (new VLSampleTag (child));
+}
+
+void VLInstrument::loadEffectSettings()
+{
+    effectSettings.clear();
+    auto* fileManager = getFileManager();
+    jassert (fileManager != nullptr);
+
+    if (fileManager == nullptr)
+        return;
+
+    for (const auto& child : effectsTree)
+        if (child.hasType (VLIds::effect))
+            effectSettings.add (std::make_shared<VLEffectSetting> (*fileManager, child));
+}
+
+std::unique_ptr<VLBinding> VLInstrument::makeBinding (const juce::ValueTree& element, double inputMin, double inputMax)
+{
+    auto binding = std::make_unique<VLBinding> (this);
+    binding->setTree (element);
+    binding->setInputRange (inputMin, inputMax);
+    return binding;
+}
+
+void VLInstrument::rebuildControlBindings()
+{
+    controlBindings.clear();
+
+    auto firstTab = uiTree.getChildWithName (VLIds::tab);
+
+    if (! firstTab.isValid())
+        return;
+
+    for (int position = 0; position < firstTab.getNumChildren(); ++position)
+    {
+        auto element = firstTab.getChild (position);
+
+        // Elements keep their panel number in "_index"; the instrument itself
+        // need not hear about that bookkeeping.
+        if (! element.hasProperty (VLIds::_index) || (int) element[VLIds::_index] != position)
+            element.setPropertyExcludingListener (this, VLIds::_index, position, nullptr);
+
+        auto list = std::make_shared<BindingList>();
+
+        if (isKnobKind (element))
+        {
+            const auto minValue = (double) element.getProperty (VLIds::minValue, 0.0);
+            const auto maxValue = (double) element.getProperty (VLIds::maxValue, 1.0);
+
+            for (const auto& child : element)
+                if (child.hasType (VLIds::binding))
+                    list->add (makeBinding (child, minValue, maxValue).release());
+        }
+
+        controlBindings[position] = std::move (list);
+    }
+}
+
+void VLInstrument::rebuildMidiBindings()
+{
+    if (velocityBindings != nullptr)
+        for (int i = velocityBindings->size(); --i >= 0;)
+            velocityBindings->remove (i);
+    else
+        velocityBindings = std::make_shared<BindingList>();
+
+    ccBindings.clear();
+
+    for (const auto& element : midiTree)
+    {
+        if (element.hasType (VLIds::velocity))
+        {
+            for (const auto& child : element)
+                if (child.hasType (VLIds::binding))
+                    velocityBindings->add (makeBinding (child, 0.0, 1.0).release());
+        }
+        else if (element.hasType (VLIds::cc))
+        {
+            const auto number = (float) (double) element.getProperty (VLIds::number, 0);
+
+            if (number < 0.0f || number > 127.0f)
+            {
+                VLLogger::getInstance()->logDebug ("Invalid CC Number " + juce::String (number) + " in MIDI bindings.");
+                continue;
+            }
+
+            // A later "cc" element with the same number replaces the earlier one's bindings.
+            auto list = std::make_shared<BindingList>();
+
+            for (const auto& child : element)
+                if (child.hasType (VLIds::binding))
+                    list->add (makeBinding (child, 0.0, 1.0).release());
+
+            ccBindings[(int) number] = std::move (list);
+        }
+    }
+}
+
+int VLInstrument::findTag (const juce::String& name) const
+{
+    for (int i = 0; i < tags.size(); ++i)
+        if (tags.getUnchecked (i)->name == name)
+            return i;
+
+    return -1;
+}
+
+VLSampleTag* VLInstrument::getTag (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, tags.size()) ? tags.getUnchecked (index) : nullptr;
+}
+
+int VLInstrument::findOrAddTag (const juce::String& name)
+{
+    const auto existing = findTag (name);
+
+    if (existing >= 0)
+        return existing;
+
+    juce::ValueTree node (VLIds::tag);
+    node.setProperty (VLIds::name, name, nullptr);
+    node.setProperty (VLIds::volume, 1, nullptr);
+    node.setProperty (VLIds::pan, 0, nullptr);
+    tagsTree.appendChild (node, nullptr);
+
+    tags.add (new VLSampleTag (node));
+    return tags.size() - 1;
+}
+
+void VLInstrument::clearMappedKeys() noexcept
+{
+    for (auto& key : mappedKeys)
+        key = false;
+}
+
+VLInstrument::SharedBindingList VLInstrument::getCCBindings (int controllerNumber, bool create)
+{
+    if (const auto found = ccBindings.find (controllerNumber); found != ccBindings.end())
+        return found->second;
+
+    auto list = std::make_shared<BindingList>();
+
+    if (create)
+        ccBindings[controllerNumber] = list;
+
+    return list;
+}
+
+VLInstrument::SharedBindingList VLInstrument::getControlBindings (int controlIndex) const
+{
+    if (const auto found = controlBindings.find (controlIndex); found != controlBindings.end())
+        return found->second;
+
+    return std::make_shared<BindingList>();
+}
+
+void VLInstrument::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasType (VLIds::groups))
+        readGlobalProperties (property);
+}
+
+void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent.hasType (VLIds::cc) && child.hasType (VLIds::binding))
+    {
+        const auto controllerNumber = (int) parent.getProperty (VLIds::number, 0);
+
+        if (controllerNumber < 0 || controllerNumber > 127)
+        {
+            VLLogger::getInstance()->logError ("VLInstrument::valueTreeChildAdded just received a call to add a <cc> element with a bad controller number: "
+                                               + juce::String (controllerNumber));
+            return;
+        }
+
+        getCCBindings (controllerNumber, true)->add (makeBinding (child, 0.0, 1.0).release());
+    }
+}
+
+void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (parent.hasType (VLIds::cc) || parent.hasType (VLIds::velocity))
+        rebuildMidiBindings();
+}

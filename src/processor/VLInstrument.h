@@ -1,0 +1,107 @@
+#pragma once
+
+#include "foundation/VLAudioBusSetting.h"
+#include "foundation/VLBinding.h"
+#include "foundation/VLEffectSetting.h"
+#include "foundation/VLSampleTag.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+
+class VLAudioProcessor;
+class VLMPESampler;
+
+/** The model of the loaded instrument: the preset tree with a handle to each
+    of its sections, the settings objects built from them (bus settings, tags,
+    the instrument's effect settings, the binding tables) and the
+    instrument-wide values.
+
+    It listens to the preset root and turns structural edits into engine-side
+    objects. Everything here runs on the message thread unless a member says
+    otherwise. */
+class VLInstrument : public juce::ValueTree::Listener
+{
+public:
+    using BindingList = juce::OwnedArray<VLBinding>;
+    using SharedBindingList = std::shared_ptr<BindingList>;
+
+    /** The processor may be null for an instrument that only resolves tags. */
+    VLInstrument (VLAudioProcessor* processor, juce::UndoManager* undoManager, juce::ValueTree presetTree);
+    ~VLInstrument() override;
+
+    /** Makes sure the eight sections exist (creating missing ones through the
+        undo manager) and points the section handles at them. */
+    void bindSectionTrees();
+
+    /** Rebuilds the instrument from a new preset tree. */
+    void loadFromValueTree (VLMPESampler* sampler, juce::ValueTree newPresetTree);
+
+    /** Returns to an empty instrument; the preset tree and the listener stay. */
+    void clear();
+
+    /** Re-reads one of "globalTuning", "globalPan", "pitchBendRange" and "volume" from the groups section. */
+    void readGlobalProperties (const juce::Identifier& property);
+
+    void loadBusSettings();
+    void loadTags();
+    void loadEffectSettings();
+    void rebuildControlBindings();
+    void rebuildMidiBindings();
+
+    /** The index of the tag with exactly this name, or -1. */
+    int findTag (const juce::String& name) const;
+
+    /** The tag at the index, or null for an index outside the list. */
+    VLSampleTag* getTag (int index) const noexcept;
+
+    /** The index of the tag with this name; a missing tag is created, with a
+        new "tag" node appended to the tags section without undo. */
+    int findOrAddTag (const juce::String& name);
+
+    /** Marks every key as not played by any sound. */
+    void clearMappedKeys() noexcept;
+
+    /** The bindings of a MIDI controller. A controller without bindings gives
+        a new empty list, which is kept only when create is set. */
+    SharedBindingList getCCBindings (int controllerNumber, bool create);
+
+    /** The bindings of a panel control, or a new empty list that is not kept. */
+    SharedBindingList getControlBindings (int controlIndex) const;
+
+    VLAudioProcessor* const processor;
+    juce::UndoManager* const undoManager;
+
+    juce::ValueTree presetTree;
+    juce::ValueTree uiTree, groupsTree, effectsTree, midiTree, tagsTree, modulatorsTree, noteSequencesTree, busesTree;
+
+    juce::Array<std::shared_ptr<VLEffectSetting>> effectSettings;
+    juce::OwnedArray<VLSampleTag> tags;
+    juce::OwnedArray<VLAudioBusSetting> busSettings;
+
+    // Read by the audio thread while the message thread may rewrite them.
+    std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> globalPan { 0.0f };
+    std::atomic<float> globalTuning { 0.0f };
+    std::array<std::atomic<bool>, 128> mappedKeys {};
+    std::atomic<int> pitchBendRange { 2 };
+
+    bool listeningToPresetTree = false;
+
+    SharedBindingList velocityBindings;
+    std::unordered_map<int, SharedBindingList> ccBindings;
+    std::unordered_map<int, SharedBindingList> controlBindings;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    std::unique_ptr<VLBinding> makeBinding (const juce::ValueTree& element, double inputMin, double inputMax);
+    VLFileManager* getFileManager() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (VLInstrument)
+};
