@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
 
-echo "Build finished: the engine libraries and tests are in build/."
+# Until the offline renderer exists, the main job shows how the engine reads
+# the demo preset: every effect setting, tag, bus setting and binding.
+build/tools/vldev/vldev settings tests/fixtures/settings-demo/settings-demo.vlpreset

@@ -2,11 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /** A listener list that calls its listeners in the order they were added
     (juce::ListenerList calls the last added first). A listener may remove itself,
     or any other listener, while it is being called: the running call skips
     removed listeners and calls each remaining one once. Listeners added during
-    a call are called by that call too.
+    a call are called by that call too. The list must outlive its calls.
 
     Not thread-safe: add, remove and call on one thread. */
 template <typename ListenerClass>
@@ -16,13 +18,6 @@ public:
     VLOrderedListenerList() = default;
     VLOrderedListenerList (const VLOrderedListenerList&) = delete;
     VLOrderedListenerList& operator= (const VLOrderedListenerList&) = delete;
-
-    ~VLOrderedListenerList()
-    {
-        // Calls still running on the stack must not touch a destroyed list.
-        for (auto* iteration = activeIterations; iteration != nullptr; iteration = iteration->previous)
-            iteration->listDestroyed = true;
-    }
 
     void add (ListenerClass* listener)
     {
@@ -39,9 +34,10 @@ public:
 
         listeners.remove (index);
 
-        for (auto* iteration = activeIterations; iteration != nullptr; iteration = iteration->previous)
-            if (index < iteration->next)
-                --iteration->next;
+        // Running calls (nested ones too) step back over the removed entry.
+        for (auto& next : nextPositions)
+            if (index < next)
+                --next;
     }
 
     int size() const noexcept                           { return listeners.size(); }
@@ -51,41 +47,16 @@ public:
     template <typename Callback>
     void call (Callback&& callback)
     {
-        ScopedIteration scope (*this);
-        auto& iteration = scope.iteration;
+        const auto depth = nextPositions.size();
+        nextPositions.push_back (0);
 
-        while (! iteration.listDestroyed && iteration.next < listeners.size())
-            callback (*listeners.getUnchecked (iteration.next++));
+        while (nextPositions[depth] < listeners.size())
+            callback (*listeners.getUnchecked (nextPositions[depth]++));
+
+        nextPositions.pop_back();
     }
 
 private:
-    struct Iteration
-    {
-        Iteration* previous = nullptr;
-        int next = 0;
-        bool listDestroyed = false;
-    };
-
-    // Registers a running call so that removals can adjust its position.
-    struct ScopedIteration
-    {
-        explicit ScopedIteration (VLOrderedListenerList& listToUse)
-            : list (listToUse)
-        {
-            iteration.previous = list.activeIterations;
-            list.activeIterations = &iteration;
-        }
-
-        ~ScopedIteration()
-        {
-            if (! iteration.listDestroyed)
-                list.activeIterations = iteration.previous;
-        }
-
-        VLOrderedListenerList& list;
-        Iteration iteration;
-    };
-
     juce::Array<ListenerClass*> listeners;
-    Iteration* activeIterations = nullptr;
+    std::vector<int> nextPositions;
 };

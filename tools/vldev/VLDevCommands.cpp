@@ -1,0 +1,12 @@
+#include "VLDevCommand.h"
+
+const std::vector<VLDevCommand>& getVLDevCommands()
+{
+    static const std::vector<VLDevCommand> commands
+    {
+        makeSettingsCommand(),
+        makeTranslateCommand()
+    };
+
+    return commands;
+}
