@@ -44,8 +44,10 @@ std::unique_ptr<VLDevPreset> VLDevPreset::open (const juce::File& presetFile, ju
     auto& fileManager = preset->processor.fileManager;
     fileManager.presetFolder = presetFile.getParentDirectory();
     fileManager.samplePath = presetFile.getParentDirectory();
+    // Fresh URLs are moved in: JUCE 7's URL copy-assignment memcpy's from a null
+    // block when the URL has no post data, which UBSan reports.
     fileManager.libraryUrl = juce::URL (presetFile);
-    fileManager.libraryCanonicalUrl = fileManager.libraryUrl;
+    fileManager.libraryCanonicalUrl = juce::URL (presetFile);
 
     preset->processor.instrument.loadFromValueTree (nullptr, juce::ValueTree::fromXml (*xml));
     return preset;
