@@ -29,9 +29,6 @@ VLAudioProcessor::VLAudioProcessor()
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
 
-    if (! pluginSettings.areFilesOpen())
-        pluginSettings.openFiles();
-
     settings = pluginSettings.getUserSettings();
 
     instrument.bindSectionTrees();
