@@ -265,14 +265,17 @@ TEST (TaskRunner, DestroyingARunnerRunsNoneOfItsQueuedJobs)
 TEST (TaskRunner, StopAndClearFromOneOfItsOwnJobsDoesNotDeadlock)
 {
     Journal journal;
+    Gate gate;
     TaskRunner runner ("self-stopping");
 
     runner.addTask ([&]
     {
+        gate.waitOpen();
         runner.stopAndClear (1000);
         journal.add (1);
     });
     runner.addTask ([&] { journal.add (2); });
+    gate.open();
 
     ASSERT_TRUE (waitFor ([&] { return ! runner.isThreadRunning(); }));
     EXPECT_EQ (journal.get(), std::vector<int> { 1 });

@@ -1,4 +1,5 @@
 #include "VLLoggerTestAccess.h"
+#include "support/VLAllocationCounter.h"
 #include "support/VLTestSupport.h"
 
 #include <foundation/VLLogFiles.h>
@@ -157,6 +158,33 @@ TEST_F (VLLoggerTest, LinesFromOtherThreadsAreWrittenLaterInOrderWithTheTimeThey
     const auto after = fileTextOnDisk (*logger);
     ASSERT_GE (after.indexOf ("late worker line"), 0);
     EXPECT_LT (after.indexOf ("late worker line"), after.indexOf ("message thread line"));
+}
+
+TEST_F (VLLoggerTest, LoggingOffTheMessageThreadNeitherAllocatesNorLosesTheLine)
+{
+    auto logger = makeOpenLogger();
+    auto* shared = VLLogger::getInstance();
+
+    // The caller's strings exist before the audio callback logs them.
+    const juce::String shortMessage ("renderNextBlock(): voice stolen.");
+    const auto longMessage = juce::String::repeatedString ("x", 4 * VLLogLineQueue::maxLineBytes);
+    std::uint64_t allocations = 0;
+
+    std::thread audioThread ([&]
+    {
+        const vltest::ScopedAllocationCounter counter;
+        logger->logError (shortMessage);
+        logger->logDebug (shortMessage); // below the threshold
+        logger->logError (longMessage);
+        shared->logError (shortMessage);
+        VLLogger::getInstance()->logInfo (shortMessage);
+        allocations = counter.getAllocations();
+    });
+    audioThread.join();
+
+    EXPECT_EQ (allocations, 0u);
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return fileTextOnDisk (*logger).contains ("xxx..."); }));
+    EXPECT_EQ (countOccurrences (fileTextOnDisk (*logger), shortMessage), 1);
 }
 
 TEST_F (VLLoggerTest, FullQueueReportsHowManyLinesWereLost)
