@@ -180,6 +180,57 @@ TEST (VLTempoManager, ListenerMayLeaveDuringItsCallback)
     tempo.removeListener (&stays);
 }
 
+// While another thread holds the listener lock (here: it is telling a listener about a
+// new sample rate), the audio thread's update does not wait; its notification follows
+// with the next block.
+TEST (VLTempoManager, ContendedNotificationIsDeliveredWithTheNextBlock)
+{
+    VLTempoManager tempo;
+
+    struct BlockingListener final : VLTempoManager::Listener
+    {
+        void tempoChanged (float bpm, float samplesPerBeat) override
+        {
+            if (calls.empty())
+            {
+                inside = true;
+
+                while (! release.load())
+                    std::this_thread::yield();
+            }
+
+            calls.push_back ({ bpm, samplesPerBeat });
+        }
+
+        std::atomic<bool> inside { false }, release { false };
+        std::vector<std::pair<float, float>> calls;
+    };
+
+    BlockingListener listener;
+    tempo.addListener (&listener);
+
+    std::thread preparing ([&] { tempo.setSampleRate (48000.0); });
+
+    while (! listener.inside.load())
+        std::this_thread::yield();
+
+    FakePlayHead host;
+    host.set (128.0, false);
+    tempo.updateFromPlayHead (&host); // returns although the lock is taken
+    EXPECT_EQ (tempo.getBpm(), 128.0f);
+
+    listener.release = true;
+    preparing.join();
+    ASSERT_EQ (listener.calls.size(), 1u);
+    EXPECT_EQ (listener.calls[0], (std::pair { 120.0f, 24000.0f }));
+
+    tempo.updateFromPlayHead (&host);
+    ASSERT_EQ (listener.calls.size(), 2u);
+    EXPECT_EQ (listener.calls[1], (std::pair { 128.0f, 22500.0f }));
+
+    tempo.removeListener (&listener);
+}
+
 // Listeners come and go on another thread while the audio thread notifies; a removed
 // listener is never called (ASan would see the dead stack object), and nothing is lost:
 // a notification that met a registration is delivered with a later block.
