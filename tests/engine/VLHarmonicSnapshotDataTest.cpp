@@ -1,5 +1,5 @@
 #include "engine/VLHarmonicSnapshotData.h"
-#include "SnapshotFileWriter.h"
+#include "support/VLSnapshotFileWriter.h"
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
