@@ -19,6 +19,12 @@ GayageumPluckString::GayageumPluckString()
     updateLossFilterDelay();
 }
 
+void GayageumPluckString::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    updateLossFilterDelay();
+}
+
 void GayageumPluckString::setFrequency (float newFrequency) noexcept
 {
     if (! (newFrequency > 0.0f) || ! ((double) newFrequency < sampleRate * 0.5))

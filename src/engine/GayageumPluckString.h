@@ -15,7 +15,7 @@ public:
 
     GayageumPluckString();
 
-    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    void setSampleRate (double newSampleRate) noexcept;
 
     /** Ignored for frequencies at or above Nyquist, at or below 0, or not a number. */
     void setFrequency (float newFrequency) noexcept;
