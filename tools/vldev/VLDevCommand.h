@@ -23,3 +23,4 @@ const std::vector<VLDevCommand>& getVLDevCommands();
 // Each subcommand's file provides its maker.
 VLDevCommand makeSettingsCommand();
 VLDevCommand makeTranslateCommand();
+VLDevCommand makeSnapshotCommand();

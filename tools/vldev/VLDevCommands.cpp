@@ -5,7 +5,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
     static const std::vector<VLDevCommand> commands
     {
         makeSettingsCommand(),
-        makeTranslateCommand()
+        makeTranslateCommand(),
+        makeSnapshotCommand()
     };
 
     return commands;
