@@ -1,0 +1,119 @@
+#include "VLFxRenderer.h"
+
+#include "effects/VLEffectsChain.h"
+#include "engine/VLTempoManager.h"
+#include "foundation/VLEffectSetting.h"
+#include "foundation/VLIds.h"
+#include "processor/VLAudioProcessor.h"
+
+namespace
+{
+juce::Array<std::shared_ptr<VLEffectSetting>> readSettings (const juce::ValueTree& chainTree, VLFileManager& fileManager)
+{
+    juce::Array<std::shared_ptr<VLEffectSetting>> settings;
+
+    if (chainTree.hasType (VLIds::effect))
+    {
+        settings.add (std::make_shared<VLEffectSetting> (fileManager, chainTree));
+        return settings;
+    }
+
+    for (const auto& node : chainTree)
+        if (node.hasType (VLIds::effect))
+            settings.add (std::make_shared<VLEffectSetting> (fileManager, node));
+
+    return settings;
+}
+
+bool readAudio (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return false;
+
+    const auto numSamples = (int) reader->lengthInSamples;
+    const auto numChannels = (int) reader->numChannels;
+    juce::AudioBuffer<float> source (juce::jmax (1, numChannels), numSamples);
+
+    if (! reader->read (&source, 0, numSamples, 0, true, true))
+        return false;
+
+    // The chain always runs two channels: mono input is doubled, channels past two are dropped.
+    buffer.setSize (2, numSamples);
+    buffer.copyFrom (0, 0, source, 0, 0, numSamples);
+    buffer.copyFrom (1, 0, source, source.getNumChannels() > 1 ? 1 : 0, 0, numSamples);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          (unsigned int) buffer.getNumChannels(),
+                                                                          bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+} // namespace
+
+juce::String renderEffectsChain (const VLFxRenderOptions& options)
+{
+    if (options.blockSize <= 0)
+        return "The block size must be above 0.";
+
+    const auto xml = juce::XmlDocument::parse (options.chainFile);
+
+    if (xml == nullptr)
+        return "Cannot read the chain XML " + options.chainFile.getFullPathName();
+
+    juce::AudioBuffer<float> input;
+    double sampleRate = 0.0;
+
+    if (! readAudio (options.inputFile, input, sampleRate) || sampleRate <= 0.0)
+        return "Cannot read the audio file " + options.inputFile.getFullPathName();
+
+    VLAudioProcessor processor;
+    processor.fileManager.presetFolder = options.chainFile.getParentDirectory();
+
+    VLTempoManager tempoManager;
+    tempoManager.setSampleRate (sampleRate);
+    tempoManager.setBpm (options.bpm);
+
+    const auto settings = readSettings (juce::ValueTree::fromXml (*xml), processor.fileManager);
+    VLEffectsChain chain (&tempoManager);
+    chain.rebuild (settings);
+    chain.prepare (sampleRate, options.blockSize, 2, true);
+
+    const auto tailSamples = (int) std::ceil (juce::jmax (0.0, options.tailSeconds) * sampleRate);
+    juce::AudioBuffer<float> output (2, input.getNumSamples() + tailSamples);
+    output.clear();
+    output.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
+    output.copyFrom (1, 0, input, 1, 0, input.getNumSamples());
+
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += options.blockSize)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (options.blockSize, output.getNumSamples() - start));
+        chain.process (block, midi, nullptr);
+    }
+
+    if (! writeAudio (options.outputFile, output, sampleRate, options.bitsPerSample))
+        return "Cannot write the audio file " + options.outputFile.getFullPathName();
+
+    return {};
+}
