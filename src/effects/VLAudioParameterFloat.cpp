@@ -6,7 +6,7 @@ VLAudioParameterFloat::VLAudioParameterFloat (const juce::ParameterID& parameter
                                               float defaultValue,
                                               const juce::AudioParameterFloatAttributes& attributes)
     : juce::AudioParameterFloat (parameterID, parameterName, std::move (normalisableRange), defaultValue, attributes),
-      displayName (std::make_shared<const juce::String> (parameterName))
+      displayName (parameterName)
 {
 }
 
@@ -14,14 +14,27 @@ VLAudioParameterFloat::~VLAudioParameterFloat() = default;
 
 juce::String VLAudioParameterFloat::getName (int maximumStringLength) const
 {
-    const auto current = displayName.load();
-    return current->substring (0, maximumStringLength);
+    juce::String current;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (displayNameLock);
+        current = displayName;
+    }
+
+    return current.substring (0, maximumStringLength);
 }
 
 void VLAudioParameterFloat::setLabel (const juce::String& newName)
 {
-    if (*displayName.load() == newName)
-        return;
+    juce::String previous (newName);
 
-    displayName.store (std::make_shared<const juce::String> (newName));
+    {
+        const juce::SpinLock::ScopedLockType sl (displayNameLock);
+
+        if (displayName == newName)
+            return;
+
+        // Swap, so the old text is released outside the lock.
+        std::swap (displayName, previous);
+    }
 }

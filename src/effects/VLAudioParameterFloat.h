@@ -2,8 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <memory>
 
 /** A float host parameter whose displayed name can be replaced after hosts
     have seen the parameter list, so generic parameters can take the names of
@@ -26,9 +24,11 @@ public:
     void setLabel (const juce::String& newName);
 
 private:
-    // Hosts ask for the name from their own threads: the handle is swapped
-    // whole, and the old string lives on until its last reader lets go.
-    std::atomic<std::shared_ptr<const juce::String>> displayName;
+    // Hosts ask for the name from their own threads. A juce::String is a
+    // reference-counted handle: readers copy it under the lock (no allocation),
+    // so the old text lives on until its last reader lets go.
+    juce::String displayName;
+    mutable juce::SpinLock displayNameLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLAudioParameterFloat)
 };
