@@ -178,6 +178,27 @@ TEST_F (EffectsChainTest, PreparingAgainWithTheSameFormatDoesNothingUnlessForced
     EXPECT_FALSE (sameSamples (secondBlockAfter ([] (VLEffectsChain& c) { c.prepare (44100.0, 1024, 2, false); }), continued));
 }
 
+TEST_F (EffectsChainTest, BlocksLongerThanThePreparedSizeAreProcessedLikeShortOnes)
+{
+    const auto input = makeNoise (2, 5000, 0.7f);
+    auto makeChain = [&]
+    {
+        auto chain = std::make_unique<VLEffectsChain> (nullptr);
+        chain->rebuild (makeSettings ({ "type=\"gain\" level=\"0.7\" levelUnit=\"linear\"", "type=\"bandpass\" frequency=\"700\"",
+                                        "type=\"lowpass_1pl\" frequency=\"3000\"", "type=\"peak\" frequency=\"200\" gain=\"3\"" }));
+        chain->prepare (44100.0, 64, 2, false);
+        return chain;
+    };
+
+    auto small = makeChain(), large = makeChain();
+    auto inSmallBlocks = input, inOneBlock = input;
+    juce::MidiBuffer midi;
+    processInBlocks (inSmallBlocks, 64, [&] (juce::AudioBuffer<float>& block) { small->process (block, midi, nullptr); });
+    large->process (inOneBlock, midi, nullptr);
+
+    EXPECT_TRUE (sameSamples (inSmallBlocks, inOneBlock));
+}
+
 TEST_F (EffectsChainTest, GroupChainsAndBusChainsMatchTheirOwnModulationTargets)
 {
     using namespace VLBindingParameter;
