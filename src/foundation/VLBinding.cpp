@@ -10,9 +10,10 @@ VLBinding::VLBinding (const VLBinding& other)
     : juce::ValueTree::Listener(),
       instrument (other.instrument),
       tree (other.tree),
-      settings (other.getSettings()),
-      generatedPlayerIdentifier (other.generatedPlayerIdentifier)
+      settings (other.getSettings())
 {
+    // The copy never reads again, so it needs no identifier of its own to keep;
+    // not touching the original's keeps copying safe while the original re-reads.
 }
 
 VLBinding::~VLBinding()
