@@ -1,5 +1,6 @@
 #include "foundation/VLLogger.h"
 
+#include "foundation/VLFolders.h"
 #include "foundation/VLLogFiles.h"
 
 #include <mutex>
@@ -9,24 +10,13 @@ namespace
 constexpr const char* welcomeMessage = "Vellichordium 1.23.5";
 constexpr int writeIntervalMs = 50;
 
-// Constant-initialised, so it is usable from any static constructor and never destroyed.
+// Constant-initialised and trivially destroyed: usable from static constructors and at exit.
 std::mutex instanceMutex;
 std::atomic<VLLogger*> instance { nullptr };
 
 bool isMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
-}
-
-// JUCE's userApplicationDataDirectory on Linux ignores XDG_CONFIG_HOME.
-juce::File getUserApplicationDataFolder()
-{
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-
-    if (juce::File::isAbsolutePath (configHome))
-        return juce::File (configHome);
-
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
 }
 } // namespace
 

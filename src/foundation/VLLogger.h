@@ -14,9 +14,10 @@
 
     A line is written when its level is at least the threshold (300 at start). Lines are
     written on the message thread only. A line logged on any other thread (or before the
-    message loop exists) is copied into a preallocated queue without allocating or locking,
-    and the message thread writes it later, in order, with the time it was logged: before
-    its own next line, and from a timer every 50 ms.
+    message manager exists) is copied into a preallocated queue without allocating or
+    locking, and the message thread writes it later, in order, with the time it was logged:
+    before its own next line, and from a timer every 50 ms. When the queue is full the line
+    is lost, and the next write says how many were.
 
     Lifetime: the object itself lives until the process ends, so a pointer from
     getInstance() never dangles. deleteInstance() only ends the current file; the next
