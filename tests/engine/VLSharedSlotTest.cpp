@@ -1,6 +1,6 @@
 #include "engine/UserWavetableOscillator.h"
 #include "engine/VLReleasePool.h"
-#include "engine/VLWavetableSlot.h"
+#include "engine/VLSharedSlot.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -14,13 +14,13 @@ std::shared_ptr<const VLWavetable> tableOf (int frameSize, float value)
 }
 } // namespace
 
-TEST (VLWavetableSlot, AReplacedTableLivesUntilItsLastNoteEndsAndIsFreedOffThatThread)
+TEST (VLSharedSlot, AReplacedTableLivesUntilItsLastNoteEndsAndIsFreedOffThatThread)
 {
     auto& pool = VLReleasePool::getInstance();
     pool.purge();
     const int retiredBefore = pool.getNumRetired();
 
-    VLWavetableSlot slot;
+    VLSharedSlot<VLWavetable> slot;
     EXPECT_EQ (slot.get(), nullptr);
 
     auto first = tableOf (64, 0.5f);
@@ -43,9 +43,9 @@ TEST (VLWavetableSlot, AReplacedTableLivesUntilItsLastNoteEndsAndIsFreedOffThatT
     EXPECT_EQ (pool.getNumRetired(), retiredBefore);
 }
 
-TEST (VLWavetableSlot, NotesStartingWhileTablesAreReplacedReadWholeTables)
+TEST (VLSharedSlot, NotesStartingWhileTablesAreReplacedReadWholeTables)
 {
-    VLWavetableSlot slot;
+    VLSharedSlot<VLWavetable> slot;
     slot.replace (tableOf (64, 0.5f));
     std::atomic<bool> stop { false };
 
