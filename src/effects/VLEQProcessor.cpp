@@ -2,7 +2,6 @@
 #include "effects/VLFilterLimits.h"
 #include "effects/VLSafeClamp.h"
 #include "foundation/VLBindingParameterIds.h"
-#include "foundation/VLIds.h"
 
 #include <cmath>
 
@@ -53,8 +52,7 @@ void VLEQProcessor::updateFromEffectSetting()
     if (const auto* s = getWatchedSetting())
     {
         setEnabledFromSetting (s->enabled);
-        settingMode.store (s->node.getProperty (VLIds::type).toString() == "notch" ? notch : peak,
-                           std::memory_order_relaxed);
+        settingMode.store (s->notch ? notch : peak, std::memory_order_relaxed);
         settingFrequency.store (s->frequency == -1.0f ? defaultFrequency : (double) s->frequency, std::memory_order_relaxed);
         settingQ.store (s->q == -1.0f ? defaultQ : (double) s->q, std::memory_order_relaxed);
         settingGain.store (s->gain == -1.0f ? 0.0 : (double) s->gain, std::memory_order_relaxed);

@@ -238,6 +238,7 @@ void VLEffectSetting::readProperty (const juce::Identifier& property, const juce
     if (property == VLIds::type)
     {
         type = effectTypeFromKeyword (value.toString());
+        notch = value.toString() == "notch";
     }
     else if (property == VLIds::enabled)
     {

@@ -74,6 +74,7 @@ public:
     juce::ValueTree node;
 
     int type = EffectType::none;
+    bool notch = false;         // "peak" and "notch" share a code; the EQ needs to know which
     juce::String irFile;
     bool enabled = true;
     float frequency = -1.0f;

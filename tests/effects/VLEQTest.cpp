@@ -1,6 +1,7 @@
 #include "VLEffectTestSupport.h"
 #include "effects/VLEQProcessor.h"
 #include "foundation/VLBindingParameterIds.h"
+#include "foundation/VLIds.h"
 
 #include <cmath>
 
@@ -161,4 +162,20 @@ TEST_F (EQTest, ModulationMovesTheFilterButNotItsBaseValues)
 
     EXPECT_NEAR (measured[0], 20.0 * std::log10 (4.0), 0.01);
     EXPECT_DOUBLE_EQ (eq.getGain(), 1.0);
+}
+
+TEST_F (EQTest, ChangingTheNodesTypeSwitchesBetweenPeakAndNotch)
+{
+    auto setting = makeSetting ("type=\"peak\" frequency=\"1000\" gain=\"2\"");
+    VLEQProcessor eq (setting);
+    eq.prepareToPlay (44100.0, 64);
+
+    setting->node.setProperty (VLIds::type, "notch", nullptr);
+    auto buffer = makeNoise (2, 64, 0.1f);
+    inPlace (eq) (buffer);
+    EXPECT_EQ (eq.getMode(), VLEQProcessor::notch);
+
+    setting->node.setProperty (VLIds::type, "peak", nullptr);
+    inPlace (eq) (buffer);
+    EXPECT_EQ (eq.getMode(), VLEQProcessor::peak);
 }
