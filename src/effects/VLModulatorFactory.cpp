@@ -1,0 +1,48 @@
+#include "effects/VLModulatorFactory.h"
+
+#include "effects/VLEnvelopeModulator.h"
+#include "foundation/VLIds.h"
+
+namespace
+{
+using Maker = std::shared_ptr<VLModulator> (*) (VLMPESampler*, VLInstrument*, const juce::ValueTree&);
+
+template <typename Kind>
+std::shared_ptr<VLModulator> make (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& node)
+{
+    return std::make_shared<Kind> (sampler, instrument, node);
+}
+
+struct Kind
+{
+    const juce::Identifier& type;
+    Maker maker;
+};
+
+// One line per modulator kind.
+const Kind* findKind (const juce::Identifier& type)
+{
+    static const Kind kinds[] = {
+        { VLIds::envelope, &make<VLEnvelopeModulator> },
+    };
+
+    for (const auto& kind : kinds)
+        if (kind.type == type)
+            return &kind;
+
+    return nullptr;
+}
+} // namespace
+
+bool VLModulatorFactory::isKnownType (const juce::Identifier& type)
+{
+    return findKind (type) != nullptr;
+}
+
+std::shared_ptr<VLModulator> VLModulatorFactory::create (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& node)
+{
+    if (const auto* kind = findKind (node.getType()))
+        return kind->maker (sampler, instrument, node);
+
+    return nullptr;
+}
