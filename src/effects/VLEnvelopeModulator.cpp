@@ -30,10 +30,10 @@ void VLEnvelopeModulator::valueTreePropertyChanged (juce::ValueTree& tree, const
 
 void VLEnvelopeModulator::readAttribute (const juce::Identifier& property)
 {
-    const auto& node = getNode();
-    const auto read = [&node] (const juce::Identifier& id, float fallback)
+    const auto& modulatorNode = getNode();
+    const auto read = [&modulatorNode] (const juce::Identifier& id, float fallback)
     {
-        return static_cast<float> (node.getProperty (id, fallback));
+        return static_cast<float> (modulatorNode.getProperty (id, fallback));
     };
 
     if (property == VLIds::attack)               attack = read (property, 0.0f);

@@ -12,7 +12,7 @@
 class VLEnvelopeModulator final : public VLModulator
 {
 public:
-    VLEnvelopeModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& node);
+    VLEnvelopeModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
 
     void setSampleRate (double newSampleRate) override;
     void noteStarted() override;
@@ -20,7 +20,7 @@ public:
     void retrigger() override;
     float getNextValue() override;
     float getCurrentValue() override;
-    void setValueTree (const juce::ValueTree& node) override;
+    void setValueTree (const juce::ValueTree& newNode) override;
     void skipSamples (int numSamples) override;
 
     /** Audio side. */

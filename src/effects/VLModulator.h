@@ -59,7 +59,7 @@ public:
     /** Points the modulator at a node and reads all of its attributes. Bindings are
         parsed again only when the node differs from the current one; later edits of
         the "binding" children re-parse them by themselves. */
-    virtual void setValueTree (const juce::ValueTree& node) { watchNode (node); }
+    virtual void setValueTree (const juce::ValueTree& newNode) { watchNode (newNode); }
 
     /** Advances without computing values. */
     virtual void skipSamples (int /*numSamples*/) {}
