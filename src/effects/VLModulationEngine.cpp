@@ -4,6 +4,7 @@
 #include "foundation/VLIds.h"
 
 #include <algorithm>
+#include <cmath>
 
 VLModulationEngine::VLModulationEngine (VLMPESampler* samplerToUse, VLInstrument* instrumentToUse)
     : sampler (samplerToUse),
@@ -27,8 +28,13 @@ void VLModulationEngine::rebuild (const juce::ValueTree& modulatorsSection, doub
         section.addListener (this);
     }
 
-    modulatorSampleRate = newSampleRate;
-    sampleRate = static_cast<int> (newSampleRate);
+    // An unusable rate keeps the previous one; the modulators ignore it too.
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
+    {
+        modulatorSampleRate = newSampleRate;
+        sampleRate = static_cast<int> (newSampleRate);
+    }
+
     scope = newScope;
 
     rebuildFromSection();

@@ -185,6 +185,9 @@ TEST (VLModulationEngine, ScopesSplitTheSectionAlsoAfterRebuilds)
     }
 
     EXPECT_EQ (voice.getSampleRate(), 48000);
+    voice.rebuild (section, 0.0, VLModulationEngine::voiceScope);
+    voice.rebuild (section, -44100.0, VLModulationEngine::voiceScope);
+    EXPECT_EQ (voice.getSampleRate(), 48000);
 
     for (const auto& m : voice.getModulators())
         EXPECT_EQ (m->getNode().getProperty (VLIds::scope).toString(), "voice");
