@@ -1,25 +1,37 @@
 #include "engine/VLSampleFolders.h"
 
+#include "foundation/VLPresetPaths.h"
+#include "processor/VLAudioProcessor.h"
+
 namespace VLSampleFolders
 {
 juce::File getPresetFolder (VLAudioProcessor* owner)
 {
-    juce::ignoreUnused (owner);
-    return juce::File::getCurrentWorkingDirectory();
+    if (owner == nullptr)
+        return juce::File::getCurrentWorkingDirectory();
+
+    return owner->fileManager.getPresetFolder();
 }
 
 juce::Array<juce::File> getCandidateFolders (VLAudioProcessor* owner)
 {
-    return { getPresetFolder (owner) };
+    if (owner == nullptr)
+        return { getPresetFolder (owner) };
+
+    auto& fileManager = owner->fileManager;
+    return { fileManager.getPresetFolder(),
+             juce::File (fileManager.getSamplePath()),
+             fileManager.getCurrentPresetUrl().getLocalFile().getParentDirectory() };
 }
 
 juce::File resolve (const juce::File& folder, const juce::String& relativePath)
 {
-    return folder.getChildFile (relativePath);
+    return resolvePresetRelativePath (folder, relativePath);
 }
 
 void rememberWorkingFolder (VLAudioProcessor* owner, const juce::File& folder)
 {
-    juce::ignoreUnused (owner, folder);
+    if (owner != nullptr)
+        owner->fileManager.sampleFolderFound (folder);
 }
 } // namespace VLSampleFolders

@@ -34,7 +34,11 @@ VLAudioProcessor::VLAudioProcessor()
     instrument.bindSectionTrees();
 }
 
-VLAudioProcessor::~VLAudioProcessor() = default;
+VLAudioProcessor::~VLAudioProcessor()
+{
+    // No loading task may outlive the instrument, the sampler and the cache it works on.
+    fileManager.cancelSampleLoading (1000);
+}
 
 bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VLMPESampler.h"
+#include "engine/VLWaveCache.h"
 #include "foundation/VLSettings.h"
 #include "processor/VLFileManager.h"
 #include "processor/VLInstrument.h"
@@ -47,8 +49,10 @@ public:
 
     //==============================================================================
     juce::UndoManager undoManager;
+    VLWaveCache waveCache { this };
     VLSettings pluginSettings { "Vellichordium.xml" };
     juce::PropertiesFile* settings = nullptr;
+    VLMPESampler sampler { *this, instrument };
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
     VLFileManager fileManager;

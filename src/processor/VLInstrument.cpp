@@ -3,6 +3,7 @@
 #include "foundation/VLLogger.h"
 #include "foundation/VLValueParsers.h"
 #include "processor/VLAudioProcessor.h"
+#include "engine/VLWaveCache.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ void VLInstrument::bindSectionTrees()
     noteSequencesTree = presetTree.getOrCreateChildWithName (VLIds::noteSequences, undoManager);
 }
 
-void VLInstrument::loadFromValueTree (VLMPESampler*, juce::ValueTree newPresetTree)
+void VLInstrument::loadFromValueTree (VLMPESampler* samplerToUse, juce::ValueTree newPresetTree)
 {
     if (presetTree.isValid() && listeningToPresetTree)
     {
@@ -72,6 +73,8 @@ void VLInstrument::loadFromValueTree (VLMPESampler*, juce::ValueTree newPresetTr
     // Tags come before everything that resolves tag names to indices.
     loadBusSettings();
     loadTags();
+    sampler = samplerToUse;
+    createGroups (sampler);
     rebuildControlBindings();
     rebuildMidiBindings();
     loadEffectSettings();
@@ -84,6 +87,7 @@ void VLInstrument::clear()
 {
     bindSectionTrees();
     controlBindings.clear();
+    groups.clear();
     effectSettings.clear();
     tags.clear();
     busSettings.clear();
@@ -93,6 +97,7 @@ void VLInstrument::clear()
         velocityBindings->clear();
 
     ccBindings.clear();
+    soundsWaitingToLoad.clear();
 }
 
 void VLInstrument::readGlobalProperties (const juce::Identifier& property)
@@ -306,6 +311,17 @@ void VLInstrument::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
 
 void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    if (child.hasType (VLIds::group))
+    {
+        if (parent != groupsTree)
+            return;
+
+        // Unlike createGroups, the index here counts every child of the groups section.
+        const auto position = groupsTree.indexOf (child);
+        groups.insert (position, new VLGroup (processor, sampler, this, child, &groupsTree, position));
+        return;
+    }
+
     if (parent.hasType (VLIds::cc) && child.hasType (VLIds::binding))
     {
         const auto controllerNumber = (int) parent.getProperty (VLIds::number, 0);
@@ -321,8 +337,65 @@ void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
     }
 }
 
-void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
-    if (parent.hasType (VLIds::cc) || parent.hasType (VLIds::velocity))
+    if (parent.hasType (VLIds::cc))
         rebuildMidiBindings();
+    else if (child.hasType (VLIds::group))
+    {
+        if (parent == groupsTree && juce::isPositiveAndBelow (index, groups.size()))
+            groups.remove (index);
+    }
+    else if (parent.hasType (VLIds::velocity))
+        rebuildMidiBindings();
+}
+
+//==============================================================================
+void VLInstrument::createGroups (VLMPESampler* samplerToUse)
+{
+    int index = 0;
+
+    for (const auto& child : groupsTree)
+        if (child.hasType (VLIds::group))
+            groups.add (new VLGroup (processor, samplerToUse, this, child, &groupsTree, index++));
+}
+
+void VLInstrument::updateMappedKeys()
+{
+    clearMappedKeys();
+
+    for (auto* group : groups)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            for (auto* zone : group->samplerSounds)
+                if (zone->appliesToNote (note))
+                    mappedKeys[(size_t) note] = true;
+
+            for (auto* sound : group->oscillatorSounds)
+                if (sound->appliesToNote (note))
+                    mappedKeys[(size_t) note] = true;
+        }
+    }
+}
+
+VLSamplerSound::Ptr VLInstrument::findSamplerSound (const juce::ValueTree& sampleElement) const
+{
+    for (auto* group : groups)
+        if (auto zone = group->findSamplerSound (sampleElement))
+            return zone;
+
+    return nullptr;
+}
+
+void VLInstrument::releaseWaveCacheFileIfUnused (VLWaveCacheFile* file)
+{
+    if (file == nullptr || processor == nullptr)
+        return;
+
+    for (auto* group : groups)
+        if (group->usesWaveFile (file))
+            return;
+
+    processor->waveCache.release (file);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VLGroup.h"
+#include "engine/VLSamplerSound.h"
 #include "foundation/VLAudioBusSetting.h"
 #include "foundation/VLBinding.h"
 #include "foundation/VLEffectSetting.h"
@@ -14,6 +16,7 @@
 
 class VLAudioProcessor;
 class VLMPESampler;
+class VLWaveCacheFile;
 
 /** The model of the loaded instrument: the preset tree with a handle to each
     of its sections, the settings objects built from them (bus settings, tags,
@@ -65,6 +68,18 @@ public:
     /** Marks every key as not played by any sound. */
     void clearMappedKeys() noexcept;
 
+    /** Marks exactly the keys that some zone or oscillator sound of some group plays. */
+    void updateMappedKeys();
+
+    /** Creates one group per "group" element of the groups section, in order. */
+    void createGroups (VLMPESampler* sampler);
+
+    /** The zone of a "sample" element, asking each group in order; null when none has it. */
+    VLSamplerSound::Ptr findSamplerSound (const juce::ValueTree& sampleElement) const;
+
+    /** Releases the file from the sample-file cache unless a zone of some group still uses it. */
+    void releaseWaveCacheFileIfUnused (VLWaveCacheFile* file);
+
     /** The bindings of a MIDI controller. A controller without bindings gives
         a new empty list, which is kept only when create is set. */
     SharedBindingList getCCBindings (int controllerNumber, bool create);
@@ -91,6 +106,11 @@ public:
 
     bool listeningToPresetTree = false;
 
+    juce::OwnedArray<VLGroup> groups;
+
+    /** Zones whose samples have not loaded: groups append, loading tasks take them off. */
+    juce::ReferenceCountedArray<VLSamplerSound, juce::CriticalSection> soundsWaitingToLoad;
+
     SharedBindingList velocityBindings;
     std::unordered_map<int, SharedBindingList> ccBindings;
     std::unordered_map<int, SharedBindingList> controlBindings;
@@ -99,6 +119,8 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    VLMPESampler* sampler = nullptr;
 
     std::unique_ptr<VLBinding> makeBinding (const juce::ValueTree& element, double inputMin, double inputMax);
     VLFileManager* getFileManager() const noexcept;

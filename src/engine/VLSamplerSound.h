@@ -1,0 +1,289 @@
+#pragma once
+
+#include "effects/VLEnvelopeParameters.h"
+#include "engine/VLTagIndexList.h"
+#include "engine/VLWaveCacheFile.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class VLAudioProcessor;
+class VLEffectSetting;
+class VLGroup;
+class VLInstrument;
+
+/** A sample zone: one "sample" node of the preset, mapping one sample file over a
+    range of keys, velocities and controller values, with its playback settings.
+
+    Every setting is read from the zone's own node, else its group's node, else the
+    "groups" node, else a default, and read again whenever it changes on any of the
+    three. The zone attaches to a shared file of the sample-file cache when it reads
+    "path"; once the file is open it finishes its set-up on the message thread.
+
+    Settings are written on the message thread and read by the audio thread without
+    locks, so each is a single atomic value. */
+class VLSamplerSound : public juce::SynthesiserSound,
+                       public juce::ValueTree::Listener,
+                       public VLWaveCacheFile::Listener,
+                       public juce::AsyncUpdater
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VLSamplerSound>;
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void samplerSoundChanged (VLSamplerSound* sound) = 0;
+    };
+
+    /** Raised while preloaded frames are built (file name, then message). */
+    struct LoadingError
+    {
+        juce::String fileName;
+        juce::String message;
+    };
+
+    struct Route
+    {
+        int target;
+        float volume;
+    };
+
+    struct ControllerRange
+    {
+        int low;
+        int high;
+        bool contains (int value) const noexcept { return low <= value && value < high; }
+    };
+
+    enum Trigger { attackTrigger = 1, releaseTrigger = 2, ccTrigger = 3, firstTrigger = 4, legatoTrigger = 5, continuousTrigger = 6 };
+    enum SeqMode { seqAlways = 0, seqRoundRobin = 1, seqTrueRandom = 2, seqRandom = 3 };
+    enum TimeUnit { unitSeconds = 0, unitBeats = 1, unitSamples = 2 };
+
+    static constexpr int numRoutes = 8;
+    static constexpr int noLegatoInterval = -99;
+
+    VLSamplerSound (VLAudioProcessor* owner, VLInstrument* instrument, VLGroup* group,
+                    const juce::ValueTree& sampleTree, juce::ValueTree* groupTree, const juce::ValueTree& groupsTree);
+    ~VLSamplerSound() override;
+
+    //==============================================================================
+    /** Makes the node the zone's own and reads every setting that does not depend on the file. */
+    void setTree (const juce::ValueTree& newSampleTree);
+
+    /** Reads one attribute; inherit consults the group and "groups" nodes too. */
+    void readAttribute (const juce::Identifier& name, bool inherit);
+
+    /** Rebuilds both controller tables from every "loCC"/"hiCC"/"onLoCC"/"onHiCC" name of the three nodes. */
+    void readTriggerConditions();
+
+    /** Reads "path" with inheritance: attaches to (and opens) the file it names. */
+    void reloadPath();
+
+    /** Attaches to the file registered under this path, opening it when needed. The
+        loading thread calls this with the path read beforehand on the message thread,
+        so it never reads the tree itself. */
+    void attachToPath (const juce::String& samplePath);
+
+    bool isFileValid() const;
+    void detachFromWaveFile();
+
+    VLWaveCacheFile::Ptr getWaveFile() const;
+    juce::String getFileName() const;
+    bool isFileInfoLoaded() const noexcept      { return fileInfoLoaded; }
+
+    juce::var getAttribute (const juce::Identifier& name, bool inherit, const juce::var& defaultValue) const;
+    juce::StringArray getAttributeTokens (const juce::Identifier& name, bool inherit) const;
+
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
+
+    const juce::ValueTree& getSampleTree() const noexcept   { return sampleTree; }
+    VLGroup* getGroup() const noexcept                      { return group; }
+
+    /** Called by a group that is going away while the zone may live on in a voice:
+        from now on nothing is inherited and the zone follows no tree. */
+    void detachFromGroup();
+
+    //==============================================================================
+    bool appliesToNote (int midiNoteNumber) override;
+    bool appliesToChannel (int midiChannel) override;
+
+    bool velocityInRange (float velocity) const noexcept;
+    bool controllersInRange (const int* controllerValues) const noexcept;
+    bool controllerTriggers (int controller, int value) const noexcept;
+    bool previousNotesMatch (const bool* soundingNotes) const noexcept;
+    bool legatoIntervalMatches (const bool* soundingNotes, int newNote) const noexcept;
+    bool canPlayFrom (juce::int64 position) const;
+
+    //==============================================================================
+    int getLoNote() const noexcept              { return loNote; }
+    int getHiNote() const noexcept              { return hiNote; }
+    juce::BigInteger getKeys() const;
+    float getLoVel() const noexcept             { return loVel; }
+    float getHiVel() const noexcept             { return hiVel; }
+    ControllerRange getControllerRange (int controller) const noexcept;
+    ControllerRange getControllerTriggerRange (int controller) const noexcept;
+    bool hasPreviousNote (int note) const noexcept;
+    int getLegatoInterval() const noexcept      { return legatoInterval; }
+    const VLTagIndexList& getTagIndices() const noexcept            { return tagIndices; }
+    const VLTagIndexList& getSilencedByTagIndices() const noexcept  { return silencedByTagIndices; }
+
+    bool isEnabled() const noexcept             { return enabled; }
+    int getRootNote() const noexcept            { return rootNote; }
+    double getTuning() const noexcept           { return tuning; }
+    float getPitchKeyTrack() const noexcept     { return pitchKeyTrack; }
+    float getVolume() const noexcept            { return volume; }
+    float getPan() const noexcept               { return pan; }
+    float getAmpVelTrack() const noexcept       { return ampVelTrack; }
+    int getPlaybackMode() const noexcept        { return playbackMode; }
+    bool isLoopEnabled() const noexcept         { return loopEnabled; }
+    int getLoopCrossfadeMode() const noexcept   { return loopCrossfadeMode; }
+    VLEnvelopeParameters getEnvelope() const noexcept;
+    bool isAmpEnvEnabled() const noexcept       { return ampEnvEnabled; }
+    float getGlideTime() const noexcept         { return glideTime; }
+    int getGlideMode() const noexcept           { return glideMode; }
+    float getDelay() const noexcept             { return delay; }
+    int getDelayUnit() const noexcept           { return delayUnit; }
+    bool isRetriggerEnabled() const noexcept    { return retriggerEnabled; }
+    float getRetriggerInterval() const noexcept { return retriggerInterval; }
+    int getRetriggerIntervalUnit() const noexcept { return retriggerIntervalUnit; }
+    int getTrigger() const noexcept             { return trigger; }
+    float getReleaseTriggerDecay() const noexcept { return releaseTriggerDecay; }
+    int getSeqMode() const noexcept             { return seqMode; }
+    int getSeqLength() const noexcept           { return seqLength; }
+    int getSeqPosition() const noexcept         { return seqPosition; }
+    int getSilencingMode() const noexcept       { return silencingMode; }
+    float getSilencingDecay() const noexcept    { return silencingDecay; }
+
+    /** Route 1..8: its bus index and gain; any other number gives 0 and 0. */
+    int getOutputTarget (int route) const noexcept;
+    float getOutputVolume (int route) const noexcept;
+
+    int getGroupTagCount() const noexcept;
+    const VLTagIndexList* getGroupTags() const noexcept;
+    int getGroupIndex() const noexcept;
+    const juce::Array<std::shared_ptr<VLEffectSetting>>* getGroupEffectSettings() const noexcept;
+
+    /** Frame positions limited by the file and by each other, computed on every call. */
+    int getEnd() const;
+    int getStart() const;
+    int getLoopEnd() const;
+    int getLoopStart() const;
+    int getLoopCrossfade() const;
+    int getStoredEnd() const noexcept           { return end; }
+
+    bool isPreloadReady() const;
+
+    //==============================================================================
+    void setStart (int value);
+    void setLoopStart (int value);
+    void setLoopEnd (int value);
+    void setLoopCrossfade (int value);
+    void setLoopCrossfadeMode (int value);
+    void setLoopEnabled (bool value);
+    void setPlaybackMode (int value);
+    void setEnd (int value);
+    void setPan (float value);
+    void setGlideTime (float value);
+    void setDelay (float value);
+    void setRetriggerInterval (float value);
+    void setSeqLength (int value);
+    void setRootNote (int value)                { rootNote = value; }
+    void setTuning (double value)               { tuning = value; }
+    void setSeqPosition (int value)             { seqPosition = value; }
+    void setGlideMode (int value)               { glideMode = value; }
+    void setDelayUnit (int value)               { delayUnit = value; }
+    void setRetriggerEnabled (bool value)       { retriggerEnabled = value; }
+    void setRetriggerIntervalUnit (int value)   { retriggerIntervalUnit = value; }
+    void setSilencingMode (int value)           { silencingMode = value; }
+
+    /** Guards start, loop and crossfade settings, the playback mode and the preload state. */
+    juce::CriticalSection lock;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void waveCacheFileChanged (VLWaveCacheFile* file) override;
+    void handleAsyncUpdate() override;
+
+    bool readPlainAttribute (const juce::Identifier& name, bool inherit);
+    void readNotes (bool inherit);
+    void readVelocities (bool inherit);
+    void readControllerRange (int controller, bool trigger, bool inherit);
+    void readPreviousNotes (bool inherit);
+    void readTags (VLTagIndexList& list, const juce::Identifier& name, bool inherit);
+    bool readRoute (const juce::Identifier& name, bool inherit);
+    void readFileDependent (const juce::Identifier& name, bool inherit);
+    void recordFileFacts (const VLWaveCacheFile& file);
+    void repairPath (const VLWaveCacheFile& file);
+    juce::ValueTree getInheritedGroupsTree() const;
+    void setPreviousNote (int note);
+
+    VLAudioProcessor* owner;
+    VLInstrument* instrument;
+    std::atomic<VLGroup*> group;
+    juce::ValueTree sampleTree;
+    std::atomic<juce::ValueTree*> groupTree;
+    juce::ValueTree groupsTree;
+
+    // Swapped on the loading and message threads and copied by the audio thread, so it
+    // is guarded by a spin lock held only for the pointer copy.
+    VLWaveCacheFile::Ptr waveFile;
+    mutable juce::SpinLock waveFileLock;
+    juce::String fileName;
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+    std::atomic<bool> fileInfoLoaded { false };
+
+    // Mapping.
+    std::atomic<int> loNote { 0 }, hiNote { -1 };
+    std::atomic<float> loVel { 0.0f }, hiVel { 0.0f };
+    std::array<std::atomic<juce::int64>, 128> ccRanges;
+    std::array<std::atomic<juce::int64>, 128> ccTriggerRanges;
+    std::array<std::atomic<bool>, 128> previousNotes {};
+    std::atomic<int> legatoInterval { noLegatoInterval };
+    VLTagIndexList tagIndices;
+    VLTagIndexList silencedByTagIndices;
+
+    // Playback.
+    std::atomic<bool> enabled { true };
+    std::atomic<int> rootNote { 0 };
+    std::atomic<double> tuning { 0.0 };
+    std::atomic<float> pitchKeyTrack { 1.0f };
+    std::atomic<float> volume { 1.0f };
+    std::atomic<float> pan { 0.0f };
+    std::atomic<float> ampVelTrack { 1.0f };
+    std::atomic<int> playbackMode { 0 };
+    std::atomic<int> start { 0 };
+    std::atomic<int> end { -1 };
+    std::atomic<bool> loopEnabled { false };
+    std::atomic<int> loopStart { 0 }, loopEnd { 0 }, loopCrossfade { 0 };
+    std::atomic<int> loopCrossfadeMode { 1 };
+    std::array<std::atomic<float>, 7> envelope;
+    std::atomic<bool> ampEnvEnabled { true };
+    std::atomic<float> glideTime { 0.0f };
+    std::atomic<int> glideMode { 1 };
+    std::atomic<float> delay { 0.0f };
+    std::atomic<int> delayUnit { unitSeconds };
+    std::atomic<bool> retriggerEnabled { false };
+    std::atomic<float> retriggerInterval { 4.0f };
+    std::atomic<int> retriggerIntervalUnit { unitBeats };
+    std::atomic<int> trigger { attackTrigger };
+    std::atomic<float> releaseTriggerDecay { 0.0f };
+    std::atomic<int> seqMode { seqAlways };
+    std::atomic<int> seqLength { 0 };
+    std::atomic<int> seqPosition { 1 };
+    std::atomic<int> silencingMode { 1 };
+    std::atomic<float> silencingDecay { 0.0f };
+    std::array<std::atomic<int>, numRoutes> outputTargets;
+    std::array<std::atomic<float>, numRoutes> outputVolumes;
+
+    std::atomic<bool> preloadReady { false };
+
+    JUCE_DECLARE_NON_COPYABLE (VLSamplerSound)
+};
