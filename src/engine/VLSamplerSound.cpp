@@ -215,7 +215,13 @@ void VLSamplerSound::readAttribute (const juce::Identifier& name, bool inherit)
     if (name == VLIds::tags)                                              { readTags (tagIndices, VLIds::tags, inherit); return; }
     if (name == VLIds::silencedByTags)                                    { readTags (silencedByTagIndices, VLIds::silencedByTags, inherit); return; }
     if (name == VLIds::previousNote || name == VLIds::previousNotes)      { readPreviousNotes (inherit); return; }
-    if (name == VLIds::path)                                              { attachToPath (getAttribute (VLIds::path, inherit, juce::String()).toString()); return; }
+    if (name == VLIds::path)
+    {
+        const juce::ScopedLock attaching (attachLock);
+        ++pathRevision;
+        attachToPath (getAttribute (VLIds::path, inherit, juce::String()).toString());
+        return;
+    }
 
     if (name == VLIds::end || name == VLIds::loopEnd || name == VLIds::loopStart
         || name == VLIds::loopCrossfade || name == VLIds::loopEnabled)
@@ -493,8 +499,13 @@ void VLSamplerSound::reloadPath()
     readAttribute (VLIds::path, true);
 }
 
-void VLSamplerSound::attachToPath (const juce::String& samplePath)
+void VLSamplerSound::attachToPath (const juce::String& samplePath, int expectedPathRevision)
 {
+    const juce::ScopedLock attaching (attachLock);
+
+    if (expectedPathRevision >= 0 && expectedPathRevision != pathRevision)
+        return;
+
     auto previous = getWaveFile();
 
     if (previous != nullptr && previous->path == samplePath)

@@ -86,10 +86,16 @@ public:
     /** Reads "path" with inheritance: attaches to (and opens) the file it names. */
     void reloadPath();
 
-    /** Attaches to the file registered under this path, opening it when needed. The
-        loading thread calls this with the path read beforehand on the message thread,
-        so it never reads the tree itself. */
-    void attachToPath (const juce::String& samplePath);
+    /** Attaches to the file registered under this path, opening it when needed.
+
+        The loading thread calls this with the path and the path revision read beforehand
+        on the message thread, so it never reads the tree itself; when "path" has been
+        read again since (the revision moved on), that newer reading stands and the call
+        does nothing. */
+    void attachToPath (const juce::String& samplePath, int expectedPathRevision = -1);
+
+    /** Counts the readings of "path". */
+    int getPathRevision() const noexcept        { return pathRevision; }
 
     bool isFileValid() const;
     void detachFromWaveFile();
@@ -236,6 +242,10 @@ private:
     // is guarded by a spin lock held only for the pointer copy.
     VLWaveCacheFile::Ptr waveFile;
     mutable juce::SpinLock waveFileLock;
+
+    // One attachment at a time: the loading thread and a tree edit may both attach.
+    juce::CriticalSection attachLock;
+    std::atomic<int> pathRevision { 0 };
     juce::String fileName;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     std::atomic<bool> fileInfoLoaded { false };

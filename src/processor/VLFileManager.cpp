@@ -106,7 +106,8 @@ void VLFileManager::beginSampleLoading()
     {
         VLSamplerSound::Ptr soundPtr (sound);
         const auto pathText = sound->getAttribute (VLIds::path, true, juce::String()).toString();
-        loadingThread.addTask ([this, soundPtr, pathText] { loadSound (soundPtr, pathText); });
+        const auto pathRevision = sound->getPathRevision();
+        loadingThread.addTask ([this, soundPtr, pathText, pathRevision] { loadSound (soundPtr, pathText, pathRevision); });
     }
 }
 
@@ -122,12 +123,12 @@ void VLFileManager::cancelSampleLoading (int timeoutMs)
     progress.cancelRequested = false;
 }
 
-void VLFileManager::loadSound (const VLSamplerSound::Ptr& sound, const juce::String& samplePathText)
+void VLFileManager::loadSound (const VLSamplerSound::Ptr& sound, const juce::String& samplePathText, int pathRevision)
 {
     if (progress.cancelRequested)
         return;
 
-    sound->attachToPath (samplePathText);
+    sound->attachToPath (samplePathText, pathRevision);
 
     if (sound->isFileValid())
     {

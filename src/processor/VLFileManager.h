@@ -82,7 +82,7 @@ private:
         std::function<void()> function;
     };
 
-    void loadSound (const juce::ReferenceCountedObjectPtr<VLSamplerSound>& sound, const juce::String& samplePathText);
+    void loadSound (const juce::ReferenceCountedObjectPtr<VLSamplerSound>& sound, const juce::String& samplePathText, int pathRevision);
     void initializeSynthBasedonPreset (double startTimeMs);
     void recordSamplePathInState();
 
