@@ -27,7 +27,8 @@ VLWaveCacheFile::VLWaveCacheFile (VLAudioProcessor* ownerToUse, const juce::Stri
     : path (pathToUse),
       owner (ownerToUse)
 {
-    resolvedPath = VLSampleFolders::getPresetFolder (owner).getChildFile (path).getFullPathName();
+    // Until the file opens this only names it; the separators are made this platform's.
+    resolvedPath = VLSampleFolders::getPresetFolder (owner).getChildFile (path.replaceCharacter ('\\', '/')).getFullPathName();
 }
 
 VLWaveCacheFile::~VLWaveCacheFile()

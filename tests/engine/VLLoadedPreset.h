@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLTestAudioFiles.h"
+#include "support/VLTestAudioFiles.h"
 #include "processor/VLAudioProcessor.h"
 #include "support/VLTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "VLTestAudioFiles.h"
+#include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 #include "engine/VLWaveCache.h"
 

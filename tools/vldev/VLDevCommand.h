@@ -24,3 +24,4 @@ const std::vector<VLDevCommand>& getVLDevCommands();
 VLDevCommand makeSettingsCommand();
 VLDevCommand makeTranslateCommand();
 VLDevCommand makeSnapshotCommand();
+VLDevCommand makeZonesCommand();

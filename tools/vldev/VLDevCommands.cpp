@@ -6,7 +6,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
     {
         makeSettingsCommand(),
         makeTranslateCommand(),
-        makeSnapshotCommand()
+        makeSnapshotCommand(),
+        makeZonesCommand()
     };
 
     return commands;

@@ -49,7 +49,7 @@ std::unique_ptr<VLDevPreset> VLDevPreset::open (const juce::File& presetFile, ju
     fileManager.libraryUrl = juce::URL (presetFile);
     fileManager.libraryCanonicalUrl = juce::URL (presetFile);
 
-    preset->processor.instrument.loadFromValueTree (nullptr, juce::ValueTree::fromXml (*xml));
+    preset->processor.instrument.loadFromValueTree (&preset->processor.sampler, juce::ValueTree::fromXml (*xml));
     return preset;
 }
 
