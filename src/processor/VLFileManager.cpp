@@ -107,7 +107,14 @@ void VLFileManager::beginSampleLoading()
         VLSamplerSound::Ptr soundPtr (sound);
         const auto pathText = sound->getAttribute (VLIds::path, true, juce::String()).toString();
         const auto pathRevision = sound->getPathRevision();
-        loadingThread.addTask ([this, soundPtr, pathText, pathRevision] { loadSound (soundPtr, pathText, pathRevision); });
+        loadingThread.addTask ([this, soundPtr, pathText, pathRevision]() mutable
+        {
+            loadSound (soundPtr, pathText, pathRevision);
+
+            // The zone's node may be gone, leaving this the last reference; a zone is taken
+            // apart (tree listeners and all) on the message thread only.
+            juce::MessageManager::callAsync ([zone = std::move (soundPtr)] {});
+        });
     }
 }
 
