@@ -1,6 +1,8 @@
 #include "effects/VLModulatorFactory.h"
 
 #include "effects/VLEnvelopeModulator.h"
+#include "effects/VLLFOModulator.h"
+#include "effects/VLRandomModulator.h"
 #include "foundation/VLIds.h"
 
 namespace
@@ -24,6 +26,8 @@ const Kind* findKind (const juce::Identifier& type)
 {
     static const Kind kinds[] = {
         { VLIds::envelope, &make<VLEnvelopeModulator> },
+        { VLIds::lfo, &make<VLLFOModulator> },
+        { VLIds::random, &make<VLRandomModulator> },
     };
 
     for (const auto& kind : kinds)
