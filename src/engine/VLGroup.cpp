@@ -62,7 +62,7 @@ VLGroup::~VLGroup()
 
     // Zones held by voices or the sampler outlive the group: they must not reach it.
     for (auto* zone : samplerSounds)
-        zone->detachFromGroup();
+        zone->retire();
 
     samplerSounds.clear();
     oscillatorSounds.clear();
@@ -247,10 +247,9 @@ void VLGroup::removeSamplerSound (const juce::ValueTree& sampleNode)
         return;
     }
 
+    // Leaves the file's listeners too; a queued loading task will not attach it any more.
+    zone->retire();
     const auto file = zone->getWaveFile();
-
-    if (file != nullptr && ! file->closed && file->hasListener (zone.get()))
-        file->removeListener (zone.get());
 
     if (sampler != nullptr)
         sampler->removeSound (zone.get());

@@ -119,9 +119,17 @@ VLSamplerSound::~VLSamplerSound()
     groupsTree.removeListener (this);
 }
 
-void VLSamplerSound::detachFromGroup()
+void VLSamplerSound::retire()
 {
+    // Under the attach lock: a loading task attaching right now finishes first, and none attaches after.
+    const juce::ScopedLock attaching (attachLock);
+    retired = true;
     groupsTree.removeListener (this);
+
+    // Removed from the listeners under the list's lock, so no notification is under way once this returns.
+    if (const auto file = getWaveFile(); file != nullptr && ! file->closed)
+        file->removeListener (this);
+
     cancelPendingUpdate();
     group = nullptr;
     groupTree = nullptr;
@@ -210,6 +218,9 @@ void VLSamplerSound::setTree (const juce::ValueTree& newSampleTree)
 //==============================================================================
 void VLSamplerSound::readAttribute (const juce::Identifier& name, bool inherit)
 {
+    if (retired)
+        return;
+
     if (name == VLIds::loNote || name == VLIds::hiNote)                   { readNotes (inherit); return; }
     if (name == VLIds::loVel || name == VLIds::hiVel)                     { readVelocities (inherit); return; }
     if (name == VLIds::tags)                                              { readTags (tagIndices, VLIds::tags, inherit); return; }
@@ -503,7 +514,7 @@ void VLSamplerSound::attachToPath (const juce::String& samplePath, int expectedP
 {
     const juce::ScopedLock attaching (attachLock);
 
-    if (expectedPathRevision >= 0 && expectedPathRevision != pathRevision)
+    if (retired || (expectedPathRevision >= 0 && expectedPathRevision != pathRevision))
         return;
 
     auto previous = getWaveFile();
@@ -578,7 +589,7 @@ void VLSamplerSound::detachFromWaveFile()
 
 void VLSamplerSound::waveCacheFileChanged (VLWaveCacheFile* file)
 {
-    if (file != nullptr && file == getWaveFile().get())
+    if (! retired && file != nullptr && file == getWaveFile().get())
         triggerAsyncUpdate();
 }
 
@@ -586,7 +597,7 @@ void VLSamplerSound::handleAsyncUpdate()
 {
     const auto file = getWaveFile();
 
-    if (file == nullptr || ! file->isOpen)
+    if (retired || file == nullptr || ! file->isOpen)
         return;
 
     {

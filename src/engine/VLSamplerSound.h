@@ -113,9 +113,12 @@ public:
     const juce::ValueTree& getSampleTree() const noexcept   { return sampleTree; }
     VLGroup* getGroup() const noexcept                      { return group; }
 
-    /** Called by a group that is going away while the zone may live on in a voice:
-        from now on nothing is inherited and the zone follows no tree. */
-    void detachFromGroup();
+    /** Called on the message thread when the zone's node or group goes while the zone
+        may live on in a voice or a queued task: it keeps its file and settings for whoever
+        still plays it, but inherits nothing, follows no tree, attaches to no other file
+        and runs no more set-ups, so it never reaches the group, instrument or processor. */
+    void retire();
+    bool isRetired() const noexcept             { return retired; }
 
     //==============================================================================
     bool appliesToNote (int midiNoteNumber) override;
@@ -246,6 +249,7 @@ private:
     // One attachment at a time: the loading thread and a tree edit may both attach.
     juce::CriticalSection attachLock;
     std::atomic<int> pathRevision { 0 };
+    std::atomic<bool> retired { false };
     juce::String fileName;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     std::atomic<bool> fileInfoLoaded { false };

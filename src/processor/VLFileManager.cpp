@@ -132,7 +132,8 @@ void VLFileManager::cancelSampleLoading (int timeoutMs)
 
 void VLFileManager::loadSound (const VLSamplerSound::Ptr& sound, const juce::String& samplePathText, int pathRevision)
 {
-    if (progress.cancelRequested)
+    // A sound whose node has gone is not reported.
+    if (progress.cancelRequested || sound->isRetired())
         return;
 
     sound->attachToPath (samplePathText, pathRevision);
