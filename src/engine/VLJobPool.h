@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <semaphore>
+#include <vector>
+
+/** A fixed set of named worker threads that run queued jobs.
+
+    Unlike juce::ThreadPool, queueing a job never locks and never allocates, so the
+    audio thread can queue one: jobs go into a bounded lock-free queue and a counting
+    semaphore wakes a worker. Its threads carry the pool's name (juce::ThreadPool in
+    JUCE 7 names them all "Pool").
+
+    A job is in the pool at most once: queueing a job that is already queued does
+    nothing, and queueing one that is running makes it run once more when it finishes.
+    Jobs are owned by their users, never by the pool. */
+class VLJobPool
+{
+public:
+    class Job
+    {
+    public:
+        explicit Job (const juce::String& name);
+        virtual ~Job();
+
+        virtual void runJob() = 0;
+
+        const juce::String& getJobName() const noexcept  { return name; }
+
+        /** True once the job is being removed: a long job should return soon. */
+        bool shouldExit() const noexcept                 { return exitRequested.load (std::memory_order_acquire); }
+
+        /** Queued or running. */
+        bool isActive() const noexcept                   { return state.load (std::memory_order_acquire) != idle; }
+
+    private:
+        friend class VLJobPool;
+        enum State { idle, queued, running, runningAndQueued };
+
+        const juce::String name;
+        std::atomic<int> state { idle };
+        std::atomic<bool> exitRequested { false };
+
+        JUCE_DECLARE_NON_COPYABLE (Job)
+    };
+
+    /** Starts the threads. The queue holds at most queueCapacity jobs at once. */
+    VLJobPool (const juce::String& threadName, int numThreads, int queueCapacity = 4096);
+
+    /** Stops the threads; jobs still queued are not run. Remove jobs first. */
+    ~VLJobPool();
+
+    /** Queues the job to run on a worker. Lock-free and allocation-free, safe on the
+        audio thread. Returns false when the job is being removed or the queue is full. */
+    bool addJob (Job& job) noexcept;
+
+    /** Stops the job from running again and waits until it is neither queued nor
+        running. Not for the audio thread. A removed job can be queued again only
+        after allowJob. */
+    void removeJob (Job& job);
+    void allowJob (Job& job) noexcept;
+
+    int getNumThreads() const noexcept           { return (int) threads.size(); }
+    juce::String getThreadName() const           { return threadName; }
+
+private:
+    class Worker;
+    class JobQueue;
+
+    void runNextJob();
+
+    const juce::String threadName;
+    std::unique_ptr<JobQueue> queue;
+    std::counting_semaphore<> jobsWaiting { 0 };
+    std::vector<std::unique_ptr<Worker>> threads;
+    std::atomic<bool> stopping { false };
+
+    JUCE_DECLARE_NON_COPYABLE (VLJobPool)
+};
