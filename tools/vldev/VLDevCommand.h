@@ -25,3 +25,4 @@ VLDevCommand makeSettingsCommand();
 VLDevCommand makeTranslateCommand();
 VLDevCommand makeSnapshotCommand();
 VLDevCommand makeZonesCommand();
+VLDevCommand makeRenderOscillatorCommand();

@@ -7,7 +7,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeSettingsCommand(),
         makeTranslateCommand(),
         makeSnapshotCommand(),
-        makeZonesCommand()
+        makeZonesCommand(),
+        makeRenderOscillatorCommand()
     };
 
     return commands;
