@@ -1,14 +1,36 @@
 #include "engine/VLMPESampler.h"
 
-VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse)
+#include "processor/VLInstrument.h"
+
+VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse, VLScopeBuffer& scopeRecordToUse,
+                            VLTuningManager& tuningManagerToUse, VLTempoManager& tempoManagerToUse)
     : processor (processorToUse),
-      instrument (instrumentToUse)
+      instrument (instrumentToUse),
+      scopeRecord (scopeRecordToUse),
+      tuningManager (tuningManagerToUse),
+      tempoManager (tempoManagerToUse),
+      waveformTables (VLWaveformTables::getInstance()),
+      controllerMessages ([this] (int channel, int controller, int value) { notifyControllerListeners (channel, controller, value); }),
+      globalModulationEngine (this, &instrumentToUse)
 {
-    juce::ignoreUnused (processor, instrument);
+    // Voices take the engine's rate when they are added.
+    MPESynthesiserBase::setCurrentPlaybackSampleRate (44100.0);
+
+    modulationDataSlot.setInitial (std::make_unique<SharedModulationData> (std::make_shared<VLModulationData> (0, 0)));
+    globalModulationEngine.onBindingsChanged = [this] { updateModulationDataShape(); };
+    updateModulationDataShape();
+
+    setVoiceStealingEnabled (true);
+
+    instrumentGain.reset (1.0f);
+
+    for (int i = 0; i < numBuses; ++i)
+        buses.add (new Bus (&tempoManager));
 }
 
 VLMPESampler::~VLMPESampler()
 {
+    globalModulationEngine.onBindingsChanged = nullptr;
     removeAllSounds();
 }
 
@@ -54,11 +76,63 @@ void VLMPESampler::clearAll()
 {
     turnOffAllVoices (false);
     removeAllSounds();
+
+    for (auto* bus : buses)
+        bus->effectsChain.clear();
+
+    globalModulationEngine.clear();
 }
 
 void VLMPESampler::rebuildFromInstrument()
 {
-    // Bus chains and the modulation engine are rebuilt here once they exist.
+    buses.getUnchecked (0)->effectsChain.rebuild (instrument.effectSettings);
+
+    const auto numBusSettings = juce::jmin (instrument.busSettings.size(), numBuses - 1);
+
+    for (int i = 0; i < numBusSettings; ++i)
+        buses.getUnchecked (i + 1)->effectsChain.rebuild (instrument.busSettings.getUnchecked (i)->effectSettings);
+
+    for (int i = numBusSettings + 1; i < numBuses; ++i)
+        buses.getUnchecked (i)->effectsChain.rebuild();
+
+    globalModulationEngine.rebuild (instrument.modulatorsTree, getSampleRate(), VLModulationEngine::globalScope);
+    updateModulationDataShape();
+}
+
+void VLMPESampler::updateModulationDataShape()
+{
+    const auto slices = VLModulationData::getNumSlicesForBlock (blockSize);
+    const auto bindings = globalModulationEngine.getNumBindings();
+
+    if (slices == publishedSlices && bindings == publishedBindings)
+        return;
+
+    // The audio thread adopts the new data at its next block; the old one is freed here later.
+    modulationDataSlot.publish (std::make_unique<SharedModulationData> (std::make_shared<VLModulationData> (slices, bindings)));
+    publishedSlices = slices;
+    publishedBindings = bindings;
+}
+
+//==============================================================================
+void VLMPESampler::prepare (double sampleRate, int newBlockSize)
+{
+    setCurrentPlaybackSampleRate (sampleRate);
+
+    blockSize = juce::jmax (1, newBlockSize);
+    globalModulationEngine.blockSize = blockSize;
+
+    applyAutoEngineMode();
+
+    for (auto* bus : buses)
+        bus->effectsChain.prepare (sampleRate, blockSize, 2, false);
+
+    prepareBuses (blockSize);
+
+    // A different rate reaches every global modulator; the rebuild keeps their state.
+    if (sampleRate > 0.0 && (int) sampleRate != globalModulationEngine.getSampleRate())
+        globalModulationEngine.rebuild (instrument.modulatorsTree, sampleRate, VLModulationEngine::globalScope);
+
+    updateModulationDataShape();
 }
 
 //==============================================================================

@@ -1,18 +1,39 @@
 #pragma once
 
+#include "effects/VLModulationEngine.h"
+#include "engine/VLControllerMessages.h"
+#include "engine/VLInstrumentGain.h"
+#include "engine/VLModulationData.h"
+#include "engine/VLRealtimeHandover.h"
+#include "engine/VLSamplerBus.h"
 #include "engine/VLSamplerSound.h"
+#include "engine/VLWaveformTables.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
 
 class VLAudioProcessor;
 class VLInstrument;
+struct VLScopeBuffer;
+class VLTempoManager;
+class VLTuningManager;
 
-/** The sampler engine: an MPE synthesiser whose sounds are the preset's zones.
+/** The sampler engine: an MPE synthesiser whose voices render nothing themselves but
+    start and stop pooled players, which render into seventeen stereo buses. Each
+    block the buses pass their effects chains on the way to the host outputs, and the
+    instrument's gain comes last.
 
-    This is its zone bookkeeping: the list of zones the preset loader hands it and the
-    round-robin table that chooses among alternative zones. */
+    Around that road it keeps the preset's zones with the round-robin table that
+    chooses among them, the MIDI controller table, the global modulation engine and
+    its per-block data, and the engine settings (memory or streaming mode, buffer
+    sizes, pool sizes, effect switches).
+
+    Threads: construction, setters and rebuildFromInstrument on the message thread,
+    prepare on the host's thread while no block renders, addSound on the preset
+    loader's thread, everything under renderNextBlockWithBuses on the audio thread. */
 class VLMPESampler : public juce::MPESynthesiser,
                      public VLSamplerSound::Listener
 {
@@ -23,12 +44,45 @@ public:
         int position = 0;
     };
 
+    /** When the last note-on of a note happened and how hard it was, after the velocity curve. */
+    struct NoteOnRecord
+    {
+        juce::int64 timeMs = 0;
+        float velocity = 0.0f;
+    };
+
+    using Bus = VLSamplerBus;
+    using SharedModulationData = std::shared_ptr<VLModulationData>;
+
+    /** Told about every controller message the engine receives, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void samplerNoteOn (int /*note*/, float /*velocity*/) {}
+        virtual void samplerNoteOff (int /*note*/, float /*velocity*/) {}
+        virtual void samplerControllerChanged (int channel, int controller, int value) = 0;
+    };
+
+    enum EngineMode { memoryMode = 1, streamingMode = 2 };
+
     static constexpr int numRoundRobinRows = 100;
     static constexpr int numTriggerColumns = 5;
     static constexpr int numSeqModes = 4;
+    static constexpr int numBuses = 17;
+    static constexpr int numMpeVoices = 15;
+    static constexpr int streamingChunkSize = 32;
+    static constexpr int autoModeBufferSize = 16384;
 
-    VLMPESampler (VLAudioProcessor& processor, VLInstrument& instrument);
+    VLMPESampler (VLAudioProcessor& processor, VLInstrument& instrument, VLScopeBuffer& scopeRecord,
+                  VLTuningManager& tuningManager, VLTempoManager& tempoManager);
     ~VLMPESampler() override;
+
+    //==============================================================================
+    // Set-up (never on the audio thread)
+
+    /** Gives the engine, its voices and its bus chains the host's rate and block size. */
+    void prepare (double sampleRate, int blockSize);
 
     /** Registers the zone's sequence, joins its listeners and appends it to the sounds. */
     void addSound (const VLSamplerSound::Ptr& zone);
@@ -39,11 +93,64 @@ public:
     /** Leaves every zone and empties the sounds and the round-robin table. */
     void removeAllSounds();
 
-    /** Silences every voice and drops every zone, before a preset is loaded. */
+    /** Silences every voice, drops every zone, empties the bus chains and drops the
+        global modulators, before a preset is loaded. */
     void clearAll();
 
-    /** Called once a preset has been loaded into the instrument. */
+    /** After a preset has been loaded into the instrument: rebuilds the bus chains,
+        the global modulators and the modulation data. */
     void rebuildFromInstrument();
+
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
+
+    //==============================================================================
+    // Engine settings
+
+    void setEngineMode (int mode);
+    void setPreloadBufferSize (int frames);
+    void setReadBufferSize (int frames);
+    void setAutoEngineMode (bool shouldBeAutomatic);
+    void applyAutoEngineMode();
+    void setMaxVoices (int numPlayers);
+    void setMaxOscillatorVoices (int numPlayers);
+    void setDisableEffectsWhenNotInUse (bool shouldDisable);
+    void setDisableGlobalEffects (bool shouldDisable)        { disableGlobalEffects = shouldDisable; }
+    void setDisableVoiceLevelEffects (bool shouldDisable)    { disableVoiceLevelEffects = shouldDisable; }
+
+    int getEngineMode() const noexcept                  { return engineMode; }
+    int getPreloadBufferSize() const noexcept           { return preloadBufferSize; }
+    int getReadBufferSize() const noexcept              { return readBufferSize; }
+    bool isAutoEngineMode() const noexcept              { return autoEngineMode; }
+    int getMaxVoices() const noexcept                   { return maxVoices; }
+    int getMaxOscillatorVoices() const noexcept         { return maxOscillatorVoices; }
+    int getBlockSize() const noexcept                   { return blockSize; }
+    bool areGlobalEffectsDisabled() const noexcept      { return disableGlobalEffects; }
+    bool areVoiceLevelEffectsDisabled() const noexcept  { return disableVoiceLevelEffects; }
+    bool getDisableEffectsWhenNotInUse() const noexcept { return disableEffectsWhenNotInUse; }
+
+    /** Set when a mode or buffer size changed; the processor rebuilds the buffers and clears it. */
+    std::atomic<bool> buffersDirty { true };
+
+    //==============================================================================
+    // Audio thread
+
+    /** Renders one block into the output (two channels per host bus, main first,
+        already cleared): MIDI through the voices, players into the buses, bus effects,
+        routing to the host pairs and the instrument gain. */
+    void renderNextBlockWithBuses (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples);
+
+    void turnOffAllVoices (bool allowTailOff) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+
+    /** The last value of a controller: channel 0 on any channel, 1..16 on that channel. */
+    int getControllerValue (int channel, int controller) const noexcept;
+
+    /** Writes the voice and player counts into the processor's scope record. */
+    void updateVoiceStatistics();
+
+    //==============================================================================
+    // Zones and their sequences
 
     /** Makes the sequence of a zone or oscillator sound known to the round-robin table. */
     void registerRoundRobin (int seqLength, int triggerType, int seqMode, int seqPosition);
@@ -56,16 +163,77 @@ public:
 
     void samplerSoundChanged (VLSamplerSound* zone) override;
 
-    /** Guards the sounds (and, later, the wave players). */
+    //==============================================================================
+    VLAudioProcessor& getProcessor() const noexcept     { return processor; }
+    VLInstrument& getInstrument() const noexcept        { return instrument; }
+    VLTuningManager& getTuningManager() const noexcept  { return tuningManager; }
+    VLTempoManager& getTempoManager() const noexcept    { return tempoManager; }
+    const VLWaveformTables& getWaveformTables() const noexcept { return waveformTables; }
+    Bus& getBus (int index) const noexcept              { return *buses.getUnchecked (index); }
+    juce::OwnedArray<Bus>& getBuses() noexcept          { return buses; }
+    VLModulationEngine& getGlobalModulationEngine() noexcept { return globalModulationEngine; }
+
+    /** The global modulation data of the current block. Audio thread. */
+    const SharedModulationData& getModulationData() noexcept { return *modulationDataSlot.current(); }
+
+    /** Guards the sounds and the wave players. */
     juce::CriticalSection wavePlayerLock;
+
+    /** Guards the oscillator players. */
+    juce::CriticalSection oscillatorPlayerLock;
+
+    /** Guards the controller voices and the continuous voice. */
+    juce::CriticalSection ccVoiceLock;
+
+    // Read and written by the voices.
+    int playerStartCounter = 0;
+    int lastTriggeredNote = -1;
+    std::array<NoteOnRecord, 128> noteOnRecords {};
 
 private:
     void resetRoundRobinTable();
+    void updateModulationDataShape();
+    using juce::MPESynthesiser::renderNextSubBlock;
+    void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    void prepareBuses (int numSamples);
+    void processBusEffects (const SharedModulationData& data);
+    void copyControllersToModulationEngine() noexcept;
+    void notifyControllerListeners (int channel, int controller, int value);
 
     VLAudioProcessor& processor;
     VLInstrument& instrument;
-    juce::ReferenceCountedArray<VLSamplerSound> sounds;
+    VLScopeBuffer& scopeRecord;
+    VLTuningManager& tuningManager;
+    VLTempoManager& tempoManager;
+    const VLWaveformTables& waveformTables;
+
+    juce::ListenerList<Listener> listeners;
+    VLControllerMessages controllerMessages;
+
     std::array<std::array<std::array<RoundRobinEntry, numSeqModes>, numTriggerColumns>, numRoundRobinRows> roundRobinTable {};
+    juce::ReferenceCountedArray<VLSamplerSound> sounds;
+
+    VLModulationEngine globalModulationEngine;
+    VLRealtimeHandover<SharedModulationData> modulationDataSlot;
+    int publishedSlices = -1, publishedBindings = -1;   // the shape last handed to the audio thread
+
+    bool disableEffectsWhenNotInUse = false;
+    std::atomic<bool> disableGlobalEffects { false };
+    std::atomic<bool> disableVoiceLevelEffects { false };
+    bool autoEngineMode = false;
+
+    std::atomic<int> engineMode { streamingMode };
+    int preloadBufferSize = 44000;
+    int readBufferSize = 44000;
+    int maxVoices = 100;
+    int maxOscillatorVoices = 32;
+    int blockSize = 32;
+
+    VLInstrumentGain instrumentGain;
+    juce::OwnedArray<Bus> buses;
+    juce::MidiBuffer emptyMidi;
+
+    std::array<std::array<int, 128>, 17> ccValues {};
 
     JUCE_DECLARE_NON_COPYABLE (VLMPESampler)
 };

@@ -68,7 +68,7 @@ juce::uint64 VLWaveCache::getMemoryUsage() const
 
     for (auto* file : files)
         if (file->isOpen && file->preloadLoaded)
-            bytes += (juce::uint64) file->lengthInSamples.load() * (juce::uint64) file->numChannels * sizeof (float);
+            bytes += (juce::uint64) file->loadedLength.load() * (juce::uint64) file->numChannels * sizeof (float);
 
     return bytes;
 }

@@ -1,5 +1,6 @@
 #include "engine/VLWaveCacheFile.h"
 #include "engine/VLSampleFolders.h"
+#include "foundation/VLLogger.h"
 
 #include <cstdio>
 
@@ -241,14 +242,20 @@ void VLWaveCacheFile::loadPreloadBuffer()
             readerLength = active->lengthInSamples;
     }
 
-    const auto frames = (int) juce::jmin ((juce::int64) (sampleRate * 100.0), readerLength);
-    lengthInSamples = frames;
+    const auto cap = (juce::int64) (sampleRate * maxLoadedSeconds);
+    const auto frames = (int) juce::jmin (cap, readerLength);
+
+    if (readerLength > cap)
+        VLLogger::getInstance()->logInfo ("loadPreloadBuffer(): " + resolvedPath + " is longer than "
+                                          + juce::String (maxLoadedSeconds) + " seconds; memory mode plays only its first "
+                                          + juce::String (frames) + " frames.");
 
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (juce::jmin (numChannels, 2), frames + 4);
     readSamples (buffer.get(), 0, frames + 4, 0);
 
     const juce::ScopedLock sl (lock);
     preloadBuffer = std::move (buffer);
+    loadedLength = frames;
     preloadLoaded = true;
 }
 
@@ -257,6 +264,7 @@ void VLWaveCacheFile::releasePreloadBuffer()
     const juce::ScopedLock sl (lock);
     preloadBuffer.reset();
     preloadLoaded = false;
+    loadedLength = 0;
 }
 
 //==============================================================================

@@ -25,6 +25,9 @@ public:
         virtual void waveCacheFileChanged (VLWaveCacheFile* file) = 0;
     };
 
+    /** Memory mode keeps at most this much of each sample. */
+    static constexpr double maxLoadedSeconds = 100.0;
+
     ~VLWaveCacheFile() override;
 
     /** Opens the file from the preset folder, the sample folder or the current
@@ -40,7 +43,9 @@ public:
         come back as zeros. One-channel files fill both channels of a stereo buffer. */
     void readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
-    /** Decodes the file (at most 100 seconds, at most two channels) into preloadBuffer. */
+    /** Decodes the file (at most 100 seconds, at most two channels) into preloadBuffer
+        and sets loadedLength; a longer file is logged, and lengthInSamples keeps the
+        file's true length, so disk streaming still plays all of it. */
     void loadPreloadBuffer();
     void releasePreloadBuffer();
 
@@ -53,7 +58,8 @@ public:
     std::atomic<bool> isOpen { false };
     int numChannels = 0;
     double sampleRate = 0.0;
-    std::atomic<int> lengthInSamples { 0 };
+    std::atomic<int> lengthInSamples { 0 };     // frames in the file
+    std::atomic<int> loadedLength { 0 };        // frames the whole-file buffer holds (before its guard frames)
     int loopStart = 0;
     int loopEnd = 0;
     std::atomic<bool> preloadLoaded { false };

@@ -56,13 +56,21 @@ bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return true;
 }
 
-void VLAudioProcessor::prepareToPlay (double, int)
+void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    sampler.prepare (sampleRate, maximumBlockSize);
+    tempoManager.setSampleRate (sampleRate);
 }
 
-void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
+
+    // While a preset loads, the engine's zones and chains are being rebuilt.
+    if (fileManager.progress.loading)
+        return;
+
+    sampler.renderNextBlockWithBuses (buffer, midiMessages, buffer.getNumSamples());
 }
 
 void VLAudioProcessor::getStateInformation (juce::MemoryBlock&)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/VLMPESampler.h"
+#include "engine/VLTempoManager.h"
 #include "engine/VLWaveCache.h"
 #include "foundation/VLSettings.h"
 #include "processor/VLFileManager.h"
 #include "processor/VLInstrument.h"
+#include "processor/VLScopeBuffer.h"
+#include "processor/VLTuningManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,10 +52,13 @@ public:
 
     //==============================================================================
     juce::UndoManager undoManager;
+    VLScopeBuffer scopeBuffer;
+    VLTuningManager tuningManager;
+    VLTempoManager tempoManager;
     VLWaveCache waveCache { this };
     VLSettings pluginSettings { "Vellichordium.xml" };
     juce::PropertiesFile* settings = nullptr;
-    VLMPESampler sampler { *this, instrument };
+    VLMPESampler sampler { *this, instrument, scopeBuffer, tuningManager, tempoManager };
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
     VLFileManager fileManager;

@@ -1,3 +1,4 @@
+#include "support/VLLogCapture.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 #include "engine/VLWaveCache.h"
@@ -194,7 +195,7 @@ TEST (WaveCacheFile, WholeFileBufferHoldsAtMostTwoChannelsAndFourGuardFrames)
     ASSERT_NE (cached->preloadBuffer, nullptr);
     EXPECT_EQ (cached->preloadBuffer->getNumChannels(), 2);
     EXPECT_EQ (cached->preloadBuffer->getNumSamples(), 2004);
-    EXPECT_EQ (cached->lengthInSamples, 2000);
+    EXPECT_EQ (cached->loadedLength, 2000);
     // The registry counts every channel of the file, not the two it keeps.
     EXPECT_EQ (cache.getMemoryUsage(), (juce::uint64) 2000 * 5 * 4);
 
@@ -213,7 +214,7 @@ TEST (WaveCacheFile, WholeFileBufferHoldsAtMostTwoChannelsAndFourGuardFrames)
     EXPECT_EQ (cache.getMemoryUsage(), 0u);
 }
 
-TEST (WaveCacheFile, WholeFileBufferStopsAtOneHundredSecondsAndKeepsTheCutLength)
+TEST (WaveCacheFile, WholeFileBufferStopsAtOneHundredSecondsAndTheFileKeepsItsTrueLength)
 {
     vltest::ScopedTempFolder temp;
     const auto file = temp.getChildFile ("long.wav");
@@ -224,17 +225,23 @@ TEST (WaveCacheFile, WholeFileBufferStopsAtOneHundredSecondsAndKeepsTheCutLength
     VLWaveCache cache (nullptr);
     auto cached = cache.findOrCreate (file.getFullPathName());
     ASSERT_TRUE (cached->openFile());
+    vltest::LogCapture log;
     cached->loadPreloadBuffer();
+    EXPECT_TRUE (log.getNewMessages().joinIntoString ("\n").contains ("memory mode plays only its first 100000 frames"));
 
     ASSERT_EQ (cached->preloadBuffer->getNumSamples(), 100004);
     EXPECT_EQ (cached->preloadBuffer->getNumChannels(), 1);
-    EXPECT_EQ (cached->lengthInSamples, 100000);
+    EXPECT_EQ (cached->loadedLength, 100000);
+    // Streaming after memory mode must still reach the end of the file.
+    EXPECT_EQ (cached->lengthInSamples, 101000);
+    EXPECT_EQ (cache.getMemoryUsage(), (juce::uint64) 100000 * 4);
 
     for (int i = 99990; i < 100004; ++i)
         ASSERT_NEAR (cached->preloadBuffer->getSample (0, i), reference.samples.getSample (0, i), 1.0e-6f) << i;
 
     cached->releasePreloadBuffer();
-    EXPECT_EQ (cached->lengthInSamples, 100000);
+    EXPECT_EQ (cached->lengthInSamples, 101000);
+    EXPECT_EQ (cached->loadedLength, 0);
 }
 
 // Every bad file stays closed, prints its reason and reads as silence.

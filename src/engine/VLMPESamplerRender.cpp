@@ -1,0 +1,143 @@
+#include "engine/VLMPESampler.h"
+
+#include "engine/VLBusRouting.h"
+#include "processor/VLInstrument.h"
+#include "processor/VLScopeBuffer.h"
+
+//==============================================================================
+void VLMPESampler::prepareBuses (int numSamples)
+{
+    // Room for the prepared block is kept, so shorter and equal blocks never allocate.
+    for (auto* bus : buses)
+        bus->buffer.setSize (2, numSamples, false, false, true);
+}
+
+void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples)
+{
+    numSamples = juce::jmin (numSamples, output.getNumSamples());
+
+    if (numSamples <= 0)
+        return;
+
+    for (auto* bus : buses)
+    {
+        if (bus->buffer.getNumSamples() != numSamples)
+            bus->buffer.setSize (2, numSamples, false, false, true);
+
+        bus->buffer.clear();
+    }
+
+    const auto& data = getModulationData();
+    data->clear();
+
+    copyControllersToModulationEngine();
+    globalModulationEngine.process (data, numSamples);
+
+    MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
+
+    processBusEffects (data);
+    VLBusRouting::routeBusesToOutputs (buses, instrument.busSettings, output, numSamples);
+    instrumentGain.process (output, numSamples, instrument.masterGain.load (std::memory_order_relaxed), data);
+}
+
+void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>&, int, int)
+{
+    const juce::ScopedLock sl (voicesLock);
+}
+
+void VLMPESampler::processBusEffects (const SharedModulationData& data)
+{
+    const auto numSamples = buses.getUnchecked (0)->buffer.getNumSamples();
+
+    if (disableGlobalEffects.load (std::memory_order_relaxed))
+    {
+        VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+        return;
+    }
+
+    for (int i = 1; i < numBuses; ++i)
+    {
+        auto& bus = *buses.getUnchecked (i);
+        bus.effectsChain.process (bus.buffer, emptyMidi, data);
+    }
+
+    VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+
+    auto& main = *buses.getUnchecked (0);
+    main.effectsChain.process (main.buffer, emptyMidi, data);
+}
+
+void VLMPESampler::copyControllersToModulationEngine() noexcept
+{
+    auto& table = globalModulationEngine.inputs.ccTable;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int controller = 0; controller < 128; ++controller)
+            table[channel - 1][controller] = (float) ccValues[(size_t) channel][(size_t) controller] / 127.0f;
+}
+
+//==============================================================================
+void VLMPESampler::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        notifyControllerListeners (midiChannel, controllerNumber, controllerValue);
+    else
+        controllerMessages.post (midiChannel, controllerNumber, controllerValue);
+
+    if (! juce::isPositiveAndBelow (controllerNumber, 128) || ! juce::isPositiveAndNotGreaterThan (midiChannel, 16)
+        || midiChannel < 1)
+        return;
+
+    auto& anyChannel = ccValues[0][(size_t) controllerNumber];
+
+    if (controllerValue == anyChannel)
+        return;
+
+    anyChannel = controllerValue;
+    ccValues[(size_t) midiChannel][(size_t) controllerNumber] = controllerValue;
+}
+
+int VLMPESampler::getControllerValue (int channel, int controller) const noexcept
+{
+    if (! juce::isPositiveAndNotGreaterThan (channel, 16) || ! juce::isPositiveAndBelow (controller, 128))
+        return 0;
+
+    return ccValues[(size_t) channel][(size_t) controller];
+}
+
+void VLMPESampler::notifyControllerListeners (int channel, int controller, int value)
+{
+    listeners.call ([&] (Listener& l) { l.samplerControllerChanged (channel, controller, value); });
+}
+
+//==============================================================================
+void VLMPESampler::turnOffAllVoices (bool allowTailOff)
+{
+    {
+        const juce::ScopedLock sl (voicesLock);
+        juce::ignoreUnused (allowTailOff);
+    }
+
+    // The base's member of this name is JUCE's note tracker, not our instrument model.
+    MPESynthesiserBase::instrument.releaseAllNotes();
+    updateVoiceStatistics();
+}
+
+void VLMPESampler::updateVoiceStatistics()
+{
+    int activeVoices = 0;
+
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        for (auto* voice : voices)
+            if (voice->isActive())
+                ++activeVoices;
+    }
+
+    scopeRecord.activeVoices = activeVoices;
+    scopeRecord.activeExtraVoices = 0;
+    scopeRecord.continuousVoiceActive = 0;
+    scopeRecord.busyWavePlayers = 0;
+    scopeRecord.busyOscillatorPlayers = 0;
+}
