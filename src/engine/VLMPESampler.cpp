@@ -114,9 +114,9 @@ void VLMPESampler::updateModulationDataShape()
 }
 
 //==============================================================================
-void VLMPESampler::prepare (double sampleRate, int newBlockSize)
+void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 {
-    setCurrentPlaybackSampleRate (sampleRate);
+    setCurrentPlaybackSampleRate (newSampleRate);
 
     blockSize = juce::jmax (1, newBlockSize);
     globalModulationEngine.blockSize = blockSize;
@@ -124,13 +124,13 @@ void VLMPESampler::prepare (double sampleRate, int newBlockSize)
     applyAutoEngineMode();
 
     for (auto* bus : buses)
-        bus->effectsChain.prepare (sampleRate, blockSize, 2, false);
+        bus->effectsChain.prepare (newSampleRate, blockSize, 2, false);
 
     prepareBuses (blockSize);
 
     // A different rate reaches every global modulator; the rebuild keeps their state.
-    if (sampleRate > 0.0 && (int) sampleRate != globalModulationEngine.getSampleRate())
-        globalModulationEngine.rebuild (instrument.modulatorsTree, sampleRate, VLModulationEngine::globalScope);
+    if (newSampleRate > 0.0 && (int) newSampleRate != globalModulationEngine.getSampleRate())
+        globalModulationEngine.rebuild (instrument.modulatorsTree, newSampleRate, VLModulationEngine::globalScope);
 
     updateModulationDataShape();
 }
