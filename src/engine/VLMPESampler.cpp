@@ -1,4 +1,7 @@
 #include "engine/VLMPESampler.h"
+#include "foundation/VLLogger.h"
+
+#include <new>
 
 #include "processor/VLInstrument.h"
 
@@ -41,6 +44,7 @@ void VLMPESampler::addSound (const VLSamplerSound::Ptr& zone)
         return;
 
     registerRoundRobin (zone->getSeqLength(), zone->getTrigger(), zone->getSeqMode(), zone->getSeqPosition());
+    initPreloadBuffer (*zone);
     zone->addListener (this);
 
     const juce::ScopedLock sl (wavePlayerLock);
@@ -192,7 +196,38 @@ bool VLMPESampler::containsSound (const VLSamplerSound* zone) const
     return sounds.contains (zone);
 }
 
-void VLMPESampler::samplerSoundChanged (VLSamplerSound*)
+void VLMPESampler::samplerSoundChanged (VLSamplerSound* zone)
 {
-    // The zone's preloaded frames are rebuilt here once preloading exists.
+    if (zone != nullptr)
+        initPreloadBuffer (*zone);
+}
+
+void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)
+{
+    const auto mode = zone.getPlaybackMode() == memoryMode ? (int) memoryMode : getEngineMode();
+
+    try
+    {
+        if (mode == memoryMode)
+        {
+            zone.setPreloadSize (0);
+
+            if (const auto file = zone.getWaveFile(); file != nullptr && ! file->preloadLoaded)
+                file->loadPreloadBuffer();
+        }
+        else
+        {
+            zone.setPreloadSize (juce::jmax (getPreloadBufferSize(), getReadBufferSize()));
+        }
+    }
+    catch (const VLSamplerSound::LoadingError& error)
+    {
+        VLLogger::getInstance()->logError ("initPreloadBuffer(): " + error.fileName + ": " + error.message
+                                           + " The sample is not ready and will not play.");
+    }
+    catch (const std::bad_alloc&)
+    {
+        VLLogger::getInstance()->logError ("initPreloadBuffer(): " + zone.getFileName()
+                                           + ": out of Memory! The sample is not ready and will not play.");
+    }
 }

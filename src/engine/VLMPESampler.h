@@ -163,6 +163,12 @@ public:
 
     void samplerSoundChanged (VLSamplerSound* zone) override;
 
+    /** Builds the zone's preload for its engine mode: none in memory mode, where the
+        file is decoded whole instead; the larger streaming buffer size otherwise. Runs
+        on the thread that adds the zone or finishes its set-up, never on the pool. A
+        zone whose preload cannot be built stays not ready, and the log says why. */
+    void initPreloadBuffer (VLSamplerSound& zone);
+
     //==============================================================================
     VLAudioProcessor& getProcessor() const noexcept     { return processor; }
     VLInstrument& getInstrument() const noexcept        { return instrument; }

@@ -1,4 +1,5 @@
 #include "engine/VLSampleLoader.h"
+#include "engine/VLSamplerSound.h"
 #include "foundation/VLLogger.h"
 
 #include <new>
@@ -21,6 +22,17 @@ std::shared_ptr<VLJobPool> VLSampleLoader::createWavePlayerPool()
 }
 
 //==============================================================================
+void VLSampleLoader::startZone (VLSamplerSound& zone) noexcept
+{
+    const auto settings = zone.getReadSettings();
+    VLZonePreload::Ptr preload;
+
+    if (zone.tryGetPreload (preload) && preload != nullptr && preload->getSettings() == settings)
+        startStream (std::move (preload));
+    else
+        startStream (zone.getWaveFile(), settings);
+}
+
 void VLSampleLoader::startStream (VLZonePreload::Ptr preload) noexcept
 {
     if (preload == nullptr)

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+class VLSamplerSound;
+
 /** Streams one wave player's zone from disk.
 
     Reads are served from the zone's preload first, then from two read buffers of equal
@@ -38,6 +40,10 @@ public:
     static std::shared_ptr<VLJobPool> createWavePlayerPool();
 
     //==============================================================================
+    /** Binds the zone (a note start or a retrigger restart): its preload when one is at
+        hand and built for the zone's current settings, else the zone's file alone. Audio thread. */
+    void startZone (VLSamplerSound& zone) noexcept;
+
     /** Binds a zone's preload and queues the fill of the first read buffer. Null unbinds. Audio thread. */
     void startStream (VLZonePreload::Ptr preload) noexcept;
 

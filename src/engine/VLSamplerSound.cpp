@@ -835,12 +835,6 @@ int VLSamplerSound::getLoopCrossfade() const
     return juce::jmin (juce::jmin (getEnd(), (int) loopEnd), juce::jmin ((int) loopStart, (int) loopCrossfade));
 }
 
-bool VLSamplerSound::isPreloadReady() const
-{
-    const juce::ScopedLock sl (lock);
-    return preloadReady;
-}
-
 //==============================================================================
 namespace
 {

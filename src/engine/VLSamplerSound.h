@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/VLEnvelopeParameters.h"
+#include "engine/VLPreloadSlot.h"
 #include "engine/VLTagIndexList.h"
 #include "engine/VLWaveCacheFile.h"
 
@@ -188,7 +189,36 @@ public:
     int getLoopCrossfade() const;
     int getStoredEnd() const noexcept           { return end; }
 
-    bool isPreloadReady() const;
+    //==============================================================================
+    /** True while the preload matches the start, loop and crossfade settings. Lock-free,
+        so a voice never waits for a preload being built. */
+    bool isPreloadReady() const noexcept        { return preloadReady; }
+
+    /** Rebuilds the preload: size frames from the start (-1: all of them, 0: none, for
+        memory mode), with the loop unrolled and crossfaded where the span reaches it.
+        Holds the zone's lock throughout, file reads included, so never call it on the
+        audio thread. Throws LoadingError when memory for the buffers is short; the zone
+        is then not ready. */
+    void setPreloadSize (int size);
+    int getRequestedPreloadSize() const noexcept { return requestedPreloadSize; }
+
+    /** The current preload, or null. Not on the audio thread. */
+    VLZonePreload::Ptr getPreload() const       { return preloadSlot.get(); }
+
+    /** The current preload for the audio thread; false (and no preload) while a new one
+        is being published. */
+    bool tryGetPreload (VLZonePreload::Ptr& result) const noexcept { return preloadSlot.tryGet (result); }
+
+    /** The start, end and loop settings as the getters limit them, taken together. */
+    VLZoneReadSettings getReadSettings() const noexcept { return limitReadSettings (nullptr); }
+
+    /** Writes the zone's frames position .. position + count - 1 into the destination
+        from destStart on, crossfaded at the loop end when asked. Not on the audio thread. */
+    void readFrames (juce::AudioBuffer<float>& destination, int count, juce::int64 position, int destStart, bool crossfade) const;
+
+    /** Writes count frames from frame 0 of the destination on, wrapping around the loop;
+        returns the position after the last frame. Not on the audio thread. */
+    juce::int64 readFramesLooped (juce::AudioBuffer<float>& destination, int count, juce::int64 position) const;
 
     //==============================================================================
     void setStart (int value);
@@ -233,6 +263,7 @@ private:
     void repairPath (const VLWaveCacheFile& file);
     juce::ValueTree getInheritedGroupsTree() const;
     void setPreviousNote (int note);
+    VLZoneReadSettings limitReadSettings (juce::StringArray* adjustments) const;
 
     VLAudioProcessor* owner;
     VLInstrument* instrument;
@@ -298,6 +329,8 @@ private:
     std::array<std::atomic<float>, numRoutes> outputVolumes;
 
     std::atomic<bool> preloadReady { false };
+    std::atomic<int> requestedPreloadSize { -1 };
+    VLPreloadSlot preloadSlot;
 
     JUCE_DECLARE_NON_COPYABLE (VLSamplerSound)
 };

@@ -24,6 +24,12 @@ bool VLZonePreload::allocateBuffer (juce::AudioBuffer<float>& buffer, int numFra
 
 namespace
 {
+VLZonePreload::Allocator& getDefaultAllocator()
+{
+    static VLZonePreload::Allocator allocator;
+    return allocator;
+}
+
 int limitFrames (int frames, int maxFrames, const juce::String& what, juce::StringArray& notes)
 {
     if (frames <= maxFrames)
@@ -36,9 +42,16 @@ int limitFrames (int frames, int maxFrames, const juce::String& what, juce::Stri
 }
 } // namespace
 
-VLZonePreload::BuildResult VLZonePreload::build (VLWaveCacheFile::Ptr file, const VLZoneReadSettings& settings,
-                                                 int requestedSize, const Allocator& allocate)
+void VLZonePreload::setDefaultAllocator (Allocator allocator)
 {
+    getDefaultAllocator() = std::move (allocator);
+}
+
+VLZonePreload::BuildResult VLZonePreload::build (VLWaveCacheFile::Ptr file, const VLZoneReadSettings& settings,
+                                                 int requestedSize, const Allocator& givenAllocator)
+{
+    const auto& chosen = givenAllocator != nullptr ? givenAllocator : getDefaultAllocator();
+    const Allocator& allocate = chosen != nullptr ? chosen : Allocator (allocateBuffer);
     BuildResult result;
 
     if (file == nullptr || ! file->isOpen)

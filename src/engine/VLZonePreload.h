@@ -40,9 +40,13 @@ public:
         an open file. Never throws; reads the file with its lock, so never call it on the
         audio thread. */
     static BuildResult build (VLWaveCacheFile::Ptr file, const VLZoneReadSettings& settings,
-                              int requestedSize, const Allocator& allocate = allocateBuffer);
+                              int requestedSize, const Allocator& allocate = {});
 
     static bool allocateBuffer (juce::AudioBuffer<float>& buffer, int numFrames);
+
+    /** The allocator that builds without one of their own use (null: allocateBuffer).
+        Tests make memory run out with it; change it only while no build runs. */
+    static void setDefaultAllocator (Allocator allocator);
 
     //==============================================================================
     const VLZoneReadSettings& getSettings() const noexcept          { return settings; }

@@ -1,0 +1,99 @@
+// The zone's preload and frame reading.
+
+#include "engine/VLSamplerSound.h"
+#include "foundation/VLLogger.h"
+
+namespace
+{
+constexpr int badFileLogLevel = 500;
+}
+
+VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
+{
+    VLZoneReadSettings::StoredValues stored;
+    stored.start = start;
+    stored.end = end;
+    stored.loopEnabled = loopEnabled;
+    stored.loopStart = loopStart;
+    stored.loopEnd = loopEnd;
+    stored.loopCrossfade = loopCrossfade;
+    stored.crossfadeMode = loopCrossfadeMode;
+
+    const auto file = getWaveFile();
+    return VLZoneReadSettings::limitToFile (stored, file != nullptr ? file->lengthInSamples.load() : 0, adjustments);
+}
+
+void VLSamplerSound::setPreloadSize (int size)
+{
+    const juce::ScopedLock sl (lock);
+    preloadReady = false;
+    requestedPreloadSize = size;
+
+    const auto file = getWaveFile();
+
+    if (file == nullptr || ! file->isOpen)
+    {
+        preloadSlot.publish (nullptr);
+        VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
+        return;
+    }
+
+    juce::StringArray notes;
+    const auto settings = limitReadSettings (&notes);
+    auto result = VLZonePreload::build (file, settings, size);
+    notes.addArray (result.notes);
+
+    for (const auto& note : notes)
+        VLLogger::getInstance()->logInfo ("setPreloadSize(): " + getFileName() + ": " + note + ".");
+
+    switch (result.outcome)
+    {
+        case VLZonePreload::Outcome::built:
+            preloadSlot.publish (std::move (result.preload));
+            preloadReady = true;
+            return;
+
+        case VLZonePreload::Outcome::emptyFile:
+            preloadSlot.publish (nullptr);
+            VLLogger::getInstance()->logError ("setPreloadSize(): " + getFileName() + " holds no frames; the zone is not ready.");
+            return;
+
+        case VLZonePreload::Outcome::badFile:
+            preloadSlot.publish (nullptr);
+            VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
+            return;
+
+        case VLZonePreload::Outcome::outOfMemory:
+            preloadSlot.publish (nullptr);
+            throw LoadingError { getFileName(), "out of Memory!" };
+    }
+}
+
+void VLSamplerSound::readFrames (juce::AudioBuffer<float>& destination, int count, juce::int64 position, int destStart, bool crossfade) const
+{
+    const auto settings = getReadSettings();
+    const auto preload = getPreload();
+    const auto file = getWaveFile();
+    VLZoneFrameReader::Scratch scratch;
+    VLZoneFrameReader reader (settings, file.get(), scratch);
+
+    // A preload built for other settings holds other frames.
+    if (preload != nullptr && preload->getSettings() == settings)
+        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
+
+    reader.readFrames (destination, count, position, destStart, crossfade);
+}
+
+juce::int64 VLSamplerSound::readFramesLooped (juce::AudioBuffer<float>& destination, int count, juce::int64 position) const
+{
+    const auto settings = getReadSettings();
+    const auto preload = getPreload();
+    const auto file = getWaveFile();
+    VLZoneFrameReader::Scratch scratch;
+    VLZoneFrameReader reader (settings, file.get(), scratch);
+
+    if (preload != nullptr && preload->getSettings() == settings)
+        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
+
+    return reader.readFramesLooped (destination, 0, count, position);
+}
