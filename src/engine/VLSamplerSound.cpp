@@ -4,6 +4,7 @@
 #include "engine/VLSampleFolders.h"
 #include "engine/VLWaveCache.h"
 #include "foundation/VLIds.h"
+#include "foundation/VLLogger.h"
 #include "foundation/VLOutputBusIndex.h"
 #include "foundation/VLPresetPaths.h"
 #include "foundation/VLValueParsers.h"
@@ -466,6 +467,17 @@ void VLSamplerSound::readPreviousNotes (bool inherit)
         setPreviousNote (parseNoteValue (token));
 }
 
+namespace
+{
+// Loop points that the file or the other loop points cannot hold are kept within them;
+// the preset should know, so the change is logged.
+void logLimitedLoopValue (const juce::String& fileName, const juce::Identifier& name, int value, int limited, const char* limit)
+{
+    VLLogger::getInstance()->logInfo ("readAttribute(): " + fileName + ": " + name.toString() + " " + juce::String (value)
+                                      + " " + limit + "; using " + juce::String (limited) + ".");
+}
+} // namespace
+
 void VLSamplerSound::readFileDependent (const juce::Identifier& name, bool inherit)
 {
     const auto file = getWaveFile();
@@ -480,7 +492,10 @@ void VLSamplerSound::readFileDependent (const juce::Identifier& name, bool inher
         setLoopEnd (value);
 
         if (getLoopEnd() != value)
+        {
+            logLimitedLoopValue (getFileName(), name, value, getLoopEnd(), "lies outside the sample");
             setLoopEnd (getLoopEnd());
+        }
     }
     else if (name == VLIds::loopStart)
     {
@@ -488,7 +503,10 @@ void VLSamplerSound::readFileDependent (const juce::Identifier& name, bool inher
         setLoopStart (value);
 
         if (getLoopStart() != value)
+        {
+            logLimitedLoopValue (getFileName(), name, value, getLoopStart(), "lies above the loop end");
             setLoopStart (getLoopStart());
+        }
     }
     else if (name == VLIds::loopCrossfade)
     {
@@ -496,7 +514,10 @@ void VLSamplerSound::readFileDependent (const juce::Identifier& name, bool inher
         setLoopCrossfade (value);
 
         if (getLoopCrossfade() != value)
+        {
+            logLimitedLoopValue (getFileName(), name, value, getLoopCrossfade(), "is longer than the audio before the loop start");
             setLoopCrossfade (getLoopCrossfade());
+        }
     }
     else if (name == VLIds::loopEnabled)
     {

@@ -110,7 +110,9 @@ TEST (ZonePreloadWiring, BadLoopPointsAreLimitedAndLogged)
     EXPECT_EQ (vltest::firstDifference (zone.getPreload()->getBufferInUse(),
                                         vltest::referenceStream (decoded, settings, zone.getPreload()->getLengthInUse(), 4999)), -1);
 
-    // The zone's own setters already hold the loop inside the file; the start is limited on reading.
+    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopEnd 9000 lies outside the sample; using 4999."));
+    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopStart 6000 lies above the loop end; using 4999."));
+    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopCrossfade 8000 is longer than the audio before the loop start; using 4999."));
     EXPECT_TRUE (logged (log, "setPreloadSize(): bad.wav: start 7000 is at or past the end 4999; using 4999."));
 }
 
