@@ -60,11 +60,16 @@ VLGroup::~VLGroup()
 {
     groupTree.removeListener (this);
 
-    // Zones held by voices or the sampler outlive the group: they must not reach it.
+    // Zones and oscillator sounds held by voices or the sampler outlive the group:
+    // they must not reach it.
     for (auto* zone : samplerSounds)
         zone->retire();
 
+    for (auto* sound : oscillatorSounds)
+        sound->retire();
+
     samplerSounds.clear();
+
     oscillatorSounds.clear();
     effectSettings.clear();
 }
@@ -270,8 +275,13 @@ void VLGroup::removeOscillatorSound (const juce::ValueTree& oscillatorNode)
     const juce::ScopedLock sl (oscillatorSounds.getLock());
 
     for (int i = oscillatorSounds.size(); --i >= 0;)
-        if (oscillatorSounds.getObjectPointerUnchecked (i)->getOscillatorTree() == oscillatorNode)
+    {
+        if (auto* sound = oscillatorSounds.getObjectPointerUnchecked (i); sound->getOscillatorTree() == oscillatorNode)
+        {
+            sound->retire();
             oscillatorSounds.remove (i);
+        }
+    }
 }
 
 void VLGroup::removeEffectSettings (const juce::ValueTree& effectsNode)

@@ -128,7 +128,7 @@ VLOscillatorSound::VLOscillatorSound (VLAudioProcessor* ownerToUse, VLInstrument
                                       const juce::ValueTree& groupsTreeToUse)
     : owner (ownerToUse),
       instrument (instrumentToUse),
-      group (groupToUse),
+      owningGroup (groupToUse),
       tree (oscillatorTree),
       groupTree (groupTreeToUse),
       groupsTree (groupsTreeToUse),
@@ -200,8 +200,14 @@ VLOscillatorSound::VLOscillatorSound (VLAudioProcessor* ownerToUse, VLInstrument
 
 VLOscillatorSound::~VLOscillatorSound()
 {
+    retire();
+}
+
+void VLOscillatorSound::retire()
+{
     groupsTree.removeListener (this);
-    group = nullptr;
+    owningGroup = nullptr;
+    groupTree = nullptr;
 }
 
 //==============================================================================
@@ -239,7 +245,7 @@ juce::ValueTree VLOscillatorSound::findGroupsNode() const
 juce::var VLOscillatorSound::getAttribute (const juce::Identifier& attribute, bool fromGroup, bool fromGroups,
                                            const juce::var& defaultValue) const
 {
-    if (fromGroup && group != nullptr && groupTree != nullptr)
+    if (fromGroup && owningGroup.load() != nullptr && groupTree != nullptr)
     {
         auto value = fromGroups ? findGroupsNode().getProperty (attribute, defaultValue) : defaultValue;
         value = groupTree->getProperty (attribute, value);
@@ -254,7 +260,7 @@ bool VLOscillatorSound::hasAttribute (const juce::Identifier& attribute, bool fr
     if (tree.hasProperty (attribute))
         return true;
 
-    if (! fromGroup || group == nullptr || groupTree == nullptr)
+    if (! fromGroup || owningGroup.load() == nullptr || groupTree == nullptr)
         return false;
 
     return groupTree->hasProperty (attribute) || (fromGroups && groupsTree.hasProperty (attribute));
@@ -538,7 +544,7 @@ float VLOscillatorSound::getPitchOffset (const VLModulationSlice* slice) const n
 {
     double groupTuning = 0.0;
 
-    if (group != nullptr)
+    if (const auto* group = owningGroup.load (std::memory_order_acquire))
     {
         groupTuning = group->groupTuning.load (std::memory_order_relaxed);
 
@@ -564,7 +570,7 @@ float VLOscillatorSound::getGain (const VLModulationSlice* slice) const noexcept
 {
     double groupGain = 1.0;
 
-    if (group != nullptr)
+    if (const auto* group = owningGroup.load (std::memory_order_acquire))
     {
         groupGain = (double) group->volume.load (std::memory_order_relaxed) * group->modVolume.load (std::memory_order_relaxed);
 
@@ -609,21 +615,25 @@ float VLOscillatorSound::getOutputVolume (int route) const noexcept
 
 juce::Array<std::shared_ptr<VLEffectSetting>> VLOscillatorSound::getGroupEffectSettings() const
 {
+    const auto* group = owningGroup.load (std::memory_order_acquire);
     return group != nullptr ? group->effectSettings : juce::Array<std::shared_ptr<VLEffectSetting>>();
 }
 
 int VLOscillatorSound::getGroupTags (int* destination) const noexcept
 {
+    const auto* group = owningGroup.load (std::memory_order_acquire);
     return group != nullptr ? group->tagIndices.copyTo (destination) : 0;
 }
 
 int VLOscillatorSound::getGroupTagCount() const noexcept
 {
+    const auto* group = owningGroup.load (std::memory_order_acquire);
     return group != nullptr ? group->tagIndices.size() : 0;
 }
 
 int VLOscillatorSound::getGroupIndex() const noexcept
 {
+    const auto* group = owningGroup.load (std::memory_order_acquire);
     return group != nullptr ? group->index : -1;
 }
 

@@ -74,6 +74,11 @@ public:
                        const juce::ValueTree& oscillatorTree, juce::ValueTree* groupTree, const juce::ValueTree& groupsTree);
     ~VLOscillatorSound() override;
 
+    /** Called on the message thread when the sound's node or group goes while a note
+        may still play it: it keeps its values but follows no tree and reaches no group
+        any more, so a group that is deleted is never read through it. */
+    void retire();
+
     //==============================================================================
     // Synthesiser sound
 
@@ -227,7 +232,7 @@ private:
     juce::ValueTree findGroupsNode() const;
 
     VLInstrument* const instrument;
-    VLGroup* group;
+    std::atomic<VLGroup*> owningGroup;
     juce::ValueTree tree;
     juce::ValueTree* groupTree;
     juce::ValueTree groupsTree;

@@ -417,3 +417,29 @@ TEST (VLOscillatorSound, WavetableFilesLoadFromTheOwnNodeAndFailuresKeepTheTable
     EXPECT_EQ (sound.wavetableFrameSize.load(), 2048);
     EXPECT_TRUE (lastLogLines().contains ("is below 1")) << lastLogLines();
 }
+
+TEST (VLOscillatorSound, ASoundOutlivingItsGroupNeverReachesIt)
+{
+    OscillatorPreset preset ({}, { { VLIds::groupTuning, 2 }, { VLIds::glideMode, "off" } });
+    VLOscillatorSound::Ptr removed = &preset.add ({ { VLIds::tuning, 1 } });
+    VLOscillatorSound::Ptr orphaned = &preset.add();
+    EXPECT_FLOAT_EQ (removed->getPitchOffset (nullptr), 3.0f);
+
+    // A note still holds the sound whose node goes, and one whose whole group goes.
+    preset.groupNode.removeChild (removed->getOscillatorTree(), nullptr);
+    EXPECT_EQ (preset.group->oscillatorSounds.size(), 1);
+    preset.group.reset();
+
+    for (auto* sound : { removed.get(), orphaned.get() })
+    {
+        EXPECT_EQ (sound->getGroupIndex(), -1);
+        EXPECT_EQ (sound->getGroupTagCount(), 0);
+        EXPECT_FLOAT_EQ (sound->getGain (nullptr), 1.0f);
+        EXPECT_EQ (sound->getGlideMode(), 0); // values read before stay
+    }
+
+    EXPECT_FLOAT_EQ (removed->getPitchOffset (nullptr), 1.0f);
+    preset.groupNode.setProperty (VLIds::glideMode, "always", nullptr);
+    preset.groups.setProperty (VLIds::glideMode, "always", nullptr);
+    EXPECT_EQ (orphaned->getGlideMode(), 0);
+}
