@@ -3,6 +3,9 @@
 #include "effects/VLEnvelopeModulator.h"
 #include "effects/VLLFOModulator.h"
 #include "effects/VLRandomModulator.h"
+#include "effects/VLMPEExpressionModulator.h"
+#include "effects/VLMidiCCModulator.h"
+#include "effects/VLMidiVelocityModulator.h"
 #include "foundation/VLIds.h"
 
 namespace
@@ -28,6 +31,10 @@ const Kind* findKind (const juce::Identifier& type)
         { VLIds::envelope, &make<VLEnvelopeModulator> },
         { VLIds::lfo, &make<VLLFOModulator> },
         { VLIds::random, &make<VLRandomModulator> },
+        { VLIds::midiCC, &make<VLMidiCCModulator> },
+        { VLIds::midiVelocity, &make<VLMidiVelocityModulator> },
+        { VLIds::mpeTimbre, &make<VLMPETimbreModulator> },
+        { VLIds::mpePressure, &make<VLMPEPressureModulator> },
     };
 
     for (const auto& kind : kinds)
