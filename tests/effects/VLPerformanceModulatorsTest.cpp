@@ -4,6 +4,7 @@
 #include <effects/VLModulationEngine.h>
 #include <effects/VLModulatorFactory.h>
 #include <foundation/VLIds.h>
+#include <processor/VLAudioProcessor.h>
 #include <support/VLAllocationCounter.h>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,35 @@ TEST (VLPerformanceModulators, ControllerFollowsEditsAndKeepsItsValueForBadNumbe
     EXPECT_NEAR (f.first(), 32.0 / 127.0, 1e-6);
     f.tree.getChild (0).setProperty (VLIds::modAmount, -1.0, nullptr);
     EXPECT_DOUBLE_EQ (f.first(), 0.0);
+}
+
+TEST (VLPerformanceModulators, ControllerStartsFromTheSamplersLastValue)
+{
+    VLAudioProcessor processor;
+    auto& sampler = processor.sampler;
+    sampler.handleController (1, 7, 20);
+    sampler.handleController (3, 7, 90);
+
+    struct Case
+    {
+        const char* attributes;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { R"(number="7" channel="3")", 90.0f / 127.0f },
+        { R"(number="7")", 20.0f / 127.0f },                // no channel of its own: channel 1
+        { R"(number="7" channel="17")", 20.0f / 127.0f },
+        { R"(number="200" channel="3")", 0.0f },
+        { R"(number="-7" channel="3")", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        VLMidiCCModulator modulator (&sampler, nullptr, parse (juce::String ("<midiCC ") + c.attributes + "/>"));
+        EXPECT_FLOAT_EQ (modulator.getValue(), c.expected);
+    }
 }
 
 TEST (VLPerformanceModulators, VelocityIsTheVoicesNoteVelocityAndZeroGlobally)
