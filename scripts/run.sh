@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
 
-# Until the offline renderer exists, the main job shows how the engine reads
-# the demo preset: every effect setting, tag, bus setting and binding.
-build/tools/vldev/vldev settings tests/fixtures/settings-demo/settings-demo.vlpreset
+# The main job: play the generated demo preset from its MIDI file into a WAV file.
+build/tools/vlrender/vlrender build/demo/demo.vlpreset build/demo/demo.mid build/demo/demo.wav --stats
+echo "Rendered build/demo/demo.wav"

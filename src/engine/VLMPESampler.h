@@ -146,6 +146,10 @@ public:
     /** The last value of a controller: channel 0 on any channel, 1..16 on that channel. */
     int getControllerValue (int channel, int controller) const noexcept;
 
+    /** Blocks until no wave player waits for a disk refill. Offline rendering calls it
+        before each block so streamed renders repeat exactly; a host never waits. */
+    void waitForPendingRefills();
+
     /** Writes the voice and player counts into the processor's scope record. */
     void updateVoiceStatistics();
 

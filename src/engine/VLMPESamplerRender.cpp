@@ -110,6 +110,11 @@ void VLMPESampler::notifyControllerListeners (int channel, int controller, int v
     listeners.call ([&] (Listener& l) { l.samplerControllerChanged (channel, controller, value); });
 }
 
+void VLMPESampler::waitForPendingRefills()
+{
+    // Nothing streams until the wave players exist.
+}
+
 //==============================================================================
 void VLMPESampler::turnOffAllVoices (bool allowTailOff)
 {

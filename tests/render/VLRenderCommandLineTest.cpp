@@ -1,0 +1,133 @@
+#include "VLFixturePresets.h"
+#include "VLRenderOptions.h"
+#include "support/VLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Outcome
+{
+    int exitCode = -1;
+    juce::String errorText;
+};
+
+/** Runs vlrender with the arguments and collects what it wrote to stderr. */
+Outcome runRenderer (const juce::StringArray& arguments)
+{
+    juce::StringArray command { VL_VLRENDER_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    Outcome outcome;
+
+    if (! process.start (command, juce::ChildProcess::wantStdErr))
+        return outcome;
+
+    outcome.errorText = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    outcome.exitCode = (int) process.getExitCode();
+    return outcome;
+}
+
+/** The demo fixture once per test process. */
+const juce::File& demoFolder()
+{
+    static const auto folder = []
+    {
+        auto f = vltest::getTestRoot().getChildFile ("render-demo");
+        juce::String error;
+        VLFixturePresets::writeDemo (f, error);
+        return f;
+    }();
+
+    return folder;
+}
+} // namespace
+
+TEST (RenderCommandLineTest, BadFilesAndOptionsEndWithOneClearLineAndANonZeroExit)
+{
+    vltest::ScopedTempFolder temp;
+    const auto preset = demoFolder().getChildFile ("demo.vlpreset").getFullPathName();
+    const auto midi = demoFolder().getChildFile ("demo.mid").getFullPathName();
+    const auto out = temp.getChildFile ("out.wav").getFullPathName();
+
+    temp.getChildFile ("broken.vlpreset").replaceWithText ("<Vellichordium><groups></Vellichordium>");
+    temp.getChildFile ("empty.vlpreset").replaceWithText ("");
+    temp.getChildFile ("other.vlpreset").replaceWithText ("<SomethingElse/>");
+    temp.getChildFile ("notmidi.mid").replaceWithText ("MThd but not really");
+    temp.getChildFile ("folder.vlpreset").createDirectory();
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* mention; };
+    const Case cases[] = {
+        { { temp.getChildFile ("missing.vlpreset").getFullPathName(), midi, out }, 1, "no such file" },
+        { { temp.getChildFile ("folder.vlpreset").getFullPathName(), midi, out }, 1, "it is a folder" },
+        { { temp.getChildFile ("broken.vlpreset").getFullPathName(), midi, out }, 1, "is not valid XML" },
+        { { temp.getChildFile ("empty.vlpreset").getFullPathName(), midi, out }, 1, "is not valid XML" },
+        { { temp.getChildFile ("other.vlpreset").getFullPathName(), midi, out }, 1, "root element is <SomethingElse>" },
+        { { preset, temp.getChildFile ("missing.mid").getFullPathName(), out }, 1, "no such file" },
+        { { preset, temp.getChildFile ("notmidi.mid").getFullPathName(), out }, 1, "is not a Standard MIDI File" },
+        { { preset, midi, out, "--loud" }, 2, "unknown option --loud" },
+        { { preset, midi, out, "--block", "0" }, 2, "bad value \"0\" for --block" },
+        { { preset, midi, out, "--mode", "ram" }, 2, "memory or streaming" },
+        { { preset, midi, out, "--channels", "3" }, 2, "an even count" },
+        { { preset, midi, out, "--rate" }, 2, "needs a value" },
+        { { preset, midi }, 2, "got 2 file argument(s)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = runRenderer (c.arguments);
+        const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+        const auto description = c.arguments.joinIntoString (" ");
+
+        EXPECT_EQ (outcome.exitCode, c.exitCode) << description;
+        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.errorText;
+        EXPECT_TRUE (lines[0].startsWith ("vlrender: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.mention)) << description << "\n" << lines[0];
+    }
+
+    EXPECT_FALSE (juce::File (out).exists());
+}
+
+TEST (RenderCommandLineTest, OptionsReachTheirFields)
+{
+    VLRenderOptions options;
+    const auto error = VLRenderOptions::parse ({ "p.vlpreset", "--rate", "48000", "m.mid", "--block", "1", "--channels", "34",
+                                                 "--mode", "memory", "--preload", "20000", "--read", "30000", "--max-voices", "8",
+                                                 "--bits", "32", "--tail", "0.5", "--auto-mode", "--stats", "--no-global-effects",
+                                                 "--no-voice-effects", "--idle-effects-off", "o.wav" }, options);
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    EXPECT_EQ (options.presetFile.getFileName(), "p.vlpreset");
+    EXPECT_EQ (options.midiFile.getFileName(), "m.mid");
+    EXPECT_EQ (options.outputFile.getFileName(), "o.wav");
+    EXPECT_EQ (options.sampleRate, 48000.0);
+    EXPECT_EQ (options.blockSize, 1);
+    EXPECT_EQ (options.outputChannels, 34);
+    EXPECT_EQ (options.engineMode, 1);
+    EXPECT_EQ (options.preloadBufferSize, 20000);
+    EXPECT_EQ (options.readBufferSize, 30000);
+    EXPECT_EQ (options.maxVoices, 8);
+    EXPECT_EQ (options.bitsPerSample, 32);
+    EXPECT_EQ (options.tailSeconds, 0.5);
+    EXPECT_TRUE (options.autoEngineMode && options.printStats && options.disableGlobalEffects
+                 && options.disableVoiceLevelEffects && options.disableEffectsWhenNotInUse);
+}
+
+TEST (RenderCommandLineTest, StatsReportTheRealTimeFactor)
+{
+    vltest::ScopedTempFolder temp;
+    const auto out = temp.getChildFile ("out.wav");
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { VL_VLRENDER_PATH, demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
+                                                    demoFolder().getChildFile ("demo.mid").getFullPathName(),
+                                                    out.getFullPathName(), "--stats", "--tail", "0.1" }));
+    const auto printed = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+
+    EXPECT_EQ (process.getExitCode(), 0u) << printed;
+    EXPECT_TRUE (printed.contains ("real-time factor")) << printed;
+    EXPECT_TRUE (out.existsAsFile());
+}

@@ -1,0 +1,281 @@
+#include "VLOfflineRenderer.h"
+
+namespace
+{
+const juce::String presetRootName ("Vellichordium");
+constexpr double loadingTimeoutMs = 600000.0;
+
+bool pumpUntil (const std::function<bool()>& done, double timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+juce::String readTextFile (const juce::File& file, juce::String& text)
+{
+    if (file.isDirectory())
+        return "cannot read " + file.getFullPathName() + ": it is a folder";
+
+    if (! file.existsAsFile())
+        return "cannot read " + file.getFullPathName() + ": no such file";
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+
+    text = in.readEntireStreamAsString();
+    return {};
+}
+} // namespace
+
+VLOfflineRenderer::VLOfflineRenderer()
+    : processor (std::make_unique<VLAudioProcessor>())
+{
+}
+
+VLOfflineRenderer::~VLOfflineRenderer()
+{
+    processor.reset();
+}
+
+//==============================================================================
+juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
+{
+    juce::String text;
+    const auto readError = readTextFile (presetFile, text);
+
+    if (readError.isNotEmpty())
+        return readError;
+
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+        return presetFile.getFullPathName() + " is not valid XML: "
+             + (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no element found"));
+
+    if (! xml->hasTagName (presetRootName))
+        return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
+             + ">, not <" + presetRootName + ">";
+
+    auto& fileManager = processor->fileManager;
+    auto& progress = fileManager.getProgress();
+    fileManager.cancelSampleLoading (10000);
+
+    processor->sampler.clearAll();
+    processor->instrument.clear();
+    processor->waveCache.clear();
+
+    const auto folder = presetFile.getParentDirectory();
+    fileManager.presetFolder = folder;
+    fileManager.samplePath = folder;
+    fileManager.libraryUrl = juce::URL (presetFile);
+    fileManager.libraryCanonicalUrl = juce::URL (presetFile);
+
+    progress.loading = true;
+    processor->instrument.loadFromValueTree (&processor->sampler, juce::ValueTree::fromXml (*xml));
+    processor->sampler.rebuildFromInstrument();
+    fileManager.beginSampleLoading();
+    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
+
+    if (! pumpUntil ([&] { return progress.status == VLLoadingProgress::statusComplete && ! progress.loading; }, loadingTimeoutMs))
+        return "the samples of " + presetFile.getFullPathName() + " did not finish loading";
+
+    // Zones finish their set-up in messages posted before this one.
+    auto settled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([settled] { *settled = true; });
+    pumpUntil ([settled] { return *settled; }, loadingTimeoutMs);
+    return {};
+}
+
+juce::String VLOfflineRenderer::loadMidiFile (const juce::File& midiFile)
+{
+    if (midiFile.isDirectory())
+        return "cannot read " + midiFile.getFullPathName() + ": it is a folder";
+
+    if (! midiFile.existsAsFile())
+        return "cannot read " + midiFile.getFullPathName() + ": no such file";
+
+    juce::FileInputStream in (midiFile);
+
+    if (! in.openedOk())
+        return "cannot read " + midiFile.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+
+    juce::MidiFile file;
+
+    if (! file.readFrom (in, true))
+        return midiFile.getFullPathName() + " is not a Standard MIDI File";
+
+    file.convertTimestampTicksToSeconds();
+
+    juce::MidiMessageSequence merged;
+
+    for (int track = 0; track < file.getNumTracks(); ++track)
+        merged.addSequence (*file.getTrack (track), 0.0);
+
+    merged.sort();
+    setMidiSequence (merged);
+    return {};
+}
+
+void VLOfflineRenderer::setMidiSequence (const juce::MidiMessageSequence& sequence)
+{
+    events.clear();
+    lastEventTime = 0.0;
+
+    for (const auto* holder : sequence)
+    {
+        const auto& message = holder->message;
+
+        if (message.isMetaEvent())
+            continue;
+
+        const auto seconds = juce::jmax (0.0, message.getTimeStamp());
+        events.push_back ({ seconds, message });
+        lastEventTime = juce::jmax (lastEventTime, seconds);
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    nextEvent = 0;
+    currentSample = 0;
+}
+
+//==============================================================================
+void VLOfflineRenderer::prepare (const VLRenderOptions& options)
+{
+    auto& sampler = processor->sampler;
+    sampler.setMaxVoices (options.maxVoices);
+    sampler.setEngineMode (options.engineMode);
+    sampler.setPreloadBufferSize (options.preloadBufferSize);
+    sampler.setReadBufferSize (options.readBufferSize);
+    sampler.setAutoEngineMode (options.autoEngineMode);
+    sampler.setDisableGlobalEffects (options.disableGlobalEffects);
+    sampler.setDisableVoiceLevelEffects (options.disableVoiceLevelEffects);
+    sampler.setDisableEffectsWhenNotInUse (options.disableEffectsWhenNotInUse);
+
+    prepare (options.sampleRate, options.blockSize);
+}
+
+void VLOfflineRenderer::prepare (double newSampleRate, int newMaximumBlockSize)
+{
+    // Keep the place in the MIDI when the rate changes between blocks.
+    const auto seconds = getCurrentTime();
+    sampleRate = newSampleRate;
+    maximumBlockSize = juce::jmax (1, newMaximumBlockSize);
+    currentSample = (juce::int64) std::llround (seconds * sampleRate);
+
+    processor->prepareToPlay (sampleRate, maximumBlockSize);
+    blockMidi.ensureSize (4096);
+}
+
+void VLOfflineRenderer::collectMidi (int numSamples)
+{
+    blockMidi.clear();
+
+    while (nextEvent < events.size())
+    {
+        const auto& event = events[nextEvent];
+        const auto position = (juce::int64) std::llround (event.seconds * sampleRate) - currentSample;
+
+        if (position >= numSamples)
+            break;
+
+        blockMidi.addEvent (event.message, (int) juce::jmax ((juce::int64) 0, position));
+        ++nextEvent;
+    }
+}
+
+void VLOfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int numSamples)
+{
+    numSamples = juce::jmin (numSamples, output.getNumSamples());
+
+    if (numSamples <= 0)
+        return;
+
+    processor->sampler.waitForPendingRefills();
+    collectMidi (numSamples);
+
+    juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
+    processor->processBlock (block, blockMidi);
+    currentSample += numSamples;
+}
+
+juce::AudioBuffer<float> VLOfflineRenderer::renderAll (int numChannels, double tailSeconds)
+{
+    const auto total = (int) std::ceil ((lastEventTime + tailSeconds) * sampleRate);
+    juce::AudioBuffer<float> result (numChannels, total);
+    juce::AudioBuffer<float> block (numChannels, maximumBlockSize);
+
+    for (int start = 0; start < total; start += maximumBlockSize)
+    {
+        const auto length = juce::jmin (maximumBlockSize, total - start);
+        renderBlock (block, length);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            result.copyFrom (channel, start, block, channel, 0, length);
+    }
+
+    return result;
+}
+
+//==============================================================================
+juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::OutputStream& report)
+{
+    VLOfflineRenderer renderer;
+
+    auto error = renderer.loadPreset (options.presetFile);
+
+    if (error.isEmpty())
+        error = renderer.loadMidiFile (options.midiFile);
+
+    if (error.isNotEmpty())
+        return error;
+
+    for (const auto& message : renderer.processor->fileManager.getProgress().popMessages())
+        if (message.isError)
+            report << "warning: " << message.text << "\n";
+
+    renderer.prepare (options);
+
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto audio = renderer.renderAll (options.outputChannels, options.tailSeconds);
+    const auto renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+
+    juce::WavAudioFormat wav;
+    options.outputFile.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (options.outputFile);
+
+    if (stream->failedToOpen())
+        return "cannot write " + options.outputFile.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), options.sampleRate,
+                                                                          (unsigned int) options.outputChannels,
+                                                                          options.bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+        return "cannot write " + options.outputFile.getFullPathName() + " as WAV";
+
+    stream.release();
+
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        return "cannot write " + options.outputFile.getFullPathName();
+
+    if (options.printStats)
+    {
+        const auto audioSeconds = audio.getNumSamples() / options.sampleRate;
+        report << "render time " << juce::String (renderSeconds, 3) << " s for " << juce::String (audioSeconds, 3)
+               << " s of audio, real-time factor " << juce::String (audioSeconds / juce::jmax (1.0e-9, renderSeconds), 1) << "\n";
+    }
+
+    return {};
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "VLRenderOptions.h"
+#include "processor/VLAudioProcessor.h"
+
+#include <memory>
+#include <vector>
+
+/** Plays a preset from MIDI into an audio buffer, faster than real time and the same
+    way every time: each block waits until every pending disk refill has finished, as
+    a host never does, so streaming renders are as repeatable as memory ones.
+
+    Runs on the message thread, which plays the audio thread's part too. */
+class VLOfflineRenderer
+{
+public:
+    VLOfflineRenderer();
+    ~VLOfflineRenderer();
+
+    /** Loads the preset and all its samples. Returns an empty text, or one line
+        saying why the file could not be used. */
+    juce::String loadPreset (const juce::File& presetFile);
+
+    /** Reads a Standard MIDI File (all tracks, tempo changes applied). Returns an
+        empty text, or one line saying why the file could not be used. */
+    juce::String loadMidiFile (const juce::File& midiFile);
+
+    /** Plays this sequence instead; time stamps are seconds. Meta events are skipped. */
+    void setMidiSequence (const juce::MidiMessageSequence& sequence);
+
+    /** Applies the engine settings and prepares for the rate and the largest block. */
+    void prepare (const VLRenderOptions& options);
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Renders the next numSamples into the buffer (from sample 0) with the MIDI
+        events that fall into them, and moves on. */
+    void renderBlock (juce::AudioBuffer<float>& output, int numSamples);
+
+    /** Renders from the start to the last event plus the tail, in blocks of the
+        prepared size, into a buffer of the given channel count. */
+    juce::AudioBuffer<float> renderAll (int numChannels, double tailSeconds);
+
+    /** The whole job of vlrender: load, render, write. Returns an empty text or the error. */
+    static juce::String run (const VLRenderOptions& options, juce::OutputStream& report);
+
+    double getLastEventTime() const noexcept        { return lastEventTime; }
+    double getCurrentTime() const noexcept          { return currentSample / sampleRate; }
+    double getSampleRate() const noexcept           { return sampleRate; }
+    VLAudioProcessor& getProcessor() noexcept       { return *processor; }
+
+private:
+    struct TimedMessage
+    {
+        double seconds;
+        juce::MidiMessage message;
+    };
+
+    void collectMidi (int numSamples);
+
+    std::unique_ptr<VLAudioProcessor> processor;
+    std::vector<TimedMessage> events;
+    size_t nextEvent = 0;
+    double lastEventTime = 0.0;
+    double sampleRate = 44100.0;
+    int maximumBlockSize = 512;
+    juce::int64 currentSample = 0;
+    juce::MidiBuffer blockMidi;
+};

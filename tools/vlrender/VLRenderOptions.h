@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What vlrender is asked to do, read from its command line. */
+struct VLRenderOptions
+{
+    juce::File presetFile, midiFile, outputFile;
+
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    int outputChannels = 2;         // even, 2 (main only) to 34 (main and sixteen auxiliary pairs)
+    double tailSeconds = 2.0;       // rendered after the last MIDI event
+    int bitsPerSample = 24;         // 16, 24 or 32 (float)
+    bool printStats = false;
+
+    // Engine settings, applied as the settings file would.
+    int engineMode = 2;             // 1 memory, 2 disk streaming
+    bool autoEngineMode = false;
+    int preloadBufferSize = 44000;
+    int readBufferSize = 44000;
+    int maxVoices = 100;
+    bool disableGlobalEffects = false;
+    bool disableVoiceLevelEffects = false;
+    bool disableEffectsWhenNotInUse = false;
+
+    /** Reads the arguments (without the program name); relative paths resolve against
+        the working folder. Returns an empty text on success, else one line saying what
+        is wrong. */
+    static juce::String parse (const juce::StringArray& arguments, VLRenderOptions& options);
+
+    static juce::String getUsage();
+};
