@@ -132,6 +132,15 @@ public:
     /** Set when a mode or buffer size changed; the processor rebuilds the buffers and clears it. */
     std::atomic<bool> buffersDirty { true };
 
+    /** How zones without a playback mode of their own are read: 1 memory, 2 disk streaming. */
+    std::atomic<int> engineMode { streamingMode };
+
+    /** Written on the message thread; the bus rendering skips the bus effects while it is on. */
+    std::atomic<bool> disableGlobalEffects { false };
+
+    /** Written on the message thread; the wave players skip their effects while it is on. */
+    std::atomic<bool> disableVoiceLevelEffects { false };
+
     //==============================================================================
     // Audio thread
 
@@ -228,11 +237,8 @@ private:
     int publishedSlices = -1, publishedBindings = -1;   // the shape last handed to the audio thread
 
     bool disableEffectsWhenNotInUse = false;
-    std::atomic<bool> disableGlobalEffects { false };
-    std::atomic<bool> disableVoiceLevelEffects { false };
     bool autoEngineMode = false;
 
-    std::atomic<int> engineMode { streamingMode };
     int preloadBufferSize = 44000;
     int readBufferSize = 44000;
     int maxVoices = 100;
