@@ -45,6 +45,7 @@ VLOfflineRenderer::VLOfflineRenderer()
 
 VLOfflineRenderer::~VLOfflineRenderer()
 {
+    sequence.reset();
     processor.reset();
 }
 
@@ -67,6 +68,8 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
     if (! xml->hasTagName (presetRootName))
         return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
              + ">, not <" + presetRootName + ">";
+
+    sequence.reset();
 
     auto& fileManager = processor->fileManager;
     auto& progress = fileManager.getProgress();
@@ -150,9 +153,19 @@ void VLOfflineRenderer::setMidiSequence (const juce::MidiMessageSequence& sequen
     currentSample = 0;
 }
 
+juce::String VLOfflineRenderer::startSequence (const juce::String& name, float playbackRate, int loopMode)
+{
+    if (sequence == nullptr)
+        sequence = std::make_unique<VLRenderSequence> (processor->tempoManager, processor->instrument.noteSequencesTree);
+
+    return sequence->start (name, playbackRate, loopMode);
+}
+
 //==============================================================================
 void VLOfflineRenderer::prepare (const VLRenderOptions& options)
 {
+    processor->tempoManager.setBpm ((float) options.bpm);
+
     auto& sampler = processor->sampler;
     sampler.setMaxVoices (options.maxVoices);
     sampler.setEngineMode (options.engineMode);
@@ -205,6 +218,9 @@ void VLOfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int numSa
     processor->sampler.waitForPendingRefills();
     collectMidi (numSamples);
 
+    if (sequence != nullptr)
+        sequence->addBlockEvents (blockMidi, numSamples, currentSample);
+
     juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
     processor->processBlock (block, blockMidi);
     currentSample += numSamples;
@@ -247,6 +263,14 @@ juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::Outpu
 
     renderer.prepare (options);
 
+    if (options.sequenceName.isNotEmpty())
+    {
+        error = renderer.startSequence (options.sequenceName, options.sequencePlaybackRate, options.sequenceLoopMode);
+
+        if (error.isNotEmpty())
+            return error;
+    }
+
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     const auto audio = renderer.renderAll (options.outputChannels, options.tailSeconds);
     const auto renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
@@ -269,6 +293,14 @@ juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::Outpu
 
     if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         return "cannot write " + options.outputFile.getFullPathName();
+
+    if (options.midiDumpFile != juce::File() && renderer.sequence != nullptr)
+    {
+        error = renderer.sequence->writeDump (options.midiDumpFile);
+
+        if (error.isNotEmpty())
+            return error;
+    }
 
     if (options.printStats)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLRenderOptions.h"
+#include "VLRenderSequence.h"
 #include "processor/VLAudioProcessor.h"
 
 #include <memory>
@@ -27,6 +28,13 @@ public:
 
     /** Plays this sequence instead; time stamps are seconds. Meta events are skipped. */
     void setMidiSequence (const juce::MidiMessageSequence& sequence);
+
+    /** Starts the loaded preset's note sequence of that name at the next rendered
+        sample, in time with the tempo manager. Returns an empty text, or why not. */
+    juce::String startSequence (const juce::String& name, float playbackRate, int loopMode);
+
+    /** The note events the started sequence has added so far, or null when none was started. */
+    const VLRenderSequence* getSequence() const noexcept  { return sequence.get(); }
 
     /** Applies the engine settings and prepares for the rate and the largest block. */
     void prepare (const VLRenderOptions& options);
@@ -58,6 +66,7 @@ private:
     void collectMidi (int numSamples);
 
     std::unique_ptr<VLAudioProcessor> processor;
+    std::unique_ptr<VLRenderSequence> sequence;
     std::vector<TimedMessage> events;
     size_t nextEvent = 0;
     double lastEventTime = 0.0;

@@ -1,5 +1,7 @@
 #include "VLRenderOptions.h"
 
+#include "VLRenderSequence.h"
+
 namespace
 {
 bool parseInt (const juce::String& text, int& result)
@@ -41,6 +43,11 @@ juce::String VLRenderOptions::getUsage()
            "  --no-global-effects    skip the bus effects\n"
            "  --no-voice-effects     skip the group effects\n"
            "  --idle-effects-off     let effects sleep while silent\n"
+           "  --sequence NAME        start the preset's note sequence of that name at the first sample\n"
+           "  --sequence-rate X      its playback rate, 0.001..10000 (1)\n"
+           "  --sequence-loop MODE   none|forward|reverse|random|random_no_repeat (forward)\n"
+           "  --bpm N                tempo the sequence follows, above 0 and below 1000 (120)\n"
+           "  --dump-midi FILE       write the sequence's notes, one line each: sample, note_on|note_off, note, velocity\n"
            "  --stats                print render time and real-time factor\n";
 }
 
@@ -66,7 +73,8 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
         if (argument == "--idle-effects-off")       { options.disableEffectsWhenNotInUse = true; continue; }
 
         const juce::StringArray withValue { "--rate", "--block", "--channels", "--tail", "--bits", "--mode",
-                                            "--preload", "--read", "--max-voices" };
+                                            "--preload", "--read", "--max-voices", "--sequence", "--sequence-rate",
+                                            "--sequence-loop", "--bpm", "--dump-midi" };
 
         if (! withValue.contains (argument))
             return "unknown option " + argument;
@@ -117,12 +125,47 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
             if (! parseInt (value, size) || size < 1024 || size > 10000000)
                 return bad ("1024 to 10000000 frames");
         }
+        else if (argument == "--sequence")
+        {
+            if (value.isEmpty())
+                return bad ("the name of a sequence");
+
+            options.sequenceName = value;
+        }
+        else if (argument == "--sequence-rate")
+        {
+            double rate = 0.0;
+
+            if (! parseDouble (value, rate) || rate < 0.001 || rate > 10000.0)
+                return bad ("0.001 to 10000");
+
+            options.sequencePlaybackRate = (float) rate;
+        }
+        else if (argument == "--sequence-loop")
+        {
+            options.sequenceLoopMode = VLRenderSequence::loopModeFromName (value);
+
+            if (options.sequenceLoopMode < 0)
+                return bad ("none, forward, reverse, random or random_no_repeat");
+        }
+        else if (argument == "--bpm")
+        {
+            if (! parseDouble (value, options.bpm) || ! (options.bpm > 0.0 && options.bpm < 1000.0))
+                return bad ("a tempo above 0 and below 1000");
+        }
+        else if (argument == "--dump-midi")
+        {
+            options.midiDumpFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
         else if (argument == "--max-voices")
         {
             if (! parseInt (value, options.maxVoices) || options.maxVoices < 0 || options.maxVoices > 1024)
                 return bad ("0 to 1024");
         }
     }
+
+    if (options.midiDumpFile != juce::File() && options.sequenceName.isEmpty())
+        return "--dump-midi needs a --sequence whose notes it writes";
 
     if (positional.size() != 3)
         return "expected PRESET.vlpreset MIDI.mid OUT.wav, got " + juce::String (positional.size()) + " file argument(s)";

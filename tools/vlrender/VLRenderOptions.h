@@ -24,6 +24,13 @@ struct VLRenderOptions
     bool disableVoiceLevelEffects = false;
     bool disableEffectsWhenNotInUse = false;
 
+    // A note sequence of the preset started at the first sample, and where its notes are written.
+    juce::String sequenceName;
+    float sequencePlaybackRate = 1.0f;
+    int sequenceLoopMode = 1;       // forward
+    double bpm = 120.0;             // the tempo sequences follow
+    juce::File midiDumpFile;
+
     /** Reads the arguments (without the program name); relative paths resolve against
         the working folder. Returns an empty text on success, else one line saying what
         is wrong. */
