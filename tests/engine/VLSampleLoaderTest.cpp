@@ -180,6 +180,7 @@ TEST (SampleLoader, StreamsTheReferenceFramesAcrossPreloadAndBufferSwaps)
         VLSampleLoader loader (pool);
         loader.setReadBufferSize (c.readSize);
         loader.startStream (preload);
+        waitForFills (loader); // the fill that binding requests must be in time too
         const auto streamed = stream (loader, settings.start, total, blockSizes, [] (int) { return true; });
 
         const auto reference = vltest::referenceStream (zone.decoded, settings, total, settings.start);
