@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <span>
+
+/** The sampler's bus buffers as players see them: index 0 carries the main
+    output's bus chain, 1..16 the preset's buses. An entry may be null. */
+using VLBusBuffers = std::span<juce::AudioBuffer<float>* const>;
+
+/** One of a zone's output routes: an output bus index and a linear gain. */
+struct VLOutputRoute
+{
+    int target = 0;
+    float volume = 0.0f;
+};
+
+namespace VLOutputRoutes
+{
+/** Adds channels 0 and 1 of source, numSamples from its sample 0, to the first two
+    channels of each route's destination from startSample on, scaled by the route's
+    volume: target 1 to bus 0, 2..17 to the output's channel pair 2(t - 1), 18..33 to
+    bus t - 17. Routes to nothing, with no positive volume, or to a destination that
+    is missing, too narrow or too short are skipped. */
+void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* routes, int numRoutes,
+                  juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept;
+} // namespace VLOutputRoutes

@@ -1,0 +1,31 @@
+#pragma once
+
+/** A player's output gain, moved towards a new target once per 64-sample slice.
+
+    Each sample of a slice moves a 64th of the way from where the slice began, so
+    a full slice lands on the target and a short last slice moves only part of the
+    way; the next block continues from there. */
+struct VLSliceGainRamp
+{
+    static constexpr int rampLength = 64;
+
+    float current = 1.0f;
+    float target = 1.0f;
+
+    void setCurrentAndTarget (float value) noexcept
+    {
+        current = value;
+        target = value;
+    }
+
+    /** Writes numSamples gains towards newTarget and moves on by that many steps. */
+    void fill (float newTarget, float* gains, int numSamples) noexcept
+    {
+        const auto step = (newTarget - current) / (float) rampLength;
+
+        for (int k = 0; k < numSamples; ++k)
+            gains[k] = current + (float) (k + 1) * step;
+
+        setCurrentAndTarget (current + (float) numSamples * step);
+    }
+};
