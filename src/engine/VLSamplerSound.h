@@ -113,6 +113,7 @@ public:
 
     const juce::ValueTree& getSampleTree() const noexcept   { return sampleTree; }
     VLGroup* getGroup() const noexcept                      { return group; }
+    VLInstrument* getInstrument() const noexcept            { return instrument; }
 
     /** Called on the message thread when the zone's node or group goes while the zone
         may live on in a voice or a queued task: it keeps its file and settings for whoever
