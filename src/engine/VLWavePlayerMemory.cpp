@@ -80,8 +80,9 @@ int VLWavePlayer::renderMemory (int count, const std::shared_ptr<VLModulationDat
         }
         else
         {
+            // The zone's last frame is not blended with the audio that follows it in the file.
             first = frame;
-            second = frame + 1;
+            second = juce::jmin (frame + 1, end);
         }
 
         const auto leftGain = leftGains[(size_t) i];
