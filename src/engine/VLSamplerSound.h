@@ -113,7 +113,8 @@ public:
 
     const juce::ValueTree& getSampleTree() const noexcept   { return sampleTree; }
     VLGroup* getGroup() const noexcept                      { return group; }
-    VLInstrument* getInstrument() const noexcept            { return instrument; }
+    /** The instrument, while the zone belongs to one (null once it has been retired). */
+    VLInstrument* getInstrument() const noexcept            { return retired ? nullptr : instrument; }
 
     /** Called on the message thread when the zone's node or group goes while the zone
         may live on in a voice or a queued task: it keeps its file and settings for whoever

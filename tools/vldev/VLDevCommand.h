@@ -26,3 +26,4 @@ VLDevCommand makeTranslateCommand();
 VLDevCommand makeSnapshotCommand();
 VLDevCommand makeZonesCommand();
 VLDevCommand makeRenderOscillatorCommand();
+VLDevCommand makeRenderZoneCommand();

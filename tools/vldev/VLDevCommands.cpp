@@ -8,7 +8,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeTranslateCommand(),
         makeSnapshotCommand(),
         makeZonesCommand(),
-        makeRenderOscillatorCommand()
+        makeRenderOscillatorCommand(),
+        makeRenderZoneCommand()
     };
 
     return commands;
