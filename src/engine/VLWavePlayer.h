@@ -128,7 +128,8 @@ private:
     void startEffects (float velocity);
     void ensureCapacity (int numSamples);
 
-    bool handleFinished (int startInOutput, int count);
+    /** A note that has ended, or waits for its next retrigger: true when nothing is to be rendered. */
+    bool handleFinished (int count);
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
     int renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation);
     int renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation);

@@ -63,7 +63,7 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
     }
 
-    if (renderCount > 0 && ! handleFinished (renderStart, renderCount))
+    if (renderCount > 0 && ! handleFinished (renderCount))
     {
         const auto written = engineMode == memoryMode ? renderMemory (renderCount, modulation)
                                                       : renderStreaming (renderCount, modulation);
@@ -92,10 +92,8 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     VLOutputRoutes::addToRoutes (outputBuffer, routes.data(), (int) routes.size(), output, buses, startSample, numSamples);
 }
 
-bool VLWavePlayer::handleFinished (int startInOutput, int count)
+bool VLWavePlayer::handleFinished (int count)
 {
-    juce::ignoreUnused (startInOutput, count);
-
     if (! retriggerEnabled && (waitingForRetrigger || retriggerCountdown > 0))
     {
         stopAtOnce();
