@@ -118,11 +118,11 @@ TEST_F (WavePlayerEffectsTest, VoiceLevelEffectsCanBeSwitchedOff)
     player->setPlaybackSettings (sampleRate, blockSize);
     player->updateGroupEffects (preset.group (0));
 
-    sampler.disableVoiceLevelEffects = true;
+    sampler.setDisableVoiceLevelEffects (true);
     start (*player, zone(), 60, 0.0f);
     EXPECT_GT (rms (render (*player, 9600), 4800), 0.1f);
 
-    sampler.disableVoiceLevelEffects = false;
+    sampler.setDisableVoiceLevelEffects (false);
     start (*player, zone(), 60, 0.0f);
     EXPECT_LT (rms (render (*player, 9600), 4800), 0.01f);
 }

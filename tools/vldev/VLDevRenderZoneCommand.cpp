@@ -192,7 +192,7 @@ VLDevCommand makeRenderZoneCommand()
                  }
 
                  zone->setPlaybackMode (fromMemory ? VLWavePlayer::memoryMode : 0);
-                 processor.sampler.engineMode = fromMemory ? VLWavePlayer::memoryMode : VLWavePlayer::streamingMode;
+                 processor.sampler.setEngineMode (fromMemory ? VLWavePlayer::memoryMode : VLWavePlayer::streamingMode);
 
                  if (fromMemory && ! file->preloadLoaded)
                      file->loadPreloadBuffer();
