@@ -3,37 +3,50 @@
 VLControllerMessages::VLControllerMessages (std::function<void (int, int, int)> deliverFunction)
     : deliver (std::move (deliverFunction))
 {
+    startTimer (collectIntervalMs);
 }
 
 VLControllerMessages::~VLControllerMessages()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void VLControllerMessages::post (int channel, int controller, int value) noexcept
 {
-    {
-        const auto scope = fifo.write (1);
+    if (channel < 1 || channel > numChannels || controller < 0 || controller >= numControllers)
+        return;
 
-        if (scope.blockSize1 + scope.blockSize2 == 0)
-            return;
+    const auto slot = (channel - 1) * numControllers + controller;
+    latestValues[(size_t) slot].store (value);
 
-        messages[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { channel, controller, value };
-    }
+    // Already waiting: the message thread will read the value just stored.
+    if (waiting[(size_t) slot].exchange (true))
+        return;
 
-    // Only once the message is published may the message thread look for it.
-    triggerAsyncUpdate();
+    const auto scope = queue.write (1);
+    jassert (scope.blockSize1 + scope.blockSize2 == 1);
+
+    if (scope.blockSize1 > 0)
+        queuedSlots[(size_t) scope.startIndex1] = slot;
+    else if (scope.blockSize2 > 0)
+        queuedSlots[(size_t) scope.startIndex2] = slot;
 }
 
 void VLControllerMessages::deliverPending()
 {
-    const auto scope = fifo.read (fifo.getNumReady());
+    const auto scope = queue.read (queue.getNumReady());
 
     scope.forEach ([this] (int index)
     {
-        const auto message = messages[(size_t) index];
+        const auto slot = queuedSlots[(size_t) index];
+
+        // Cleared before the value is read (all sequentially consistent): a value posted
+        // before the clearing is the one read here, one posted after it queues the slot
+        // again.
+        waiting[(size_t) slot].store (false);
+        const auto value = latestValues[(size_t) slot].load();
 
         if (deliver != nullptr)
-            deliver (message.channel, message.controller, message.value);
+            deliver (slot / numControllers + 1, slot % numControllers, value);
     });
 }

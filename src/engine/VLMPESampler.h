@@ -2,6 +2,7 @@
 
 #include "effects/VLModulationEngine.h"
 #include "engine/VLControllerMessages.h"
+#include "engine/VLControllerTable.h"
 #include "engine/VLInstrumentGain.h"
 #include "engine/VLModulationData.h"
 #include "engine/VLRealtimeHandover.h"
@@ -249,7 +250,7 @@ private:
     juce::OwnedArray<Bus> buses;
     juce::MidiBuffer emptyMidi;
 
-    std::array<std::array<int, 128>, 17> ccValues {};
+    VLControllerTable ccValues;
 
     JUCE_DECLARE_NON_COPYABLE (VLMPESampler)
 };

@@ -69,40 +69,30 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
 
 void VLMPESampler::copyControllersToModulationEngine() noexcept
 {
-    auto& table = globalModulationEngine.inputs.ccTable;
-
-    for (int channel = 1; channel <= 16; ++channel)
-        for (int controller = 0; controller < 128; ++controller)
-            table[channel - 1][controller] = (float) ccValues[(size_t) channel][(size_t) controller] / 127.0f;
+    ccValues.copyNormalisedTo (globalModulationEngine.inputs.ccTable);
 }
 
 //==============================================================================
 void VLMPESampler::handleController (int midiChannel, int controllerNumber, int controllerValue)
 {
+    // Listeners are promised channels 1..16 and controllers 0..127; nothing else is a
+    // controller message.
+    if (! VLControllerTable::isValidChannel (midiChannel) || ! VLControllerTable::isValidController (controllerNumber))
+        return;
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         notifyControllerListeners (midiChannel, controllerNumber, controllerValue);
     else
         controllerMessages.post (midiChannel, controllerNumber, controllerValue);
 
-    if (! juce::isPositiveAndBelow (controllerNumber, 128) || ! juce::isPositiveAndNotGreaterThan (midiChannel, 16)
-        || midiChannel < 1)
-        return;
-
-    auto& anyChannel = ccValues[0][(size_t) controllerNumber];
-
-    if (controllerValue == anyChannel)
-        return;
-
-    anyChannel = controllerValue;
-    ccValues[(size_t) midiChannel][(size_t) controllerNumber] = controllerValue;
+    // The channel's own value is recorded even when it equals the last value on any
+    // channel; only a change of that one triggers anything.
+    ccValues.store (midiChannel, controllerNumber, controllerValue);
 }
 
 int VLMPESampler::getControllerValue (int channel, int controller) const noexcept
 {
-    if (! juce::isPositiveAndNotGreaterThan (channel, 16) || ! juce::isPositiveAndBelow (controller, 128))
-        return 0;
-
-    return ccValues[(size_t) channel][(size_t) controller];
+    return ccValues.getValue (channel, controller);
 }
 
 void VLMPESampler::notifyControllerListeners (int channel, int controller, int value)

@@ -44,7 +44,7 @@ TEST (MPESamplerControllerTest, ListenersHearEveryMessageButARepeatedValueChange
     EXPECT_EQ (log.seen.size(), 3);
     EXPECT_EQ (sampler.getControllerValue (0, 7), 90);
     EXPECT_EQ (sampler.getControllerValue (3, 7), 90);
-    EXPECT_EQ (sampler.getControllerValue (5, 7), 0);
+    EXPECT_EQ (sampler.getControllerValue (5, 7), 90);
     EXPECT_EQ (sampler.getControllerValue (5, 1), 20);
 
     sampler.removeListener (&log);
