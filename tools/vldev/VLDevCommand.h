@@ -27,3 +27,4 @@ VLDevCommand makeSnapshotCommand();
 VLDevCommand makeZonesCommand();
 VLDevCommand makeRenderOscillatorCommand();
 VLDevCommand makeRenderZoneCommand();
+VLDevCommand makeUnrollCommand();

@@ -9,7 +9,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeSnapshotCommand(),
         makeZonesCommand(),
         makeRenderOscillatorCommand(),
-        makeRenderZoneCommand()
+        makeRenderZoneCommand(),
+        makeUnrollCommand()
     };
 
     return commands;
