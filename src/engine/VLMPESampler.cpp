@@ -44,8 +44,11 @@ void VLMPESampler::addSound (const VLSamplerSound::Ptr& zone)
         return;
 
     registerRoundRobin (zone->getSeqLength(), zone->getTrigger(), zone->getSeqMode(), zone->getSeqPosition());
-    initPreloadBuffer (*zone);
+
+    // Listening first: a set-up that finishes on the message thread while this preload is
+    // built then builds it again with the zone's final settings instead of going unheard.
     zone->addListener (this);
+    initPreloadBuffer (*zone);
 
     const juce::ScopedLock sl (wavePlayerLock);
     sounds.add (zone);

@@ -68,7 +68,9 @@ void VLSampleLoader::bind (Binding newBinding) noexcept
     nextFillPosition = (juce::int64) bound.settings.start + preloadFrames;
     nextFillRequested = false;
 
-    if (bound.file != nullptr)
+    // Without a preload the first frames are read at once by the first read, and the
+    // fills start after it: a fill queued now would hold the file's lock just then.
+    if (bound.file != nullptr && preloadFrames > 0)
         requestNextFillIfDue();
 }
 
@@ -84,9 +86,15 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
         return;
     }
 
-    // A fill that could not be queued earlier (busy with the previous binding) goes now.
-    requestNextFillIfDue();
+    serveFrames (destination, destStart, count, position);
 
+    // A fill that could not be queued before (busy with the previous binding, or held
+    // back for a binding without a preload) goes now, after this block's own reads.
+    requestNextFillIfDue();
+}
+
+void VLSampleLoader::serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
+{
     const auto& settings = bound.settings;
 
     while (count > 0)

@@ -118,6 +118,7 @@ private:
     void runJob() override;
 
     void bind (Binding newBinding) noexcept;
+    void serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
     HeldFrames findHeldFrames (juce::int64 position) const noexcept;
     bool bufferHolds (int buffer, juce::int64 position) const noexcept;
     bool swapIfReady (juce::int64 position) noexcept;

@@ -137,9 +137,10 @@ juce::AudioBuffer<float> stream (VLSampleLoader& loader, juce::int64 start, int 
 
 const std::vector<int> blockSizes { 64, 1, 333, 700, 129, 1000, 2, 511 };
 
-/** The frames the calling thread reads itself when no fill is ever in time: whole
-    blocks longer than a read buffer, and of the others the frames after the preload
-    (frames past the end of a zone that does not loop are silence, not read). */
+/** The frames the calling thread reads itself: whole blocks longer than a read buffer
+    and, without a preload, the first block; when no fill is ever in time, also every
+    other frame after the preload. Frames past the end of a zone that does not loop are
+    silence, not read. */
 int framesReadWhenFillsAreLate (int total, int readSize, int preloadFrames, int playableFrames, bool fillsInTime)
 {
     int frames = 0;
@@ -149,7 +150,8 @@ int framesReadWhenFillsAreLate (int total, int readSize, int preloadFrames, int 
         const auto count = juce::jmin (blockSizes[(size_t) index % blockSizes.size()], total - done);
         const auto playable = juce::jlimit (0, count, playableFrames - done);
 
-        if (readSize > 0 && count > readSize)
+        // Without a preload the first block comes before any fill.
+        if ((readSize > 0 && count > readSize) || (index == 0 && preloadFrames == 0))
             frames += playable;
         else if (! fillsInTime)
             frames += juce::jlimit (0, playable, done + playable - preloadFrames);
@@ -180,7 +182,7 @@ TEST (SampleLoader, StreamsTheReferenceFramesAcrossPreloadAndBufferSwaps)
         VLSampleLoader loader (pool);
         loader.setReadBufferSize (c.readSize);
         loader.startStream (preload);
-        waitForFills (loader); // the fill that binding requests must be in time too
+        waitForFills (loader);
         const auto streamed = stream (loader, settings.start, total, blockSizes, [] (int) { return true; });
 
         const auto reference = vltest::referenceStream (zone.decoded, settings, total, settings.start);
@@ -243,6 +245,7 @@ TEST (SampleLoader, LateFillsAreReadByTheCallingThreadWithIdenticalFrames)
 
             const auto streamed = [&]
             {
+                gate.close();
                 loader.startStream (preload);
                 return stream (loader, settings.start, total, blockSizes, [&] (int index)
                 {

@@ -18,13 +18,37 @@ juce::AudioBuffer<float> writeZoneFile (LoadedPreset& loaded, const juce::String
     return vltest::decodeAsStereo (file);
 }
 
-bool logged (const vltest::LogCapture& log, const juce::String& fragment)
+/** Marks the log, so that lines written later can be told from older ones. */
+struct LogMark
 {
-    return vltest::pumpMessagesUntil ([&]
+    LogMark()
     {
-        return log.getNewMessages().joinIntoString ("\n").contains (fragment);
-    }, 2000);
-}
+        VLLogger::getInstance()->logError (text);
+    }
+
+    /** Whether a line with exactly this message was written after the mark (lines from
+        other threads are written later on the message thread, so wait for them). */
+    bool written (const juce::String& message) const
+    {
+        return vltest::pumpMessagesUntil ([&]
+        {
+            for (const auto& line : VLLogger::getInstance()->getRecentLines())   // newest first
+            {
+                const auto lineMessage = line.fromFirstOccurrenceOf (": ", false, false);
+
+                if (lineMessage == text)
+                    return false;
+
+                if (lineMessage == message)
+                    return true;
+            }
+
+            return false;
+        }, 2000);
+    }
+
+    const juce::String text { "log mark " + juce::String (juce::Random::getSystemRandom().nextInt64()) };
+};
 } // namespace
 
 // Once a zone has finished its set-up the sampler has built its preload from the zone's
@@ -62,6 +86,9 @@ TEST (ZonePreloadWiring, TheSamplerBuildsThePreloadFromTheFinishedZone)
     loader.setReadBufferSize (4096);
     loader.startZone (zone);
 
+    while (loader.isFillPending())
+        std::this_thread::yield();
+
     juce::AudioBuffer<float> streamed (2, 60000);
     for (int done = 0; done < 60000; done += 512)
     {
@@ -93,7 +120,8 @@ TEST (ZonePreloadWiring, MemoryModeZonesHaveAnEmptyPreloadAndTheWholeFile)
 // Loop points that contradict the file or each other are limited, and the log names each.
 TEST (ZonePreloadWiring, BadLoopPointsAreLimitedAndLogged)
 {
-    vltest::LogCapture log;
+    vltest::LogCapture capture;
+    LogMark log;
     LoadedPreset loaded;
     const auto decoded = writeZoneFile (loaded, "bad.wav", 5000);
     ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
@@ -110,16 +138,17 @@ TEST (ZonePreloadWiring, BadLoopPointsAreLimitedAndLogged)
     EXPECT_EQ (vltest::firstDifference (zone.getPreload()->getBufferInUse(),
                                         vltest::referenceStream (decoded, settings, zone.getPreload()->getLengthInUse(), 4999)), -1);
 
-    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopEnd 9000 lies outside the sample; using 4999."));
-    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopStart 6000 lies above the loop end; using 4999."));
-    EXPECT_TRUE (logged (log, "readAttribute(): bad.wav: loopCrossfade 8000 is longer than the audio before the loop start; using 4999."));
-    EXPECT_TRUE (logged (log, "setPreloadSize(): bad.wav: start 7000 is at or past the end 4999; using 4999."));
+    EXPECT_TRUE (log.written ("readAttribute(): bad.wav: loopEnd 9000 lies outside the sample; using 4999."));
+    EXPECT_TRUE (log.written ("readAttribute(): bad.wav: loopStart 6000 lies above the loop end; using 4999."));
+    EXPECT_TRUE (log.written ("readAttribute(): bad.wav: loopCrossfade 8000 is longer than the audio before the loop start; using 4999."));
+    EXPECT_TRUE (log.written ("setPreloadSize(): bad.wav: start 7000 is at or past the end 4999; using 4999."));
 }
 
 // Memory for the preload runs out: the load goes on, the zone is not ready and the log says so.
 TEST (ZonePreloadWiring, AnAllocationFailureLeavesTheZoneNotReadyAndLogged)
 {
-    vltest::LogCapture log;
+    vltest::LogCapture capture;
+    LogMark log;
     LoadedPreset loaded;
     writeZoneFile (loaded, "first.wav", 30000);
     writeZoneFile (loaded, "second.wav", 30000);
@@ -138,7 +167,7 @@ TEST (ZonePreloadWiring, AnAllocationFailureLeavesTheZoneNotReadyAndLogged)
     EXPECT_FALSE (loaded.zone (0, 0).isPreloadReady());
     EXPECT_EQ (loaded.zone (0, 0).getPreload(), nullptr);
     EXPECT_TRUE (loaded.zone (0, 1).isPreloadReady());
-    EXPECT_TRUE (logged (log, "initPreloadBuffer(): first.wav: out of Memory! The sample is not ready and will not play."));
+    EXPECT_TRUE (log.written ("initPreloadBuffer(): first.wav: out of Memory! The sample is not ready and will not play."));
 
     loaded.processor->sampler.initPreloadBuffer (loaded.zone (0, 0));
     EXPECT_TRUE (loaded.zone (0, 0).isPreloadReady());

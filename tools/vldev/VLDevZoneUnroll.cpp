@@ -54,6 +54,9 @@ Result streaming (VLSamplerSound& zone, int numFrames, int readBufferSize, int b
     loader.setReadBufferSize (readBufferSize);
     loader.startZone (zone);
 
+    while (loader.isFillPending())
+        std::this_thread::yield();
+
     const auto start = zone.getReadSettings().start;
     result.frames.setSize (2, numFrames);
     result.frames.clear();
