@@ -8,6 +8,27 @@ VLReleasePool& VLReleasePool::getInstance()
     return pool;
 }
 
+VLReleasePool::~VLReleasePool()
+{
+    // Freeing an object may retire another (a sound or a source hands over what its
+    // shared slot holds), so drain until nothing comes back instead of letting the
+    // vector's destructor free objects that push into it.
+    for (;;)
+    {
+        std::vector<std::shared_ptr<const void>> remaining;
+
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            remaining.swap (retired);
+        }
+
+        if (remaining.empty())
+            break;
+
+        remaining.clear();
+    }
+}
+
 void VLReleasePool::retire (std::shared_ptr<const void> object)
 {
     if (object != nullptr)

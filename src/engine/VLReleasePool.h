@@ -24,6 +24,7 @@ public:
 
 private:
     VLReleasePool() = default;
+    ~VLReleasePool();
 
     mutable std::mutex lock;
     std::vector<std::shared_ptr<const void>> retired;
