@@ -11,7 +11,13 @@ VLNoteSequences::VLNoteSequences()
 VLNoteSequences::~VLNoteSequences()
 {
     section.removeListener (this);
-    retireAll();
+
+    // Tables hold sources too: dropping the last table first lets the pool free
+    // every source nobody plays at once.
+    auto dropped = std::move (entries);
+    entries.clear();
+    publishTable();
+    retire (dropped);
 }
 
 void VLNoteSequences::setSection (const juce::ValueTree& noteSequences)
@@ -70,9 +76,9 @@ void VLNoteSequences::rebuildEntries()
         }
     }
 
-    retireAll();
-    entries = std::move (rebuilt);
+    std::swap (entries, rebuilt);
     publishTable();
+    retire (rebuilt);
 }
 
 void VLNoteSequences::publishTable()
@@ -86,14 +92,14 @@ void VLNoteSequences::publishTable()
     table.publish (std::move (next));
 }
 
-void VLNoteSequences::retireAll()
+void VLNoteSequences::retire (std::vector<Entry>& dropped)
 {
     // A player may still be playing a dropped sequence; the pool frees it once
     // the player has let go, and never on the audio thread.
-    for (auto& entry : entries)
+    for (auto& entry : dropped)
         VLReleasePool::getInstance().retire (std::move (entry.source));
 
-    entries.clear();
+    dropped.clear();
 }
 
 VLNoteSequences::Entry* VLNoteSequences::findEntryHolding (const juce::ValueTree& tree)

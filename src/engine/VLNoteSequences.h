@@ -54,7 +54,7 @@ private:
 
     void rebuildEntries();
     void publishTable();
-    void retireAll();
+    static void retire (std::vector<Entry>& dropped);
     Entry* findEntryHolding (const juce::ValueTree& tree);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
