@@ -1,6 +1,8 @@
 #include "VLWavePlayerFixture.h"
 
 #include <engine/VLSamplerSound.h>
+#include <foundation/VLBindingParameterIds.h>
+#include <foundation/VLBindingSettings.h>
 
 namespace
 {
@@ -102,4 +104,56 @@ TEST_F (WavePlayerTest, PitchBendMovesThePitch)
     const auto rendered = render (*player, 48000);
     const auto measured = vltest::measureFrequency (rendered.getReadPointer (0), rendered.getNumSamples(), sampleRate, 2048);
     EXPECT_NEAR (vltest::centsBetween (measured, toneHz * std::exp2 (-2.0 / 12.0)), 0.0, 1.0);
+}
+
+TEST_F (WavePlayerTest, GroupAndInstrumentTuningsAndTheirModulationAddUp)
+{
+    struct Case
+    {
+        const char* groupsAttributes;
+        const char* groupAttributes;
+        int modulatedParameter;     // 0: none; else a tuning modulated by +5 semitones
+        int modulatedLevel;
+        double expectedSemitones;
+    };
+
+    const Case cases[] = {
+        { "", "groupTuning=\"7\"", 0, 0, 7.0 },
+        { "globalTuning=\"-12\"", "", 0, 0, -12.0 },
+        { "globalTuning=\"2\"", "groupTuning=\"0.5\"", 0, 0, 2.5 },
+        { "", "", VLBindingParameter::GROUP_TUNING, VLBindingLevel::group, 5.0 },
+        { "", "groupTuning=\"1\"", VLBindingParameter::GLOBAL_TUNING, VLBindingLevel::instrument, 6.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeSample ("tone.wav", 48000, 1, 48000 * 2, vltest::sineSignal (toneHz, 48000));
+        ASSERT_TRUE (preset.load (juce::String ("<Vellichordium><groups ") + c.groupsAttributes + "><group " + c.groupAttributes
+                                  + "><sample path=\"tone.wav\" rootNote=\"60\" playbackMode=\"memory\"/></group></groups></Vellichordium>"));
+
+        std::shared_ptr<VLModulationData> modulation;
+
+        if (c.modulatedParameter != 0)
+        {
+            modulation = std::make_shared<VLModulationData> (4, 1);
+            VLModulationValue value;
+            value.target.type = VLBindingType::amp;
+            value.target.level = c.modulatedLevel;
+            value.target.parameter = c.modulatedParameter;
+            value.target.groupIndex = c.modulatedLevel == VLBindingLevel::group ? 0 : -1;
+            value.mode = VLModulationMode::add;
+            value.value = 5.0;
+
+            for (int slice = 0; slice < 4; ++slice)
+                modulation->addValue (slice, value);
+        }
+
+        auto player = makePlayer();
+        start (*player, zone(), 60);
+        const auto rendered = render (*player, 24000, 256, modulation);
+        const auto measured = vltest::measureFrequency (rendered.getReadPointer (0), rendered.getNumSamples(), sampleRate, 2048);
+
+        EXPECT_NEAR (vltest::centsBetween (measured, toneHz * std::exp2 (c.expectedSemitones / 12.0)), 0.0, 1.0)
+            << c.groupsAttributes << " " << c.groupAttributes << " modulated " << c.modulatedParameter;
+    }
 }
