@@ -592,6 +592,37 @@ float VLOscillatorSound::getGain (const VLModulationSlice* slice) const noexcept
     return (float) (instrumentGain * groupGain * volume.load (std::memory_order_relaxed));
 }
 
+float VLOscillatorSound::getGroupPan (const VLModulationSlice* slice) const noexcept
+{
+    const auto* group = owningGroup.load (std::memory_order_acquire);
+
+    if (group == nullptr)
+        return 0.0f;
+
+    double groupPan = group->groupPan.load (std::memory_order_relaxed);
+
+    if (slice != nullptr)
+    {
+        int tags[VLTagIndexList::capacity];
+        const int tagCount = group->tagIndices.copyTo (tags);
+        groupPan = slice->applyTo (groupPan, VLBindingType::amp, VLBindingLevel::group, VLBindingParameter::PAN,
+                                   group->index, -1, tags, tagCount);
+    }
+
+    return (float) groupPan;
+}
+
+float VLOscillatorSound::getGlobalPan (const VLModulationSlice* slice) const noexcept
+{
+    double globalPan = instrument != nullptr ? instrument->globalPan.load (std::memory_order_relaxed) : 0.0;
+
+    if (slice != nullptr)
+        globalPan = slice->applyTo (globalPan, VLBindingType::amp, VLBindingLevel::instrument, VLBindingParameter::PAN,
+                                    -1, -1, nullptr, 0);
+
+    return (float) globalPan;
+}
+
 //==============================================================================
 void VLOscillatorSound::setRootNote (int note) noexcept        { rootNote = juce::jlimit (0, 127, note); }
 void VLOscillatorSound::setPan (float newPan) noexcept         { pan = clampSafe (newPan, -1.0f, 1.0f); }

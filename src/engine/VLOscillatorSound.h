@@ -119,6 +119,12 @@ public:
         volume, each with its modulation, times the sound's volume. */
     float getGain (const VLModulationSlice* slice) const noexcept;
 
+    /** The group's pan with its modulation (-1..1 unless modulated beyond); 0 without a group. */
+    float getGroupPan (const VLModulationSlice* slice) const noexcept;
+
+    /** The instrument's global pan with its modulation. */
+    float getGlobalPan (const VLModulationSlice* slice) const noexcept;
+
     //==============================================================================
     // Accessors
 
@@ -141,6 +147,9 @@ public:
     int getSeqPosition() const noexcept         { return seqPosition.load (std::memory_order_relaxed); }
     int getSeqMode() const noexcept             { return seqMode.load (std::memory_order_relaxed); }
     VLOscillatorWaveform getWaveform() const noexcept { return waveform.load (std::memory_order_relaxed); }
+
+    /** The group that made the sound; null once the sound is retired. */
+    VLGroup* getGroup() const noexcept          { return owningGroup.load (std::memory_order_acquire); }
 
     /** The group's effect settings, tags and index; none, 0 and -1 without a group. */
     juce::Array<std::shared_ptr<class VLEffectSetting>> getGroupEffectSettings() const;

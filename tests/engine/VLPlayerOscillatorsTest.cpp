@@ -90,7 +90,9 @@ TEST (VLPlayerOscillators, EachWaveformBuildsItsKindAndTheRestPlaySine)
         EXPECT_EQ (oscillators.getModulatable() != nullptr, dynamic_cast<VLModulatableOscillator*> (&built) != nullptr);
 
         if (auto* user = oscillators.getUserWavetable())
+        {
             EXPECT_EQ (user->getPosition(), 0.75f);
+        }
     }
 
     // Every kind again, in place: no note start touches the heap.

@@ -45,7 +45,7 @@ VLOfflineRenderer::VLOfflineRenderer()
 
 VLOfflineRenderer::~VLOfflineRenderer()
 {
-    sequence.reset();
+    noteSequence.reset();
     processor.reset();
 }
 
@@ -69,7 +69,7 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
         return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
              + ">, not <" + presetRootName + ">";
 
-    sequence.reset();
+    noteSequence.reset();
 
     auto& fileManager = processor->fileManager;
     auto& progress = fileManager.getProgress();
@@ -155,10 +155,10 @@ void VLOfflineRenderer::setMidiSequence (const juce::MidiMessageSequence& sequen
 
 juce::String VLOfflineRenderer::startSequence (const juce::String& name, float playbackRate, int loopMode)
 {
-    if (sequence == nullptr)
-        sequence = std::make_unique<VLRenderSequence> (processor->tempoManager, processor->instrument.noteSequencesTree);
+    if (noteSequence == nullptr)
+        noteSequence = std::make_unique<VLRenderSequence> (processor->tempoManager, processor->instrument.noteSequencesTree);
 
-    return sequence->start (name, playbackRate, loopMode);
+    return noteSequence->start (name, playbackRate, loopMode);
 }
 
 //==============================================================================
@@ -218,8 +218,8 @@ void VLOfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int numSa
     processor->sampler.waitForPendingRefills();
     collectMidi (numSamples);
 
-    if (sequence != nullptr)
-        sequence->addBlockEvents (blockMidi, numSamples, currentSample);
+    if (noteSequence != nullptr)
+        noteSequence->addBlockEvents (blockMidi, numSamples, currentSample);
 
     juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
     processor->processBlock (block, blockMidi);
@@ -294,9 +294,9 @@ juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::Outpu
     if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         return "cannot write " + options.outputFile.getFullPathName();
 
-    if (options.midiDumpFile != juce::File() && renderer.sequence != nullptr)
+    if (options.midiDumpFile != juce::File() && renderer.noteSequence != nullptr)
     {
-        error = renderer.sequence->writeDump (options.midiDumpFile);
+        error = renderer.noteSequence->writeDump (options.midiDumpFile);
 
         if (error.isNotEmpty())
             return error;

@@ -34,7 +34,7 @@ public:
     juce::String startSequence (const juce::String& name, float playbackRate, int loopMode);
 
     /** The note events the started sequence has added so far, or null when none was started. */
-    const VLRenderSequence* getSequence() const noexcept  { return sequence.get(); }
+    const VLRenderSequence* getSequence() const noexcept  { return noteSequence.get(); }
 
     /** Applies the engine settings and prepares for the rate and the largest block. */
     void prepare (const VLRenderOptions& options);
@@ -66,7 +66,7 @@ private:
     void collectMidi (int numSamples);
 
     std::unique_ptr<VLAudioProcessor> processor;
-    std::unique_ptr<VLRenderSequence> sequence;
+    std::unique_ptr<VLRenderSequence> noteSequence;
     std::vector<TimedMessage> events;
     size_t nextEvent = 0;
     double lastEventTime = 0.0;
