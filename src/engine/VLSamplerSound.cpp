@@ -280,6 +280,7 @@ bool VLSamplerSound::readPlainAttribute (const juce::Identifier& name, bool inhe
         const auto kind = keyword ("attack");
         trigger = kind == "continuous" ? continuousTrigger : kind == "release" ? releaseTrigger : kind == "cc" ? ccTrigger
                 : kind == "first" ? firstTrigger : kind == "legato" ? legatoTrigger : attackTrigger;
+        notifyMappingChanged();
     }
     else if (name == VLIds::legatoInterval) legatoInterval = integer (noLegatoInterval);
     else if (name == VLIds::silencingMode)  silencingMode = keyword ("fast") == "normal" ? 1 : 2;
@@ -359,6 +360,7 @@ void VLSamplerSound::readNotes (bool inherit)
 
     loNote = low;
     hiNote = high;
+    notifyMappingChanged();
 
     if (instrument != nullptr)
         for (int note = juce::jmax (0, low); note <= juce::jmin (127, high); ++note)
@@ -384,6 +386,7 @@ void VLSamplerSound::readControllerRange (int controller, bool triggerRange, boo
         const auto low = (int) getAttribute ("onLoCC" + number, inherit, -1);
         const auto high = (int) getAttribute ("onHiCC" + number, inherit, -1);
         ccTriggerRanges[(size_t) controller] = (low < 0 || high < 0) ? noTriggerRange : packRange (low, juce::jmax (low, high + 1));
+        notifyMappingChanged();
     }
     else
     {
@@ -905,3 +908,8 @@ void VLSamplerSound::setGlideTime (float value)         { glideTime = juce::jlim
 void VLSamplerSound::setDelay (float value)             { delay = juce::jmax (0.0f, value); }
 void VLSamplerSound::setRetriggerInterval (float value) { retriggerInterval = juce::jmax (0.0f, value); }
 void VLSamplerSound::setSeqLength (int value)           { seqLength = juce::jlimit (0, 99, value); }
+
+void VLSamplerSound::notifyMappingChanged()
+{
+    listeners.call ([this] (Listener& l) { l.samplerSoundMappingChanged (this); });
+}

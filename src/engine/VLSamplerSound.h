@@ -41,6 +41,9 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void samplerSoundChanged (VLSamplerSound* sound) = 0;
+
+        /** Its keys, controller trigger ranges or trigger type changed. */
+        virtual void samplerSoundMappingChanged (VLSamplerSound* /*sound*/) {}
     };
 
     /** Raised while preloaded frames are built (file name, then message). */
@@ -265,6 +268,7 @@ private:
     void repairPath (const VLWaveCacheFile& file);
     juce::ValueTree getInheritedGroupsTree() const;
     void setPreviousNote (int note);
+    void notifyMappingChanged();
     VLZoneReadSettings limitReadSettings (juce::StringArray* adjustments) const;
 
     VLAudioProcessor* owner;
