@@ -3,6 +3,10 @@
 
 #include <new>
 
+#include "engine/VLGroup.h"
+#include "engine/VLMPESamplerVoice.h"
+#include "engine/VLSampleLoader.h"
+#include "engine/VLWavePlayer.h"
 #include "processor/VLInstrument.h"
 
 VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse, VLScopeBuffer& scopeRecordToUse,
@@ -14,27 +18,70 @@ VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& inst
       tempoManager (tempoManagerToUse),
       waveformTables (VLWaveformTables::getInstance()),
       controllerMessages ([this] (int channel, int controller, int value) { notifyControllerListeners (channel, controller, value); }),
-      globalModulationEngine (this, &instrumentToUse)
+      globalModulationEngine (this, &instrumentToUse),
+      wavePlayerPool (VLSampleLoader::createWavePlayerPool())
 {
     // Voices take the engine's rate when they are added.
     MPESynthesiserBase::setCurrentPlaybackSampleRate (44100.0);
 
     modulationDataSlot.setInitial (std::make_unique<SharedModulationData> (std::make_shared<VLModulationData> (0, 0)));
+
+    // The instrument is built after the engine, so new players get no group effects yet.
+    createWavePlayers (1, maxVoices, false);
+    setVoiceStealingEnabled (true);
+
+    for (int i = 1; i <= numMpeVoices; ++i)
+    {
+        auto* voice = new VLMPESamplerVoice (processor, *this, instrument, i);
+        voice->reservePlayers (maxVoices);
+        addVoice (voice);
+    }
+
     globalModulationEngine.onBindingsChanged = [this] { updateModulationDataShape(); };
     updateModulationDataShape();
-
-    setVoiceStealingEnabled (true);
 
     instrumentGain.reset (1.0f);
 
     for (int i = 0; i < numBuses; ++i)
+    {
         buses.add (new Bus (&tempoManager));
+        busBuffers[(size_t) i] = &buses.getUnchecked (i)->buffer;
+    }
 }
 
 VLMPESampler::~VLMPESampler()
 {
     globalModulationEngine.onBindingsChanged = nullptr;
     removeAllSounds();
+
+    // Players leave their voices before either goes.
+    for (auto* player : wavePlayers)
+        player->reset();
+}
+
+void VLMPESampler::createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects)
+{
+    for (int index = firstIndex; index <= lastIndex; ++index)
+    {
+        VLWavePlayer::Ptr player (new VLWavePlayer (this, &tuningManager, &tempoManager, wavePlayerPool, index));
+
+        if (getSampleRate() > 0.0)
+            player->setPlaybackSettings (getSampleRate(), blockSize);
+
+        player->getEffectChains().setDisableEffectsWhenNotInUse (disableEffectsWhenNotInUse);
+
+        if (withGroupEffects)
+            for (auto* group : instrument.groups)
+                player->updateGroupEffects (*group);
+
+        const juce::ScopedLock sl (wavePlayerLock);
+        wavePlayers.add (player);
+    }
+}
+
+VLMPESamplerVoice* VLMPESampler::getSamplerVoice (int index) const noexcept
+{
+    return static_cast<VLMPESamplerVoice*> (voices[index]);
 }
 
 //==============================================================================
@@ -104,6 +151,27 @@ void VLMPESampler::rebuildFromInstrument()
 
     globalModulationEngine.rebuild (instrument.modulatorsTree, getSampleRate(), VLModulationEngine::globalScope);
     updateModulationDataShape();
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        getSamplerVoice (i)->prepare();
+
+    rebuildPlayerEffects();
+}
+
+void VLMPESampler::rebuildPlayerEffects()
+{
+    std::vector<const VLGroup*> groups;
+
+    for (auto* group : instrument.groups)
+        groups.push_back (group);
+
+    for (auto* player : wavePlayers)
+    {
+        for (auto* group : groups)
+            player->updateGroupEffects (*group);
+
+        player->retainGroupEffects (groups);
+    }
 }
 
 void VLMPESampler::updateModulationDataShape()
@@ -118,6 +186,10 @@ void VLMPESampler::updateModulationDataShape()
     modulationDataSlot.publish (std::make_unique<SharedModulationData> (std::make_shared<VLModulationData> (slices, bindings)));
     publishedSlices = slices;
     publishedBindings = bindings;
+
+    // Each voice's data holds the global values before its own.
+    for (int i = 0; i < getNumVoices(); ++i)
+        getSamplerVoice (i)->updateModulationDataShape();
 }
 
 //==============================================================================
@@ -127,6 +199,14 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 
     blockSize = juce::jmax (1, newBlockSize);
     globalModulationEngine.blockSize = blockSize;
+
+    for (auto* player : wavePlayers)
+        player->setPlaybackSettings (newSampleRate, blockSize);
+
+    holdClock.setSampleRate (newSampleRate);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        getSamplerVoice (i)->prepare();
 
     applyAutoEngineMode();
 
@@ -199,6 +279,12 @@ bool VLMPESampler::containsSound (const VLSamplerSound* zone) const
     return sounds.contains (zone);
 }
 
+VLSamplerSound::Ptr VLMPESampler::getSamplerSoundUnchecked (int index) const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    return sounds[index];
+}
+
 void VLMPESampler::samplerSoundChanged (VLSamplerSound* zone)
 {
     if (zone != nullptr)
@@ -221,6 +307,10 @@ void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)
         else
         {
             zone.setPreloadSize (juce::jmax (getPreloadBufferSize(), getReadBufferSize()));
+
+            // Another zone of the same file may still play it from memory.
+            if (const auto file = zone.getWaveFile(); file != nullptr && file->preloadLoaded && ! needsWholeFile (file.get()))
+                file->releasePreloadBuffer();
         }
     }
     catch (const VLSamplerSound::LoadingError& error)

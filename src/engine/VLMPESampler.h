@@ -4,7 +4,10 @@
 #include "engine/VLControllerMessages.h"
 #include "engine/VLControllerTable.h"
 #include "engine/VLInstrumentGain.h"
+#include "engine/VLJobPool.h"
 #include "engine/VLModulationData.h"
+#include "engine/VLNoteHoldClock.h"
+#include "engine/VLOutputRoutes.h"
 #include "engine/VLRealtimeHandover.h"
 #include "engine/VLSamplerBus.h"
 #include "engine/VLSamplerSound.h"
@@ -21,6 +24,8 @@ class VLInstrument;
 struct VLScopeBuffer;
 class VLTempoManager;
 class VLTuningManager;
+class VLMPESamplerVoice;
+class VLWavePlayer;
 
 /** The sampler engine: an MPE synthesiser whose voices render nothing themselves but
     start and stop pooled players, which render into seventeen stereo buses. Each
@@ -117,6 +122,12 @@ public:
     void setMaxOscillatorVoices (int numPlayers);
     void setDisableEffectsWhenNotInUse (bool shouldDisable);
     void setDisableGlobalEffects (bool shouldDisable)        { disableGlobalEffects = shouldDisable; }
+
+    /** (Re)builds the sample buffers after a mode or size change: the players' read
+        buffers, then every zone's preload or whole-file buffer. */
+    void updateWavePlayerBuffers();
+    void initPreloadBuffers();
+    void refreshBuffersIfDirty();
     void setDisableVoiceLevelEffects (bool shouldDisable)    { disableVoiceLevelEffects = shouldDisable; }
 
     int getEngineMode() const noexcept                  { return engineMode; }
@@ -152,6 +163,23 @@ public:
 
     void turnOffAllVoices (bool allowTailOff) override;
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+
+    /** Whether a zone answers a note: enabled, of the trigger type, on the key and
+        channel, within its controller and velocity ranges, its held-note conditions
+        met, all its tags enabled and its sequence position due. */
+    bool zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                          const bool* heldNotes) const noexcept;
+
+    /** A free wave player, else the one started longest ago; null with an empty pool. */
+    VLWavePlayer* takeWavePlayer() noexcept;
+    int getNumWavePlayers() const noexcept;
+    VLWavePlayer* getWavePlayer (int index) const noexcept;
+
+    /** A zone of the sound list on the audio thread, or null past its end. */
+    VLSamplerSound::Ptr getSamplerSoundUnchecked (int index) const noexcept;
+
+    /** Counts rendered samples; release zones learn from it how long their key was held. */
+    VLNoteHoldClock& getHoldClock() noexcept            { return holdClock; }
 
     /** The last value of a controller: channel 0 on any channel, 1..16 on that channel. */
     int getControllerValue (int channel, int controller) const noexcept;
@@ -215,6 +243,13 @@ private:
     void updateModulationDataShape();
     using juce::MPESynthesiser::renderNextSubBlock;
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    void noteAdded (juce::MPENote newNote) override;
+    VLMPESamplerVoice* getSamplerVoice (int index) const noexcept;
+    void createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects);
+    void rebuildPlayerEffects();
+    bool areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept;
+    bool isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept;
+    bool needsWholeFile (const VLWaveCacheFile* file) const;
     void prepareBuses (int numSamples);
     void processBusEffects (const SharedModulationData& data);
     void copyControllersToModulationEngine() noexcept;
@@ -248,7 +283,12 @@ private:
 
     VLInstrumentGain instrumentGain;
     juce::OwnedArray<Bus> buses;
+    std::array<juce::AudioBuffer<float>*, numBuses> busBuffers {};
     juce::MidiBuffer emptyMidi;
+
+    std::shared_ptr<VLJobPool> wavePlayerPool;
+    juce::ReferenceCountedArray<VLWavePlayer> wavePlayers;
+    VLNoteHoldClock holdClock;
 
     VLControllerTable ccValues;
 

@@ -1,8 +1,12 @@
 #include "engine/VLMPESampler.h"
 
 #include "engine/VLBusRouting.h"
+#include "engine/VLMPESamplerVoice.h"
+#include "engine/VLWavePlayer.h"
 #include "processor/VLInstrument.h"
 #include "processor/VLScopeBuffer.h"
+
+#include <thread>
 
 //==============================================================================
 void VLMPESampler::prepareBuses (int numSamples)
@@ -40,9 +44,105 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     instrumentGain.process (output, numSamples, instrument.masterGain.load (std::memory_order_relaxed), data);
 }
 
-void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>&, int, int)
+void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    {
+        const juce::ScopedLock sl (voicesLock);
+        const auto& data = getModulationData();
+        const VLBusBuffers busSpan (busBuffers.data(), busBuffers.size());
+
+        for (auto* voice : voices)
+            if (voice->isActive())
+                static_cast<VLMPESamplerVoice*> (voice)->renderPlayers (output, busSpan, startSample, numSamples, data);
+    }
+
+    // Note events fall on sub-block boundaries, so held times come out exact.
+    holdClock.advance (numSamples);
+}
+
+void VLMPESampler::noteAdded (juce::MPENote newNote)
 {
     const juce::ScopedLock sl (voicesLock);
+
+    if (auto* voice = findFreeVoice (newNote, isVoiceStealingEnabled()))
+    {
+        // JUCE restarts a stolen voice without stopping it: its players go into their release first.
+        if (voice->isActive())
+            static_cast<VLMPESamplerVoice*> (voice)->releaseForSteal();
+
+        startVoice (voice, newNote);
+    }
+}
+
+//==============================================================================
+bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                                    const bool* heldNotes) const noexcept
+{
+    return zone.isEnabled()
+        && zone.getTrigger() == triggerType
+        && zone.appliesToNote (note)
+        && zone.appliesToChannel (channel)
+        && zone.controllersInRange (ccValues[0].data())
+        && zone.velocityInRange (velocity)
+        && zone.previousNotesMatch (heldNotes)
+        && zone.legatoIntervalMatches (heldNotes, note)
+        && areZoneTagsEnabled (zone)
+        && isRoundRobinDue (zone, zone.getTrigger());
+}
+
+bool VLMPESampler::areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept
+{
+    const auto& tags = zone.getTagIndices();
+
+    for (int i = 0; i < tags.size(); ++i)
+        if (const auto* tag = instrument.getTag (tags[i]); tag != nullptr && ! tag->enabled.load (std::memory_order_relaxed))
+            return false;
+
+    return true;
+}
+
+bool VLMPESampler::isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept
+{
+    const auto mode = zone.getSeqMode();
+
+    if (mode == 0)
+        return true;
+
+    if (! juce::isPositiveAndBelow (column, numTriggerColumns) || ! juce::isPositiveAndBelow (mode, numSeqModes))
+        return false;
+
+    const auto row = zone.getSeqLength() >= 1 ? juce::jmin (zone.getSeqLength(), numRoundRobinRows - 1) : 0;
+    return zone.getSeqPosition() == roundRobinTable[(size_t) row][(size_t) column][(size_t) mode].position;
+}
+
+//==============================================================================
+VLWavePlayer* VLMPESampler::takeWavePlayer() noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    VLWavePlayer* oldest = nullptr;
+
+    for (auto* player : wavePlayers)
+    {
+        if (! player->isBoundToNote())
+            return player;
+
+        if (oldest == nullptr || player->startSerial < oldest->startSerial)
+            oldest = player;
+    }
+
+    return oldest;
+}
+
+int VLMPESampler::getNumWavePlayers() const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    return wavePlayers.size();
+}
+
+VLWavePlayer* VLMPESampler::getWavePlayer (int index) const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    return wavePlayers[index].get();
 }
 
 void VLMPESampler::processBusEffects (const SharedModulationData& data)
@@ -102,7 +202,19 @@ void VLMPESampler::notifyControllerListeners (int channel, int controller, int v
 
 void VLMPESampler::waitForPendingRefills()
 {
-    // Nothing streams until the wave players exist.
+    const auto anyPending = [this]
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+
+        for (auto* player : wavePlayers)
+            if (player->getLoader().isFillPending())
+                return true;
+
+        return false;
+    };
+
+    while (anyPending())
+        std::this_thread::yield();
 }
 
 //==============================================================================
@@ -110,7 +222,9 @@ void VLMPESampler::turnOffAllVoices (bool allowTailOff)
 {
     {
         const juce::ScopedLock sl (voicesLock);
-        juce::ignoreUnused (allowTailOff);
+
+        for (auto* voice : voices)
+            static_cast<VLMPESamplerVoice*> (voice)->turnOff (allowTailOff);
     }
 
     // The base's member of this name is JUCE's note tracker, not our instrument model.
@@ -120,7 +234,7 @@ void VLMPESampler::turnOffAllVoices (bool allowTailOff)
 
 void VLMPESampler::updateVoiceStatistics()
 {
-    int activeVoices = 0;
+    int activeVoices = 0, busyPlayers = 0;
 
     {
         const juce::ScopedLock sl (voicesLock);
@@ -130,9 +244,17 @@ void VLMPESampler::updateVoiceStatistics()
                 ++activeVoices;
     }
 
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+
+        for (auto* player : wavePlayers)
+            if (player->isBoundToNote())
+                ++busyPlayers;
+    }
+
     scopeRecord.activeVoices = activeVoices;
     scopeRecord.activeExtraVoices = 0;
     scopeRecord.continuousVoiceActive = 0;
-    scopeRecord.busyWavePlayers = 0;
+    scopeRecord.busyWavePlayers = busyPlayers;
     scopeRecord.busyOscillatorPlayers = 0;
 }

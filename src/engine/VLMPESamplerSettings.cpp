@@ -1,5 +1,9 @@
 #include "engine/VLMPESampler.h"
 
+#include "engine/VLGroup.h"
+#include "engine/VLMPESamplerVoice.h"
+#include "engine/VLWavePlayer.h"
+#include "foundation/VLLogger.h"
 #include "processor/VLInstrument.h"
 
 void VLMPESampler::setEngineMode (int mode)
@@ -56,12 +60,43 @@ void VLMPESampler::applyAutoEngineMode()
 
 void VLMPESampler::setMaxVoices (int numPlayers)
 {
+    numPlayers = juce::jmax (0, numPlayers);
+
     if (numPlayers == maxVoices)
         return;
 
     const juce::ScopedLock sl (voicesLock);
     turnOffAllVoices (false);
+
+    if (numPlayers > maxVoices)
+    {
+        createWavePlayers (maxVoices + 1, numPlayers, true);
+    }
+    else
+    {
+        for (int index = maxVoices; index > numPlayers; --index)
+        {
+            VLWavePlayer::Ptr player;
+
+            {
+                const juce::ScopedLock pl (wavePlayerLock);
+                player = wavePlayers.removeAndReturn (index - 1);
+            }
+
+            if (player == nullptr)
+                continue;
+
+            if (auto* owner = player->voice)
+                owner->removePlayer (player.get());
+
+            player->reset();
+        }
+    }
+
     maxVoices = numPlayers;
+
+    for (auto* voice : voices)
+        static_cast<VLMPESamplerVoice*> (voice)->reservePlayers (maxVoices);
 }
 
 void VLMPESampler::setMaxOscillatorVoices (int numPlayers)
@@ -80,4 +115,68 @@ void VLMPESampler::setDisableEffectsWhenNotInUse (bool shouldDisable)
 
     for (auto* bus : buses)
         bus->effectsChain.setDisableEffectsWhenNotInUse (shouldDisable);
+
+    const juce::ScopedLock sl (wavePlayerLock);
+
+    for (auto* player : wavePlayers)
+        player->getEffectChains().setDisableEffectsWhenNotInUse (shouldDisable);
+}
+
+//==============================================================================
+void VLMPESampler::updateWavePlayerBuffers()
+{
+    const auto size = engineMode == streamingMode ? readBufferSize : 0;
+    const juce::ScopedLock sl (wavePlayerLock);
+
+    // A new size unbinds the loader; a playing note would lose its stream, so only free players change.
+    for (auto* player : wavePlayers)
+    {
+        if (player->isBoundToNote())
+            player->reset();
+
+        player->getLoader().setReadBufferSize (size);
+        player->prepare();
+    }
+}
+
+bool VLMPESampler::needsWholeFile (const VLWaveCacheFile* file) const
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+
+    for (auto* zone : sounds)
+        if (zone->getWaveFile().get() == file
+            && (zone->getPlaybackMode() == memoryMode || engineMode == memoryMode))
+            return true;
+
+    return false;
+}
+
+void VLMPESampler::initPreloadBuffers()
+{
+    for (auto* group : instrument.groups)
+    {
+        for (int i = 0; i < group->samplerSounds.size(); ++i)
+        {
+            auto zone = group->samplerSounds[i];
+
+            if (zone == nullptr)
+            {
+                VLLogger::getInstance()->log (600, "Init preload buffers was called, but one of the sounds in `synth` was nullptr. "
+                                                   "This should never happen.");
+                continue;
+            }
+
+            initPreloadBuffer (*zone);
+        }
+    }
+}
+
+void VLMPESampler::refreshBuffersIfDirty()
+{
+    if (! buffersDirty)
+        return;
+
+    updateWavePlayerBuffers();
+    initPreloadBuffers();
+    buffersDirty = false;
 }

@@ -8,6 +8,8 @@
 #include "processor/VLInstrument.h"
 #include "processor/VLScopeBuffer.h"
 #include "processor/VLTuningManager.h"
+#include "ui/browser/VLMPECurveSettings.h"
+#include "ui/browser/VLVelocityPreprocessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -55,6 +57,13 @@ public:
     VLScopeBuffer scopeBuffer;
     VLTuningManager tuningManager;
     VLTempoManager tempoManager;
+    VLVelocityPreprocessor velocityPreprocessor;
+    VLMPECurveSettings mpeCurveSettings;
+
+    // Settings the audio thread reads.
+    std::atomic<bool> mpeEnabled { false };
+    std::atomic<bool> selectSamplesBasedOnAdjustedTuning { false };
+
     VLWaveCache waveCache { this };
     VLSettings pluginSettings { "Vellichordium.xml" };
     juce::PropertiesFile* settings = nullptr;
