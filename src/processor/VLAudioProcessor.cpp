@@ -32,6 +32,7 @@ VLAudioProcessor::VLAudioProcessor()
     settings = pluginSettings.getUserSettings();
 
     instrument.bindSectionTrees();
+    applyStoredSettings();
 }
 
 VLAudioProcessor::~VLAudioProcessor()
@@ -59,6 +60,7 @@ bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     sampler.prepare (sampleRate, maximumBlockSize);
+    refreshSampleBuffers();
     tempoManager.setSampleRate (sampleRate);
 }
 

@@ -53,6 +53,32 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
+    /** Applies the stored plug-in-wide settings: the cached flags, the engine's mode,
+        buffers and pools, the MIDI set-up and the curves. */
+    void applyStoredSettings();
+
+    /** The engine's mode, buffer sizes, pool sizes and effect switch from the settings;
+        sizes out of range are brought into it and unreadable ones ignored, with a log line. */
+    void applyEngineSettings();
+
+    /** Rebuilds the sample buffers when a setting asked for it and no preset is loading. */
+    void refreshSampleBuffers();
+
+    /** How MIDI reaches the engine: an MPE lower zone, or every note of one or all channels. */
+    struct MidiInputSetup
+    {
+        bool mpe = false;
+        int mpeChannels = 15;           // member channels of the lower zone
+        int notePitchBendRange = 48;    // semitones, per note (MPE)
+        int masterPitchBendRange = 2;   // semitones
+        int inputChannel = 0;           // 0: all channels (without MPE)
+    };
+
+    /** Reads the MIDI set-up from the settings and gives it to the engine. */
+    void applyMidiSettings();
+    void configureMidiInput (const MidiInputSetup& setup);
+
+    //==============================================================================
     juce::UndoManager undoManager;
     VLScopeBuffer scopeBuffer;
     VLTuningManager tuningManager;

@@ -18,6 +18,16 @@ juce::AudioBuffer<float> writeZoneFile (LoadedPreset& loaded, const juce::String
     return vltest::decodeAsStereo (file);
 }
 
+/** The stored settings start the engine in its automatic mode (16384-frame buffers);
+    these tests stream with the engine's own 44000-frame buffers. */
+void useEngineBufferSizes (LoadedPreset& loaded)
+{
+    auto& sampler = loaded.processor->sampler;
+    sampler.setAutoEngineMode (false);
+    sampler.setPreloadBufferSize (44000);
+    sampler.setReadBufferSize (44000);
+}
+
 /** Marks the log, so that lines written later can be told from older ones. */
 struct LogMark
 {
@@ -56,6 +66,7 @@ struct LogMark
 TEST (ZonePreloadWiring, TheSamplerBuildsThePreloadFromTheFinishedZone)
 {
     LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
     const auto decoded = writeZoneFile (loaded, "loop.wav");
     ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
                               "<sample path='loop.wav' loopEnabled='1' loopStart='3000' loopEnd='8999' loopCrossfade='700'"
@@ -150,6 +161,7 @@ TEST (ZonePreloadWiring, AnAllocationFailureLeavesTheZoneNotReadyAndLogged)
     vltest::LogCapture capture;
     LogMark log;
     LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
     writeZoneFile (loaded, "first.wav", 30000);
     writeZoneFile (loaded, "second.wav", 30000);
 
