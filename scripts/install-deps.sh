@@ -13,6 +13,7 @@ packages=(
     libstk-dev libfftw3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev sndfile-tools sox xvfb xauth
+    planetblupi-music-midi
 )
 
 missing=()

@@ -244,6 +244,7 @@ private:
     using juce::MPESynthesiser::renderNextSubBlock;
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void noteAdded (juce::MPENote newNote) override;
+    juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const override;
     VLMPESamplerVoice* getSamplerVoice (int index) const noexcept;
     void createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects);
     void rebuildPlayerEffects();

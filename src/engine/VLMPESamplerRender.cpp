@@ -6,6 +6,8 @@
 #include "processor/VLInstrument.h"
 #include "processor/VLScopeBuffer.h"
 
+#include <algorithm>
+#include <array>
 #include <thread>
 
 //==============================================================================
@@ -72,6 +74,71 @@ void VLMPESampler::noteAdded (juce::MPENote newNote)
 
         startVoice (voice, newNote);
     }
+}
+
+juce::MPESynthesiserVoice* VLMPESampler::findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const
+{
+    // JUCE's heuristics (oldest first; the lowest and highest held notes protected), but
+    // JUCE rebuilds its candidate list on the heap at every steal; this one lives on the stack.
+    constexpr int maxCandidates = 64;
+
+    if (voices.size() > maxCandidates)
+        return MPESynthesiser::findVoiceToSteal (noteToStealVoiceFor);
+
+    std::array<juce::MPESynthesiserVoice*, maxCandidates> candidates {};
+    int numCandidates = 0;
+    juce::MPESynthesiserVoice* low = nullptr;
+    juce::MPESynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        candidates[(size_t) numCandidates++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote().initialNote;
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote().initialNote)
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote().initialNote)
+                top = voice;
+        }
+    }
+
+    // Start times are unique; std::sort needs no scratch memory, unlike std::stable_sort.
+    std::sort (candidates.begin(), candidates.begin() + numCandidates,
+                      [] (const auto* a, const auto* b) { return a->noteOnTime < b->noteOnTime; });
+
+    if (top == low)
+        top = nullptr;
+
+    const auto first = candidates.begin(), last = candidates.begin() + numCandidates;
+    const auto findFirst = [&] (auto&& condition) -> juce::MPESynthesiserVoice*
+    {
+        const auto found = std::find_if (first, last, condition);
+        return found != last ? *found : nullptr;
+    };
+    const auto unprotected = [&] (const juce::MPESynthesiserVoice* v) { return v != low && v != top; };
+
+    if (noteToStealVoiceFor.isValid())
+        if (auto* v = findFirst ([&] (auto* c) { return c->getCurrentlyPlayingNote().initialNote == noteToStealVoiceFor.initialNote; }))
+            return v;
+
+    if (auto* v = findFirst ([&] (auto* c) { return unprotected (c) && c->isPlayingButReleased(); }))
+        return v;
+
+    if (auto* v = findFirst ([&] (auto* c)
+                             {
+                                 const auto state = c->getCurrentlyPlayingNote().keyState;
+                                 return unprotected (c) && state != juce::MPENote::keyDown && state != juce::MPENote::keyDownAndSustained;
+                             }))
+        return v;
+
+    if (auto* v = findFirst (unprotected))
+        return v;
+
+    return top != nullptr ? top : low;
 }
 
 //==============================================================================

@@ -120,7 +120,7 @@ private:
 
     const int voiceIndex;
     double velocity = 0.0;
-    bool releaseTriggered = false;
+    bool releaseTriggered = true;    // a voice that never started a note has nothing to release
     bool mpeInputsValid = false;
     bool mpeEnabledCopy = false;
     float lastTimbre = -1.0f, lastPressure = -1.0f;

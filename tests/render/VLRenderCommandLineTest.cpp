@@ -131,3 +131,29 @@ TEST (RenderCommandLineTest, StatsReportTheRealTimeFactor)
     EXPECT_TRUE (printed.contains ("real-time factor")) << printed;
     EXPECT_TRUE (out.existsAsFile());
 }
+
+// The same files give the same WAV file, byte for byte, also when the samples stream from disk.
+TEST (RenderCommandLineTest, StreamedRendersRepeatByteForByte)
+{
+    vltest::ScopedTempFolder temp;
+    juce::Array<juce::MemoryBlock> outputs;
+
+    for (const auto* name : { "first.wav", "second.wav" })
+    {
+        const auto out = temp.getChildFile (name);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { VL_VLRENDER_PATH, demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
+                                                        demoFolder().getChildFile ("demo.mid").getFullPathName(),
+                                                        out.getFullPathName(), "--mode", "streaming", "--preload", "4096",
+                                                        "--read", "4096", "--block", "128", "--bits", "32" }));
+        process.waitForProcessToFinish (60000);
+        ASSERT_EQ (process.getExitCode(), 0u);
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (out.loadFileAsData (data));
+        outputs.add (data);
+    }
+
+    EXPECT_GT (outputs[0].getSize(), 100000u);
+    EXPECT_TRUE (outputs[0] == outputs[1]);
+}

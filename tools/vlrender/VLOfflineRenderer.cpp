@@ -41,6 +41,23 @@ juce::String readTextFile (const juce::File& file, juce::String& text)
 VLOfflineRenderer::VLOfflineRenderer()
     : processor (std::make_unique<VLAudioProcessor>())
 {
+    auto& velocity = processor->velocityPreprocessor;
+    velocity.outLow = 0;
+    velocity.outHigh = 127;
+    velocity.drive = 0.0f;
+    velocity.compression = 0.0f;
+    velocity.random = 0;
+
+    auto& mpe = processor->mpeCurveSettings;
+    mpe.timbreSensitivity = 0.0f;
+    mpe.pressureSensitivity = 0.0f;
+    mpe.timbreMin = 0.0f;
+    mpe.timbreMax = 1.0f;
+    mpe.pressureMin = 0.0f;
+    mpe.pressureMax = 1.0f;
+
+    processor->mpeEnabled = false;
+    processor->selectSamplesBasedOnAdjustedTuning = false;
 }
 
 VLOfflineRenderer::~VLOfflineRenderer()
@@ -98,6 +115,11 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
     auto settled = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([settled] { *settled = true; });
     pumpUntil ([settled] { return *settled; }, loadingTimeoutMs);
+
+    // Every note of every channel, bent by the instrument's range: how a plain MIDI file is meant.
+    VLAudioProcessor::MidiInputSetup midi;
+    midi.masterPitchBendRange = processor->instrument.pitchBendRange.load();
+    processor->configureMidiInput (midi);
     return {};
 }
 
@@ -162,7 +184,7 @@ juce::String VLOfflineRenderer::startSequence (const juce::String& name, float p
 }
 
 //==============================================================================
-void VLOfflineRenderer::prepare (const VLRenderOptions& options)
+void VLOfflineRenderer::applyEngineSettings (const VLRenderOptions& options)
 {
     processor->tempoManager.setBpm ((float) options.bpm);
 
@@ -175,7 +197,12 @@ void VLOfflineRenderer::prepare (const VLRenderOptions& options)
     sampler.setDisableGlobalEffects (options.disableGlobalEffects);
     sampler.setDisableVoiceLevelEffects (options.disableVoiceLevelEffects);
     sampler.setDisableEffectsWhenNotInUse (options.disableEffectsWhenNotInUse);
+    processor->refreshSampleBuffers();
+}
 
+void VLOfflineRenderer::prepare (const VLRenderOptions& options)
+{
+    applyEngineSettings (options);
     prepare (options.sampleRate, options.blockSize);
 }
 
@@ -248,6 +275,7 @@ juce::AudioBuffer<float> VLOfflineRenderer::renderAll (int numChannels, double t
 juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::OutputStream& report)
 {
     VLOfflineRenderer renderer;
+    renderer.applyEngineSettings (options);
 
     auto error = renderer.loadPreset (options.presetFile);
 
@@ -261,7 +289,7 @@ juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::Outpu
         if (message.isError)
             report << "warning: " << message.text << "\n";
 
-    renderer.prepare (options);
+    renderer.prepare (options.sampleRate, options.blockSize);
 
     if (options.sequenceName.isNotEmpty())
     {

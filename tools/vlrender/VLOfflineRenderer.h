@@ -15,6 +15,8 @@
 class VLOfflineRenderer
 {
 public:
+    /** A processor that ignores the user's curves and MIDI set-up: every render of the
+        same files gives the same audio, on any machine. */
     VLOfflineRenderer();
     ~VLOfflineRenderer();
 
@@ -36,9 +38,16 @@ public:
     /** The note events the started sequence has added so far, or null when none was started. */
     const VLRenderSequence* getSequence() const noexcept  { return noteSequence.get(); }
 
-    /** Applies the engine settings and prepares for the rate and the largest block. */
-    void prepare (const VLRenderOptions& options);
+    /** Applies the engine settings of the options, as the settings file would. Best
+        before loadPreset, so the zones build their buffers once. */
+    void applyEngineSettings (const VLRenderOptions& options);
+
+    /** Prepares for the rate and the largest block; the next block continues where the
+        last one ended, also at another rate. */
     void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Both of the above, with the options' rate and block size. */
+    void prepare (const VLRenderOptions& options);
 
     /** Renders the next numSamples into the buffer (from sample 0) with the MIDI
         events that fall into them, and moves on. */
