@@ -170,6 +170,13 @@ public:
     bool zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
                           const bool* heldNotes) const noexcept;
 
+    /** The same against controller values taken beforehand, for a trigger that tests many zones. */
+    bool zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                          const bool* heldNotes, const int* anyChannelControllers) const noexcept;
+
+    /** The last value of every controller on any channel. */
+    void copyAnyChannelControllers (int (&values)[VLControllerTable::numControllers]) const noexcept;
+
     /** A free wave player, else the one started longest ago; null with an empty pool. */
     VLWavePlayer* takeWavePlayer() noexcept;
     int getNumWavePlayers() const noexcept;

@@ -142,14 +142,28 @@ juce::MPESynthesiserVoice* VLMPESampler::findVoiceToSteal (juce::MPENote noteToS
 }
 
 //==============================================================================
+void VLMPESampler::copyAnyChannelControllers (int (&values)[VLControllerTable::numControllers]) const noexcept
+{
+    for (int controller = 0; controller < VLControllerTable::numControllers; ++controller)
+        values[controller] = ccValues.getValue (0, controller);
+}
+
 bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
                                     const bool* heldNotes) const noexcept
+{
+    int controllers[VLControllerTable::numControllers];
+    copyAnyChannelControllers (controllers);
+    return zoneMatchesNote (zone, channel, note, velocity, triggerType, heldNotes, controllers);
+}
+
+bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                                    const bool* heldNotes, const int* anyChannelControllers) const noexcept
 {
     return zone.isEnabled()
         && zone.getTrigger() == triggerType
         && zone.appliesToNote (note)
         && zone.appliesToChannel (channel)
-        && zone.controllersInRange (ccValues[0].data())
+        && zone.controllersInRange (anyChannelControllers)
         && zone.velocityInRange (velocity)
         && zone.previousNotesMatch (heldNotes)
         && zone.legatoIntervalMatches (heldNotes, note)

@@ -198,28 +198,28 @@ bool VLMPESamplerVoice::collectHeldNotes (bool* heldNotes) const
 }
 
 bool VLMPESamplerVoice::matchesZone (VLSamplerSound& zone, int triggerType, int channel, int note, int selectionNote,
-                                     float noteVelocity, int, int, bool anotherKeyHeld, bool& legato,
-                                     const bool* heldNotes) const
+                                     float noteVelocity, bool anotherKeyHeld, bool& legato,
+                                     const bool* heldNotes, const int* controllers) const
 {
     legato = false;
 
     if (triggerType == releaseTrigger)
-        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::releaseTrigger, heldNotes);
+        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::releaseTrigger, heldNotes, controllers);
 
     if (triggerType != attackTrigger)
         return false;   // controller triggers come from the engine's controller voices
 
-    if (sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::attackTrigger, heldNotes))
+    if (sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::attackTrigger, heldNotes, controllers))
     {
         legato = anotherKeyHeld;
         return true;
     }
 
     if (! anotherKeyHeld)
-        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::firstTrigger, heldNotes);
+        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::firstTrigger, heldNotes, controllers);
 
     // Legato zones are chosen by the played key itself, not the tuned one.
-    legato = sampler.zoneMatchesNote (zone, channel, note, noteVelocity, VLSamplerSound::legatoTrigger, heldNotes);
+    legato = sampler.zoneMatchesNote (zone, channel, note, noteVelocity, VLSamplerSound::legatoTrigger, heldNotes, controllers);
     return legato;
 }
 
@@ -261,7 +261,7 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
     }
 }
 
-bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, float noteVelocity, int controller, int value,
+bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, float noteVelocity, int, int,
                                        double pitchBend, float heldSeconds)
 {
     const juce::ScopedLock sl (lock);
@@ -269,6 +269,8 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
     const auto selectionNote = getSelectionNote (note);
     bool heldNotes[128] = {};
     const auto anotherKeyHeld = collectHeldNotes (heldNotes);
+    int controllers[VLControllerTable::numControllers];
+    sampler.copyAnyChannelControllers (controllers);
     const auto streaming = sampler.engineMode.load (std::memory_order_relaxed) == VLMPESampler::streamingMode;
     bool started = false;
 
@@ -286,8 +288,8 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
 
         bool legato = false;
 
-        if (! matchesZone (*zone, triggerType, channel, note, selectionNote, noteVelocity, controller, value,
-                           anotherKeyHeld, legato, heldNotes))
+        if (! matchesZone (*zone, triggerType, channel, note, selectionNote, noteVelocity, anotherKeyHeld, legato,
+                           heldNotes, controllers))
             continue;
 
         makeRoomFor (*zone, note);

@@ -99,8 +99,8 @@ public:
 
 private:
     bool matchesZone (VLSamplerSound& zone, int triggerType, int channel, int note, int selectionNote,
-                      float velocity, int controller, int value, bool anotherKeyHeld, bool& legato,
-                      const bool* heldNotes) const;
+                      float velocity, bool anotherKeyHeld, bool& legato, const bool* heldNotes,
+                      const int* controllers) const;
     void makeRoomFor (VLSamplerSound& zone, int startNote);
     bool collectHeldNotes (bool* heldNotes) const;
     int getSelectionNote (int note) const;
