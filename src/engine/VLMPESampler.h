@@ -162,6 +162,12 @@ public:
     void renderNextBlockWithBuses (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples);
 
     void turnOffAllVoices (bool allowTailOff) override;
+
+    /** As JUCE's, but the voices are turned off without holding the voices lock: JUCE
+        would take its note tracker's lock inside the voices lock, the reverse of the
+        order its note callbacks use. */
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
 
     /** Whether a zone answers a note: enabled, of the trigger type, on the key and

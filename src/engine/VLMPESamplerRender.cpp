@@ -313,6 +313,17 @@ void VLMPESampler::turnOffAllVoices (bool allowTailOff)
     updateVoiceStatistics();
 }
 
+void VLMPESampler::setCurrentPlaybackSampleRate (double newRate)
+{
+    MPESynthesiserBase::setCurrentPlaybackSampleRate (newRate);
+    turnOffAllVoices (false);
+
+    const juce::ScopedLock sl (voicesLock);
+
+    for (auto* voice : voices)
+        voice->setCurrentSampleRate (newRate);
+}
+
 void VLMPESampler::updateVoiceStatistics()
 {
     int activeVoices = 0, busyPlayers = 0;

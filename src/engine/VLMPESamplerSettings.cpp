@@ -65,8 +65,10 @@ void VLMPESampler::setMaxVoices (int numPlayers)
     if (numPlayers == maxVoices)
         return;
 
-    const juce::ScopedLock sl (voicesLock);
+    // Turned off before the voices lock is taken: turning off takes the note tracker's
+    // lock, which must never be taken inside the voices lock.
     turnOffAllVoices (false);
+    const juce::ScopedLock sl (voicesLock);
 
     if (numPlayers > maxVoices)
     {
@@ -104,8 +106,8 @@ void VLMPESampler::setMaxOscillatorVoices (int numPlayers)
     if (numPlayers == maxOscillatorVoices)
         return;
 
-    const juce::ScopedLock sl (voicesLock);
     turnOffAllVoices (false);
+    const juce::ScopedLock sl (voicesLock);
     maxOscillatorVoices = numPlayers;
 }
 
