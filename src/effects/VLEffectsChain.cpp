@@ -133,9 +133,11 @@ VLModulatableProcessorBase* VLEffectsChain::getProcessor (int index) const noexc
 
 void VLEffectsChain::recountActive() noexcept
 {
-    activeCount = 0;
+    int count = 0;
 
     for (auto* processor : processors)
         if (processor != nullptr)
-            ++activeCount;
+            ++count;
+
+    activeCount = count;
 }

@@ -2,6 +2,7 @@
 
 #include "effects/VLModulatableProcessorBase.h"
 
+#include <atomic>
 #include <memory>
 
 class VLTempoManager;
@@ -64,8 +65,9 @@ private:
 
     VLTempoManager* const tempoManager;
     juce::OwnedArray<VLModulatableProcessorBase> processors;
-    bool prepared = false;
-    int activeCount = 0;
+    // Read by the audio thread before it tries the lock, written under the lock.
+    std::atomic<bool> prepared { false };
+    std::atomic<int> activeCount { 0 };
     double sampleRate = 0.0;
     int blockSize = 0;
     bool disableWhenNotInUse = false;

@@ -3,6 +3,7 @@
 #include "engine/VLBusRouting.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLWavePlayer.h"
+#include "foundation/VLMessageThread.h"
 #include "processor/VLInstrument.h"
 #include "processor/VLScopeBuffer.h"
 
@@ -261,7 +262,7 @@ void VLMPESampler::handleController (int midiChannel, int controllerNumber, int 
     if (! VLControllerTable::isValidChannel (midiChannel) || ! VLControllerTable::isValidController (controllerNumber))
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (VLMessageThread::isCurrentThread())
         notifyControllerListeners (midiChannel, controllerNumber, controllerValue);
     else
         controllerMessages.post (midiChannel, controllerNumber, controllerValue);
@@ -301,6 +302,12 @@ void VLMPESampler::waitForPendingRefills()
 //==============================================================================
 void VLMPESampler::turnOffAllVoices (bool allowTailOff)
 {
+    // JUCE's note tracker (the base's member of this name, not our instrument model) is
+    // released first and without the voices lock: a note-on holds the tracker's lock
+    // while it takes the voices lock, so taking them the other way round could deadlock
+    // with the audio thread. Callers must not hold the voices lock either.
+    MPESynthesiserBase::instrument.releaseAllNotes();
+
     {
         const juce::ScopedLock sl (voicesLock);
 
@@ -308,8 +315,6 @@ void VLMPESampler::turnOffAllVoices (bool allowTailOff)
             static_cast<VLMPESamplerVoice*> (voice)->turnOff (allowTailOff);
     }
 
-    // The base's member of this name is JUCE's note tracker, not our instrument model.
-    MPESynthesiserBase::instrument.releaseAllNotes();
     updateVoiceStatistics();
 }
 

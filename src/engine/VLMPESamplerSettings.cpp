@@ -65,8 +65,7 @@ void VLMPESampler::setMaxVoices (int numPlayers)
     if (numPlayers == maxVoices)
         return;
 
-    // Turned off before the voices lock is taken: turning off takes the note tracker's
-    // lock, which must never be taken inside the voices lock.
+    // Voices are turned off before the voices lock is taken (see turnOffAllVoices).
     turnOffAllVoices (false);
     const juce::ScopedLock sl (voicesLock);
 
@@ -106,6 +105,7 @@ void VLMPESampler::setMaxOscillatorVoices (int numPlayers)
     if (numPlayers == maxOscillatorVoices)
         return;
 
+    // Voices are turned off before the voices lock is taken (see turnOffAllVoices).
     turnOffAllVoices (false);
     const juce::ScopedLock sl (voicesLock);
     maxOscillatorVoices = numPlayers;

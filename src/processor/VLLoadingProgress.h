@@ -51,8 +51,9 @@ struct VLLoadingProgress
     juce::Value presetReady;
     int sampleLibraryFolderStatus = 0;
     std::atomic<int> status { statusNone };
-    bool verified = false;
-    bool missingSamplesHandled = false;
+    // Reset by markComplete, which the loading thread and the message thread both call.
+    std::atomic<bool> verified { false };
+    std::atomic<bool> missingSamplesHandled { false };
     bool versionDialogShown = false;
     bool libraryMissing = false;
     std::atomic<bool> cancelRequested { false };
