@@ -17,7 +17,8 @@ endfunction()
 
 # vl_add_test_suite(<name> DIRECTORY <dir> DEPENDS <targets>...)
 # One GoogleTest executable per subsystem, discovered by ctest. The shared
-# test main gives every process its own HOME, XDG_CONFIG_HOME and TMPDIR.
+# test main gives every process its own HOME, XDG_CONFIG_HOME and TMPDIR. Each
+# suite's tests carry its name as a label, so `ctest -L` can pick suites.
 function(vl_add_test_suite name)
     cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*.cpp")
@@ -30,5 +31,5 @@ function(vl_add_test_suite name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 LABELS ${name})
 endfunction()

@@ -12,4 +12,5 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -G Ninja "$@"
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+# VL_BUILD_TARGETS (space-separated) builds only those targets.
+cmake --build "$build_dir" --parallel "$(nproc)" ${VL_BUILD_TARGETS:+--target $VL_BUILD_TARGETS}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-# VL_SANITIZE=address or VL_SANITIZE=thread builds and tests an instrumented copy.
+# VL_SANITIZE=address or VL_SANITIZE=thread builds and tests an instrumented copy;
+# VL_TEST_SUITES="vl_engine_tests ..." builds and runs only those suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,11 @@ bash scripts/install-deps.sh
 sanitize=${VL_SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}
 
-bash scripts/build.sh "$build_dir" -DVL_SANITIZE="$sanitize" -DVL_BUILD_BENCH=$([ -n "$sanitize" ] && echo OFF || echo ON)
+VL_BUILD_TARGETS="${VL_TEST_SUITES:-}" bash scripts/build.sh "$build_dir" -DVL_SANITIZE="$sanitize" -DVL_BUILD_BENCH=$([ -n "$sanitize" ] && echo OFF || echo ON)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+suites=${VL_TEST_SUITES:-}
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 ${suites:+-L "^(${suites// /|})\$"}

@@ -11,7 +11,21 @@ namespace
 constinit thread_local std::uint64_t threadAllocations = 0;
 constinit thread_local std::uint64_t threadDeallocations = 0;
 
-inline void noteAllocation() noexcept   { ++threadAllocations; }
+constinit thread_local vltest::AllocationObserver threadObserver = nullptr;
+constinit thread_local bool insideObserver = false;
+
+inline void noteAllocation() noexcept
+{
+    ++threadAllocations;
+
+    if (threadObserver != nullptr && ! insideObserver)
+    {
+        insideObserver = true;
+        threadObserver();
+        insideObserver = false;
+    }
+}
+
 inline void noteDeallocation() noexcept { ++threadDeallocations; }
 } // namespace
 
@@ -31,6 +45,11 @@ std::uint64_t ScopedAllocationCounter::getAllocations() const noexcept
 std::uint64_t ScopedAllocationCounter::getDeallocations() const noexcept
 {
     return threadDeallocations - deallocationsAtStart;
+}
+
+void setAllocationObserverForThisThread (AllocationObserver observer) noexcept
+{
+    threadObserver = observer;
 }
 } // namespace vltest
 

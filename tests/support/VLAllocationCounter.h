@@ -30,4 +30,10 @@ public:
 private:
     std::uint64_t allocationsAtStart, deallocationsAtStart;
 };
+
+/** Called on the allocating thread after each allocation it makes while set for that
+    thread, so a watch can record where allocations come from. Allocations the observer
+    makes itself are counted but not observed again. */
+using AllocationObserver = void (*)();
+void setAllocationObserverForThisThread (AllocationObserver observer) noexcept;
 } // namespace vltest

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/VLRealtimeWatch.h"
+
+#include <functional>
+#include <memory>
+
+namespace vltest
+{
+/** What the watch saw of the audio thread after its warm-up. */
+struct AudioThreadFindings
+{
+    std::uint64_t allocations = 0;
+    std::uint64_t toleratedAllocations = 0;
+    std::uint64_t lockAcquisitions = 0;
+    std::uint64_t waits = 0;
+    std::uint64_t workerSharedAcquisitions = 0;
+    std::uint64_t fileReads = 0;
+    int watchedBlocks = 0;
+    int edits = 0;
+    /** The watch's full report, symbolised when asked for (slow): stream it into
+        assertion messages, which are only built when the assertion fails. Valid until
+        the next run. */
+    juce::String report() const { return watch != nullptr ? watch->getReport() : juce::String(); }
+
+    std::shared_ptr<RealtimeWatch> watch;
+
+    /** One line: what was watched and what was seen. */
+    juce::String summarise() const;
+};
+
+/** Renders blocks on an audio thread of its own, like a device callback, while the
+    calling (message) thread keeps making edits and delivering messages.
+
+    The audio thread renders warmUpBlocks unwatched, then watchedBlocks under a
+    RealtimeWatch; it goes on until the message thread has also made at least
+    minimumEdits edits, so the edits overlap the watched blocks. renderBlock gets the
+    block's index; edit gets the edit's index and runs on the calling thread between
+    deliveries of pending messages. */
+struct AudioThreadRun
+{
+    std::function<void (int block)> renderBlock;
+    std::function<void (int edit)> edit;
+    int warmUpBlocks = 50;
+    int watchedBlocks = 2000;
+    int minimumEdits = 0;
+
+    /** Library functions whose own allocations are counted apart (see RealtimeWatch). */
+    juce::StringArray toleratedAllocatingFunctions;
+
+    AudioThreadFindings run() const;
+};
+} // namespace vltest
