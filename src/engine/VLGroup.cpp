@@ -1,6 +1,7 @@
 #include "engine/VLGroup.h"
 
 #include "engine/VLMPESampler.h"
+#include "engine/VLReleasePool.h"
 #include "engine/VLWaveCache.h"
 #include "foundation/VLEffectSetting.h"
 #include "foundation/VLIds.h"
@@ -61,12 +62,18 @@ VLGroup::~VLGroup()
     groupTree.removeListener (this);
 
     // Zones and oscillator sounds held by voices or the sampler outlive the group:
-    // they must not reach it.
+    // they must not reach it, and a player's release must not be the one that frees them.
     for (auto* zone : samplerSounds)
+    {
         zone->retire();
+        VLReleasePool::getInstance().retire (zone);
+    }
 
     for (auto* sound : oscillatorSounds)
+    {
         sound->retire();
+        VLReleasePool::getInstance().retire (sound);
+    }
 
     samplerSounds.clear();
 
@@ -253,7 +260,9 @@ void VLGroup::removeSamplerSound (const juce::ValueTree& sampleNode)
     }
 
     // Leaves the file's listeners too; a queued loading task will not attach it any more.
+    // A player may still hold the zone: the pool frees it later, on this thread.
     zone->retire();
+    VLReleasePool::getInstance().retire (zone);
     const auto file = zone->getWaveFile();
 
     if (sampler != nullptr)
@@ -279,6 +288,7 @@ void VLGroup::removeOscillatorSound (const juce::ValueTree& oscillatorNode)
         if (auto* sound = oscillatorSounds.getObjectPointerUnchecked (i); sound->getOscillatorTree() == oscillatorNode)
         {
             sound->retire();
+            VLReleasePool::getInstance().retire (sound);
             oscillatorSounds.remove (i);
         }
     }

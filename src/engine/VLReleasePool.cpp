@@ -1,5 +1,7 @@
 #include "engine/VLReleasePool.h"
 
+#include "foundation/VLMessageThread.h"
+
 #include <algorithm>
 
 VLReleasePool& VLReleasePool::getInstance()
@@ -16,16 +18,19 @@ VLReleasePool::~VLReleasePool()
     for (;;)
     {
         std::vector<std::shared_ptr<const void>> remaining;
+        std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> remainingCounted;
 
         {
             std::lock_guard<std::mutex> guard (lock);
             remaining.swap (retired);
+            remainingCounted.swap (retiredCounted);
         }
 
-        if (remaining.empty())
+        if (remaining.empty() && remainingCounted.empty())
             break;
 
         remaining.clear();
+        remainingCounted.clear();
     }
 }
 
@@ -40,9 +45,22 @@ void VLReleasePool::retire (std::shared_ptr<const void> object)
     purge();
 }
 
+void VLReleasePool::retire (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> object)
+{
+    if (object != nullptr)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        retiredCounted.push_back (std::move (object));
+    }
+
+    purge();
+}
+
 void VLReleasePool::purge()
 {
     std::vector<std::shared_ptr<const void>> unused;
+    std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> unusedCounted;
+    const auto onMessageThread = VLMessageThread::isCurrentThread();
 
     {
         std::lock_guard<std::mutex> guard (lock);
@@ -51,6 +69,14 @@ void VLReleasePool::purge()
                                                   [] (const auto& object) { return object.use_count() > 1; });
         unused.assign (std::make_move_iterator (firstUnused), std::make_move_iterator (retired.end()));
         retired.erase (firstUnused, retired.end());
+
+        if (onMessageThread)
+        {
+            auto firstUnusedCounted = std::stable_partition (retiredCounted.begin(), retiredCounted.end(),
+                                                             [] (const auto& object) { return object->getReferenceCount() > 1; });
+            unusedCounted.assign (std::make_move_iterator (firstUnusedCounted), std::make_move_iterator (retiredCounted.end()));
+            retiredCounted.erase (firstUnusedCounted, retiredCounted.end());
+        }
     }
 
     // Freed outside the lock: a destructor may be slow.
@@ -59,5 +85,5 @@ void VLReleasePool::purge()
 int VLReleasePool::getNumRetired() const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return (int) retired.size();
+    return (int) (retired.size() + retiredCounted.size());
 }

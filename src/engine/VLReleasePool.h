@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +19,13 @@ public:
     /** Takes a reference to the object; purges what nobody uses any more. */
     void retire (std::shared_ptr<const void> object);
 
-    /** Frees every retired object that only the pool still holds. */
+    /** The same for JUCE's reference-counted objects that a player may still hold
+        (zones, oscillator sounds). Their destructors touch value trees and async
+        updaters, so they are only ever freed by a purge on the message thread. */
+    void retire (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> object);
+
+    /** Frees every retired object that only the pool still holds (reference-counted
+        ones only when called on the message thread). */
     void purge();
 
     int getNumRetired() const;
@@ -28,4 +36,5 @@ private:
 
     mutable std::mutex lock;
     std::vector<std::shared_ptr<const void>> retired;
+    std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> retiredCounted;
 };

@@ -1,0 +1,87 @@
+// A zone removed from the preset while a player still sounds it lives on until the
+// player lets go; the player's release must not be the one that frees it, as freeing
+// a zone frees its value trees and preload on whichever thread lets go last.
+
+#include "VLLoadedPreset.h"
+#include "support/VLAllocationCounter.h"
+#include "engine/VLReleasePool.h"
+
+#include <gtest/gtest.h>
+
+using vltest::LoadedPreset;
+
+namespace
+{
+constexpr int blockSize = 256;
+
+struct Renderer
+{
+    explicit Renderer (VLAudioProcessor& p) : processor (p)
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    float render (const juce::MidiMessage& message = {}, bool hasMessage = false)
+    {
+        juce::MidiBuffer midi;
+
+        if (hasMessage)
+            midi.addEvent (message, 0);
+
+        output.setSize (processor.getTotalNumOutputChannels(), blockSize, false, false, true);
+        output.clear();
+        processor.processBlock (output, midi);
+        return output.getMagnitude (0, blockSize);
+    }
+
+    float noteOn()  { return render (juce::MidiMessage::noteOn (1, 60, 0.8f), true); }
+    float noteOff() { return render (juce::MidiMessage::noteOff (1, 60), true); }
+
+    /** Renders until a block is silent; the number of frees made meanwhile. */
+    std::uint64_t renderTailCountingFrees()
+    {
+        vltest::ScopedAllocationCounter counter;
+
+        for (int block = 0; block < 200; ++block)
+            if (render() == 0.0f)
+                break;
+
+        return counter.getDeallocations();
+    }
+
+    VLAudioProcessor& processor;
+    juce::AudioBuffer<float> output;
+};
+} // namespace
+
+TEST (RetiredZone, APlayerLettingGoOfARemovedZoneFreesNothingAndThePoolFreesItLater)
+{
+    LoadedPreset loaded;
+    vltest::AudioFileSpec spec;
+    spec.frames = 48000;
+    loaded.writeSample ("tone.wav", spec);
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
+                              "<sample path='tone.wav' playbackMode='memory' release='0.02'/>"
+                              "</group></groups></Vellichordium>"));
+
+    Renderer renderer (*loaded.processor);
+
+    // One whole note first, so the tail below only does what a tail always does.
+    renderer.noteOn();
+    ASSERT_GT (renderer.render(), 0.0f) << "the zone does not sound";
+    renderer.noteOff();
+    renderer.renderTailCountingFrees();
+
+    renderer.noteOn();
+    ASSERT_GT (renderer.render(), 0.0f);
+
+    const auto retiredBefore = VLReleasePool::getInstance().getNumRetired();
+    loaded.groupNode (0).removeChild (loaded.sampleNode (0, 0), nullptr);
+    EXPECT_EQ (VLReleasePool::getInstance().getNumRetired(), retiredBefore + 1) << "the playing zone was not kept";
+
+    renderer.noteOff();
+    EXPECT_EQ (renderer.renderTailCountingFrees(), 0u) << "the player's release freed memory";
+
+    VLReleasePool::getInstance().purge();
+    EXPECT_EQ (VLReleasePool::getInstance().getNumRetired(), retiredBefore) << "the released zone was not freed";
+}
