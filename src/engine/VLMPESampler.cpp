@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "engine/VLExtraVoices.h"
 #include "engine/VLGroup.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLSampleLoader.h"
@@ -18,6 +19,11 @@ VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& inst
       tempoManager (tempoManagerToUse),
       waveformTables (VLWaveformTables::getInstance()),
       controllerMessages ([this] (int channel, int controller, int value) { notifyControllerListeners (channel, controller, value); }),
+      zoneIndex ([this]
+                 {
+                     const juce::ScopedLock sl (wavePlayerLock);
+                     return sounds;
+                 }),
       globalModulationEngine (this, &instrumentToUse),
       wavePlayerPool (VLSampleLoader::createWavePlayerPool())
 {
@@ -36,6 +42,8 @@ VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& inst
         voice->reservePlayers (maxVoices);
         addVoice (voice);
     }
+
+    extraVoices = std::make_unique<VLExtraVoices> (processor, *this, instrument, ccVoiceLock, maxVoices);
 
     globalModulationEngine.onBindingsChanged = [this] { updateModulationDataShape(); };
     updateModulationDataShape();
@@ -90,15 +98,19 @@ void VLMPESampler::addSound (const VLSamplerSound::Ptr& zone)
     if (zone == nullptr)
         return;
 
-    registerRoundRobin (zone->getSeqLength(), zone->getTrigger(), zone->getSeqMode(), zone->getSeqPosition());
+    registerRoundRobin (zone->getSeqLength(), getRoundRobinColumn (zone->getTrigger()), zone->getSeqMode(), zone->getSeqPosition());
 
     // Listening first: a set-up that finishes on the message thread while this preload is
     // built then builds it again with the zone's final settings instead of going unheard.
     zone->addListener (this);
     initPreloadBuffer (*zone);
 
-    const juce::ScopedLock sl (wavePlayerLock);
-    sounds.add (zone);
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+        sounds.add (zone);
+    }
+
+    zoneIndex.zonesChanged();
 }
 
 void VLMPESampler::removeSound (VLSamplerSound* zone)
@@ -108,8 +120,12 @@ void VLMPESampler::removeSound (VLSamplerSound* zone)
 
     zone->removeListener (this);
 
-    const juce::ScopedLock sl (wavePlayerLock);
-    sounds.removeObject (zone);
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+        sounds.removeObject (zone);
+    }
+
+    zoneIndex.zonesChanged();
 }
 
 void VLMPESampler::removeAllSounds()
@@ -119,8 +135,10 @@ void VLMPESampler::removeAllSounds()
     {
         const juce::ScopedLock sl (wavePlayerLock);
         dropped.swapWith (sounds);
-        resetRoundRobinTable();
+        roundRobinTable.reset();
     }
+
+    zoneIndex.zonesChanged();
 
     for (auto* zone : dropped)
         zone->removeListener (this);
@@ -155,7 +173,12 @@ void VLMPESampler::rebuildFromInstrument()
     for (int i = 0; i < getNumVoices(); ++i)
         getSamplerVoice (i)->prepare();
 
+    extraVoices->prepare();
     rebuildPlayerEffects();
+
+    // The preset's zones are in: selection uses the index from the first note on.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        zoneIndex.rebuild();
 }
 
 void VLMPESampler::rebuildPlayerEffects()
@@ -190,6 +213,8 @@ void VLMPESampler::updateModulationDataShape()
     // Each voice's data holds the global values before its own.
     for (int i = 0; i < getNumVoices(); ++i)
         getSamplerVoice (i)->updateModulationDataShape();
+
+    extraVoices->updateModulationDataShape();
 }
 
 //==============================================================================
@@ -208,6 +233,7 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
     for (int i = 0; i < getNumVoices(); ++i)
         getSamplerVoice (i)->prepare();
 
+    extraVoices->prepare();
     applyAutoEngineMode();
 
     for (auto* bus : buses)
@@ -225,39 +251,25 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 //==============================================================================
 void VLMPESampler::registerRoundRobin (int seqLength, int triggerType, int seqMode, int seqPosition)
 {
-    if (! juce::isPositiveAndBelow (triggerType, numTriggerColumns) || ! juce::isPositiveAndBelow (seqMode, numSeqModes))
-        return;
+    roundRobinTable.registerSequence (seqLength, triggerType, seqMode, seqPosition);
+}
 
-    const juce::ScopedLock sl (wavePlayerLock);
+void VLMPESampler::advanceRoundRobin (int triggerType) noexcept
+{
+    roundRobinTable.advance (triggerType);
+}
 
-    if (seqLength >= 1)
-    {
-        const auto row = juce::jmin (seqLength, numRoundRobinRows - 1);
-        auto& entry = roundRobinTable[(size_t) row][(size_t) triggerType][(size_t) seqMode];
-        entry.length = juce::jmax (entry.length, row);
-    }
-    else
-    {
-        auto& entry = roundRobinTable[0][(size_t) triggerType][(size_t) seqMode];
-        entry.length = juce::jmax (entry.length, juce::jmax (1, seqPosition));
-    }
+int VLMPESampler::getRoundRobinColumn (int zoneTrigger) noexcept
+{
+    if (zoneTrigger == VLSamplerSound::legatoTrigger)
+        return VLSamplerSound::attackTrigger;
+
+    return juce::isPositiveAndBelow (zoneTrigger, numTriggerColumns) ? zoneTrigger : -1;
 }
 
 VLMPESampler::RoundRobinEntry VLMPESampler::getRoundRobinEntry (int row, int triggerType, int seqMode) const
 {
-    if (! juce::isPositiveAndBelow (row, numRoundRobinRows) || ! juce::isPositiveAndBelow (triggerType, numTriggerColumns)
-        || ! juce::isPositiveAndBelow (seqMode, numSeqModes))
-        return {};
-
-    const juce::ScopedLock sl (wavePlayerLock);
-    return roundRobinTable[(size_t) row][(size_t) triggerType][(size_t) seqMode];
-}
-
-void VLMPESampler::resetRoundRobinTable()
-{
-    for (auto& row : roundRobinTable)
-        for (auto& column : row)
-            column.fill ({});
+    return roundRobinTable.getEntry (row, triggerType, seqMode);
 }
 
 //==============================================================================
@@ -289,6 +301,11 @@ void VLMPESampler::samplerSoundChanged (VLSamplerSound* zone)
 {
     if (zone != nullptr)
         initPreloadBuffer (*zone);
+}
+
+void VLMPESampler::samplerSoundMappingChanged (VLSamplerSound*)
+{
+    zoneIndex.zonesChanged();
 }
 
 void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)

@@ -9,9 +9,11 @@
 #include "engine/VLNoteHoldClock.h"
 #include "engine/VLOutputRoutes.h"
 #include "engine/VLRealtimeHandover.h"
+#include "engine/VLRoundRobinTable.h"
 #include "engine/VLSamplerBus.h"
 #include "engine/VLSamplerSound.h"
 #include "engine/VLWaveformTables.h"
+#include "engine/VLZoneIndexKeeper.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -26,6 +28,7 @@ class VLTempoManager;
 class VLTuningManager;
 class VLMPESamplerVoice;
 class VLWavePlayer;
+class VLExtraVoices;
 
 /** The sampler engine: an MPE synthesiser whose voices render nothing themselves but
     start and stop pooled players, which render into seventeen stereo buses. Each
@@ -44,11 +47,7 @@ class VLMPESampler : public juce::MPESynthesiser,
                      public VLSamplerSound::Listener
 {
 public:
-    struct RoundRobinEntry
-    {
-        int length = 0;
-        int position = 0;
-    };
+    using RoundRobinEntry = VLRoundRobinTable::Entry;
 
     /** When the last note-on of a note happened and how hard it was, after the velocity curve. */
     struct NoteOnRecord
@@ -72,9 +71,9 @@ public:
 
     enum EngineMode { memoryMode = 1, streamingMode = 2 };
 
-    static constexpr int numRoundRobinRows = 100;
-    static constexpr int numTriggerColumns = 5;
-    static constexpr int numSeqModes = 4;
+    static constexpr int numRoundRobinRows = VLRoundRobinTable::numRows;
+    static constexpr int numTriggerColumns = VLRoundRobinTable::numColumns;
+    static constexpr int numSeqModes = VLRoundRobinTable::numModes;
     static constexpr int numBuses = 17;
     static constexpr int numMpeVoices = 15;
     static constexpr int streamingChunkSize = 32;
@@ -210,6 +209,27 @@ public:
     /** Makes the sequence of a zone or oscillator sound known to the round-robin table. */
     void registerRoundRobin (int seqLength, int triggerType, int seqMode, int seqPosition);
 
+    /** Moves the sequences of a trigger's column on, before its zones are matched. Audio thread. */
+    void advanceRoundRobin (int triggerType) noexcept;
+
+    /** The round-robin column a zone's trigger plays in: legato zones share the attack
+        column (a legato start is an attack with another key held); continuous zones have none. */
+    static int getRoundRobinColumn (int zoneTrigger) noexcept;
+
+    /** Whether a zone answers a controller: enabled, on the channel, the value within
+        its trigger range for the controller and its sequence position due. */
+    bool zoneMatchesController (VLSamplerSound& zone, int channel, int controller, int value) const noexcept;
+
+    /** The zones grouped by key and controller, or null while it does not describe the
+        zones as they are (callers then walk every zone). Audio thread safe. */
+    std::shared_ptr<const VLZoneIndex> getZoneIndex() const noexcept  { return zoneIndex.getCurrentIndex(); }
+
+    /** Builds the zone index now. Message thread. */
+    void rebuildZoneIndex()                             { zoneIndex.rebuild(); }
+
+    /** The controller voices and the continuous voice. */
+    VLExtraVoices& getExtraVoices() const noexcept      { return *extraVoices; }
+
     RoundRobinEntry getRoundRobinEntry (int row, int triggerType, int seqMode) const;
 
     int getNumSamplerSounds() const;
@@ -217,6 +237,7 @@ public:
     bool containsSound (const VLSamplerSound* zone) const;
 
     void samplerSoundChanged (VLSamplerSound* zone) override;
+    void samplerSoundMappingChanged (VLSamplerSound* zone) override;
 
     /** Builds the zone's preload for its engine mode: none in memory mode, where the
         file is decoded whole instead; the larger streaming buffer size otherwise. Runs
@@ -252,7 +273,6 @@ public:
     std::array<NoteOnRecord, 128> noteOnRecords {};
 
 private:
-    void resetRoundRobinTable();
     void updateModulationDataShape();
     using juce::MPESynthesiser::renderNextSubBlock;
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
@@ -279,8 +299,9 @@ private:
     juce::ListenerList<Listener> listeners;
     VLControllerMessages controllerMessages;
 
-    std::array<std::array<std::array<RoundRobinEntry, numSeqModes>, numTriggerColumns>, numRoundRobinRows> roundRobinTable {};
+    VLRoundRobinTable roundRobinTable;
     juce::ReferenceCountedArray<VLSamplerSound> sounds;
+    VLZoneIndexKeeper zoneIndex;
 
     VLModulationEngine globalModulationEngine;
     VLRealtimeHandover<SharedModulationData> modulationDataSlot;
@@ -305,6 +326,9 @@ private:
     VLNoteHoldClock holdClock;
 
     VLControllerTable ccValues;
+
+    // After the players, which its voices' lists refer to.
+    std::unique_ptr<VLExtraVoices> extraVoices;
 
     JUCE_DECLARE_NON_COPYABLE (VLMPESampler)
 };

@@ -1,6 +1,7 @@
 #include "engine/VLMPESampler.h"
 
 #include "engine/VLBusRouting.h"
+#include "engine/VLExtraVoices.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLWavePlayer.h"
 #include "foundation/VLMessageThread.h"
@@ -40,6 +41,11 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     copyControllersToModulationEngine();
     globalModulationEngine.process (data, numSamples);
 
+    {
+        const juce::ScopedLock sl (voicesLock);
+        extraVoices->attachContinuousSounds();
+    }
+
     MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
 
     processBusEffects (data);
@@ -57,6 +63,8 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
         for (auto* voice : voices)
             if (voice->isActive())
                 static_cast<VLMPESamplerVoice*> (voice)->renderPlayers (output, busSpan, startSample, numSamples, data);
+
+        extraVoices->render (output, busSpan, startSample, numSamples, data);
     }
 
     // Note events fall on sub-block boundaries, so held times come out exact.
@@ -169,7 +177,16 @@ bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note,
         && zone.previousNotesMatch (heldNotes)
         && zone.legatoIntervalMatches (heldNotes, note)
         && areZoneTagsEnabled (zone)
-        && isRoundRobinDue (zone, zone.getTrigger());
+        && isRoundRobinDue (zone, getRoundRobinColumn (zone.getTrigger()));
+}
+
+bool VLMPESampler::zoneMatchesController (VLSamplerSound& zone, int channel, int controller, int value) const noexcept
+{
+    // The zone's own trigger is not asked: any zone with a range for the controller answers it.
+    return zone.isEnabled()
+        && zone.appliesToChannel (channel)
+        && zone.controllerTriggers (controller, value)
+        && isRoundRobinDue (zone, VLSamplerSound::ccTrigger);
 }
 
 bool VLMPESampler::areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept
@@ -185,16 +202,7 @@ bool VLMPESampler::areZoneTagsEnabled (const VLSamplerSound& zone) const noexcep
 
 bool VLMPESampler::isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept
 {
-    const auto mode = zone.getSeqMode();
-
-    if (mode == 0)
-        return true;
-
-    if (! juce::isPositiveAndBelow (column, numTriggerColumns) || ! juce::isPositiveAndBelow (mode, numSeqModes))
-        return false;
-
-    const auto row = zone.getSeqLength() >= 1 ? juce::jmin (zone.getSeqLength(), numRoundRobinRows - 1) : 0;
-    return zone.getSeqPosition() == roundRobinTable[(size_t) row][(size_t) column][(size_t) mode].position;
+    return roundRobinTable.isDue (zone.getSeqLength(), column, zone.getSeqMode(), zone.getSeqPosition());
 }
 
 //==============================================================================
@@ -269,7 +277,15 @@ void VLMPESampler::handleController (int midiChannel, int controllerNumber, int 
 
     // The channel's own value is recorded even when it equals the last value on any
     // channel; only a change of that one triggers anything.
-    ccValues.store (midiChannel, controllerNumber, controllerValue);
+    if (! ccValues.store (midiChannel, controllerNumber, controllerValue))
+        return;
+
+    // Every change runs a controller trigger, also when no zone answers: it still moves
+    // the controller column of the round-robin table on.
+    {
+        const juce::ScopedLock sl (voicesLock);
+        extraVoices->triggerController (midiChannel, controllerNumber, controllerValue);
+    }
 }
 
 int VLMPESampler::getControllerValue (int channel, int controller) const noexcept
@@ -311,6 +327,10 @@ void VLMPESampler::turnOffAllVoices (bool allowTailOff)
     {
         const juce::ScopedLock sl (voicesLock);
 
+        // Controller voices and continuous zones stop at once, whatever the tail-off says;
+        // continuous zones start again at the next block.
+        extraVoices->turnOff();
+
         for (auto* voice : voices)
             static_cast<VLMPESamplerVoice*> (voice)->turnOff (allowTailOff);
     }
@@ -327,11 +347,14 @@ void VLMPESampler::setCurrentPlaybackSampleRate (double newRate)
 
     for (auto* voice : voices)
         voice->setCurrentSampleRate (newRate);
+
+    extraVoices->setSampleRate (newRate);
 }
 
 void VLMPESampler::updateVoiceStatistics()
 {
-    int activeVoices = 0, busyPlayers = 0;
+    int activeVoices = 0, busyPlayers = 0, activeExtraVoices = 0;
+    bool continuousActive = false;
 
     {
         const juce::ScopedLock sl (voicesLock);
@@ -339,6 +362,9 @@ void VLMPESampler::updateVoiceStatistics()
         for (auto* voice : voices)
             if (voice->isActive())
                 ++activeVoices;
+
+        activeExtraVoices = extraVoices->getNumActiveControllerVoices();
+        continuousActive = extraVoices->isContinuousVoiceActive();
     }
 
     {
@@ -350,8 +376,8 @@ void VLMPESampler::updateVoiceStatistics()
     }
 
     scopeRecord.activeVoices = activeVoices;
-    scopeRecord.activeExtraVoices = 0;
-    scopeRecord.continuousVoiceActive = 0;
+    scopeRecord.activeExtraVoices = activeExtraVoices;
+    scopeRecord.continuousVoiceActive = continuousActive ? 1 : 0;
     scopeRecord.busyWavePlayers = busyPlayers;
     scopeRecord.busyOscillatorPlayers = 0;
 }

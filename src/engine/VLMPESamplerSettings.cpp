@@ -1,6 +1,7 @@
 #include "engine/VLMPESampler.h"
 
 #include "engine/VLGroup.h"
+#include "engine/VLExtraVoices.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLWavePlayer.h"
 #include "foundation/VLLogger.h"
@@ -98,6 +99,8 @@ void VLMPESampler::setMaxVoices (int numPlayers)
 
     for (auto* voice : voices)
         static_cast<VLMPESamplerVoice*> (voice)->reservePlayers (maxVoices);
+
+    extraVoices->reservePlayers (maxVoices);
 }
 
 void VLMPESampler::setMaxOscillatorVoices (int numPlayers)

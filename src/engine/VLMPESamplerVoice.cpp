@@ -3,9 +3,11 @@
 #include "engine/VLMPESampler.h"
 #include "engine/VLSamplerSound.h"
 #include "engine/VLWavePlayer.h"
+#include "engine/VLZoneIndex.h"
 #include "processor/VLAudioProcessor.h"
 #include "processor/VLInstrument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -197,35 +199,90 @@ bool VLMPESamplerVoice::collectHeldNotes (bool* heldNotes) const
     return anotherKeyHeld;
 }
 
-bool VLMPESamplerVoice::matchesZone (VLSamplerSound& zone, int triggerType, int channel, int note, int selectionNote,
-                                     float noteVelocity, bool anotherKeyHeld, bool& legato,
-                                     const bool* heldNotes, const int* controllers) const
+/** What one trigger asks, worked out once before its zones are walked. */
+struct VLMPESamplerVoice::Trigger
+{
+    int type = attackTrigger;
+    int channel = 1;
+    int note = -1;              // the played note: legato zones and the players' start note
+    int selectionNote = -1;     // the note zones are chosen by (the tuned one, when asked for)
+    float velocity = 0.0f;
+    int controller = -1, value = -1;
+    double pitchBend = 0.0;
+    float heldSeconds = 0.0f;
+    bool anotherKeyHeld = false;
+    bool heldNotes[128] = {};
+    int controllers[VLControllerTable::numControllers] = {};
+};
+
+bool VLMPESamplerVoice::matchesZone (VLSamplerSound& zone, const Trigger& t, bool& legato) const
 {
     legato = false;
 
-    if (triggerType == releaseTrigger)
-        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::releaseTrigger, heldNotes, controllers);
+    if (t.type == ccTrigger)
+        return sampler.zoneMatchesController (zone, t.channel, t.controller, t.value);
 
-    if (triggerType != attackTrigger)
-        return false;   // controller triggers come from the engine's controller voices
+    if (t.type == releaseTrigger)
+        return sampler.zoneMatchesNote (zone, t.channel, t.selectionNote, t.velocity, VLSamplerSound::releaseTrigger,
+                                        t.heldNotes, t.controllers);
 
-    if (sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::attackTrigger, heldNotes, controllers))
+    if (t.type != attackTrigger)
+        return false;
+
+    if (sampler.zoneMatchesNote (zone, t.channel, t.selectionNote, t.velocity, VLSamplerSound::attackTrigger,
+                                 t.heldNotes, t.controllers))
     {
-        legato = anotherKeyHeld;
+        legato = t.anotherKeyHeld;
         return true;
     }
 
-    if (! anotherKeyHeld)
-        return sampler.zoneMatchesNote (zone, channel, selectionNote, noteVelocity, VLSamplerSound::firstTrigger, heldNotes, controllers);
+    if (! t.anotherKeyHeld)
+        return sampler.zoneMatchesNote (zone, t.channel, t.selectionNote, t.velocity, VLSamplerSound::firstTrigger,
+                                        t.heldNotes, t.controllers);
 
     // Legato zones are chosen by the played key itself, not the tuned one.
-    legato = sampler.zoneMatchesNote (zone, channel, note, noteVelocity, VLSamplerSound::legatoTrigger, heldNotes, controllers);
+    legato = sampler.zoneMatchesNote (zone, t.channel, t.note, t.velocity, VLSamplerSound::legatoTrigger,
+                                      t.heldNotes, t.controllers);
     return legato;
+}
+
+bool VLMPESamplerVoice::exceedsTagPolyphony (const VLSamplerSound& playing)
+{
+    const auto& tags = playing.getTagIndices();
+
+    for (int i = 0, n = tags.size(); i < n; ++i)
+    {
+        const auto tag = tags[i];
+
+        if (! juce::isPositiveAndBelow (tag, maxCountedTags))
+            continue;
+
+        const auto* setting = instrument.getTag (tag);
+        const auto polyphony = setting != nullptr ? setting->polyphony.load (std::memory_order_relaxed) : -1;
+        const auto count = ++tagCounts[(size_t) tag];
+
+        if (polyphony >= 0 && polyphony < count)
+        {
+            // A stopped player holds no place: the counts it took go back.
+            for (int j = 0; j <= i; ++j)
+                if (juce::isPositiveAndBelow (tags[j], maxCountedTags))
+                    --tagCounts[(size_t) tags[j]];
+
+            return true;
+        }
+    }
+
+    return false;
 }
 
 void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
 {
     const auto& tags = zone.getTagIndices();
+    tagCounts.fill (0);
+
+    for (int i = 0, n = tags.size(); i < n; ++i)
+        if (juce::isPositiveAndBelow (tags[i], maxCountedTags))
+            tagCounts[(size_t) tags[i]] = 1;
 
     for (int i = 0; i < sampler.getNumWavePlayers(); ++i)
     {
@@ -247,57 +304,102 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
         if (! player->isBoundToNote() || player->isFree (normalSilencing))
             continue;
 
+        const auto decay = playing->getSilencingDecay();
+        const auto stop = [&] { player->stopNote (decay > 0.0f || normalSilencing, decay); };
         const auto& silencedBy = playing->getSilencedByTagIndices();
+        bool silenced = false;
 
-        for (int t = 0; t < tags.size(); ++t)
-        {
-            if (silencedBy.contains (tags[t]))
-            {
-                const auto decay = playing->getSilencingDecay();
-                player->stopNote (decay > 0.0f || normalSilencing, decay);
-                break;
-            }
-        }
+        for (int t = 0; t < tags.size() && ! silenced; ++t)
+            silenced = silencedBy.contains (tags[t]);
+
+        if (silenced)
+            stop();
+        else if (exceedsTagPolyphony (*playing))
+            stop();
     }
 }
 
-bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, float noteVelocity, int, int,
-                                       double pitchBend, float heldSeconds)
+const std::vector<VLSamplerSound*>* VLMPESamplerVoice::findCandidates (const VLZoneIndex& index, const Trigger& t) const noexcept
+{
+    if (t.type == ccTrigger)
+        return &index.getZonesForController (t.controller);
+
+    // A legato start may choose by the played key and other zones by the tuned one:
+    // when they differ, every zone is walked.
+    if (t.type == attackTrigger && t.anotherKeyHeld && t.selectionNote != t.note)
+        return nullptr;
+
+    return &index.getZonesForKey (t.selectionNote);
+}
+
+bool VLMPESamplerVoice::triggerZone (VLSamplerSound& zone, const Trigger& t, bool streaming)
+{
+    const auto zoneStreams = zone.getPlaybackMode() != VLMPESampler::memoryMode && streaming;
+
+    if (zoneStreams && ! zone.isPreloadReady())
+        return false;
+
+    bool legato = false;
+
+    if (! matchesZone (zone, t, legato))
+        return false;
+
+    // Controller triggers play each zone at its root note.
+    const auto startNote = t.type == ccTrigger ? zone.getRootNote() : t.note;
+    makeRoomFor (zone, startNote);
+
+    if (zone.isFileValid())
+        startWavePlayer (zone, startNote, (float) t.pitchBend, legato, t.heldSeconds);
+
+    return true;
+}
+
+bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, float noteVelocity, int controller,
+                                       int value, double pitchBend, float heldSeconds)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto selectionNote = getSelectionNote (note);
-    bool heldNotes[128] = {};
-    const auto anotherKeyHeld = collectHeldNotes (heldNotes);
-    int controllers[VLControllerTable::numControllers];
-    sampler.copyAnyChannelControllers (controllers);
+    if (triggerType == ccTrigger)
+    {
+        velocity = 1.0;
+        noteVelocity = 1.0f;
+    }
+
+    Trigger t;
+    t.type = triggerType;
+    t.channel = channel;
+    t.note = note;
+    t.selectionNote = triggerType == ccTrigger ? note : getSelectionNote (note);
+    t.velocity = noteVelocity;
+    t.controller = controller;
+    t.value = value;
+    t.pitchBend = pitchBend;
+    t.heldSeconds = heldSeconds;
+    t.anotherKeyHeld = collectHeldNotes (t.heldNotes);
+    sampler.copyAnyChannelControllers (t.controllers);
+
+    // Sequences move on before matching, so the first note of a sequence plays position 1.
+    sampler.advanceRoundRobin (triggerType);
+
+    if (triggerType == attackTrigger && ! t.anotherKeyHeld)
+        sampler.advanceRoundRobin (VLSamplerSound::firstTrigger);
+
     const auto streaming = sampler.engineMode.load (std::memory_order_relaxed) == VLMPESampler::streamingMode;
     bool started = false;
 
-    for (int i = 0; i < sampler.getNumSamplerSounds(); ++i)
+    const auto index = sampler.getZoneIndex();
+    const auto* candidates = index != nullptr ? findCandidates (*index, t) : nullptr;
+
+    if (candidates != nullptr)
     {
-        auto zone = sampler.getSamplerSoundUnchecked (i);
-
-        if (zone == nullptr)
-            continue;
-
-        const auto zoneStreams = zone->getPlaybackMode() != VLMPESampler::memoryMode && streaming;
-
-        if (zoneStreams && ! zone->isPreloadReady())
-            continue;
-
-        bool legato = false;
-
-        if (! matchesZone (*zone, triggerType, channel, note, selectionNote, noteVelocity, anotherKeyHeld, legato,
-                           heldNotes, controllers))
-            continue;
-
-        makeRoomFor (*zone, note);
-
-        if (zone->isFileValid())
-            startWavePlayer (*zone, note, (float) pitchBend, legato, heldSeconds);
-
-        started = true;
+        for (auto* zone : *candidates)
+            started = triggerZone (*zone, t, streaming) || started;
+    }
+    else
+    {
+        for (int i = 0; i < sampler.getNumSamplerSounds(); ++i)
+            if (auto zone = sampler.getSamplerSoundUnchecked (i))
+                started = triggerZone (*zone, t, streaming) || started;
     }
 
     if (started)
@@ -368,6 +470,10 @@ const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulati
 
         auto& inputs = modulationEngine.inputs;
         const auto mpeEnabled = processor.mpeEnabled.load (std::memory_order_relaxed);
+
+        // Controller modulators of the voice read the engine's table as of this block.
+        const auto& controllerTable = sampler.getGlobalModulationEngine().inputs.ccTable;
+        std::copy (&controllerTable[0][0], &controllerTable[0][0] + sizeof (controllerTable) / sizeof (float), &inputs.ccTable[0][0]);
 
         if (! mpeInputsValid || mpeEnabled != mpeEnabledCopy)
         {

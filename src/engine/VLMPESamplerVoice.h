@@ -8,6 +8,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ class VLInstrument;
 class VLMPESampler;
 class VLSamplerSound;
 class VLWavePlayer;
+class VLZoneIndex;
 
 /** One played note (or one controller trigger): the place where zones are chosen.
 
@@ -89,6 +91,9 @@ public:
     /** Room in the player list; the engine calls it when the pool is made or resized. */
     void reservePlayers (int numPlayers);
 
+    /** The velocity players start with: controller triggers and continuous zones play at 1. */
+    void setTriggerVelocity (double newVelocity) noexcept   { velocity = newVelocity; }
+
     int getVoiceIndex() const noexcept                  { return voiceIndex; }
     float getVelocity() const noexcept                  { return (float) velocity; }
     int getNumActiveWavePlayers() const noexcept        { return (int) activeWavePlayers.size(); }
@@ -98,10 +103,13 @@ public:
     juce::CriticalSection lock;
 
 private:
-    bool matchesZone (VLSamplerSound& zone, int triggerType, int channel, int note, int selectionNote,
-                      float velocity, bool anotherKeyHeld, bool& legato, const bool* heldNotes,
-                      const int* controllers) const;
+    struct Trigger;
+
+    bool matchesZone (VLSamplerSound& zone, const Trigger& trigger, bool& legato) const;
+    bool triggerZone (VLSamplerSound& zone, const Trigger& trigger, bool streaming);
+    const std::vector<VLSamplerSound*>* findCandidates (const VLZoneIndex& index, const Trigger& trigger) const noexcept;
     void makeRoomFor (VLSamplerSound& zone, int startNote);
+    bool exceedsTagPolyphony (const VLSamplerSound& playing);
     bool collectHeldNotes (bool* heldNotes) const;
     int getSelectionNote (int note) const;
     void writeMpeInputs();
@@ -124,6 +132,10 @@ private:
     bool mpeInputsValid = false;
     bool mpeEnabledCopy = false;
     float lastTimbre = -1.0f, lastPressure = -1.0f;
+
+    // Per instrument tag, the players counted against its polyphony during one zone's start.
+    static constexpr int maxCountedTags = 512;
+    std::array<int, maxCountedTags> tagCounts {};
 
     JUCE_DECLARE_NON_COPYABLE (VLMPESamplerVoice)
 };

@@ -14,6 +14,12 @@ VLZoneIndexKeeper::~VLZoneIndexKeeper()
 void VLZoneIndexKeeper::zonesChanged()
 {
     revision.fetch_add (1);
+
+    // The stale index still holds the zones it was built from: dropped here, a removed
+    // zone (and its sample file) goes at once instead of at the next rebuild.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        published.publish (std::make_shared<const VLZoneIndex>());
+
     triggerAsyncUpdate();
 }
 
