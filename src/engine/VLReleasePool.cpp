@@ -18,18 +18,21 @@ VLReleasePool::~VLReleasePool()
     for (;;)
     {
         std::vector<std::shared_ptr<const void>> remaining;
+        std::vector<std::shared_ptr<const void>> remainingForMessageThread;
         std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> remainingCounted;
 
         {
             std::lock_guard<std::mutex> guard (lock);
             remaining.swap (retired);
+            remainingForMessageThread.swap (retiredForMessageThread);
             remainingCounted.swap (retiredCounted);
         }
 
-        if (remaining.empty() && remainingCounted.empty())
+        if (remaining.empty() && remainingForMessageThread.empty() && remainingCounted.empty())
             break;
 
         remaining.clear();
+        remainingForMessageThread.clear();
         remainingCounted.clear();
     }
 }
@@ -40,6 +43,17 @@ void VLReleasePool::retire (std::shared_ptr<const void> object)
     {
         std::lock_guard<std::mutex> guard (lock);
         retired.push_back (std::move (object));
+    }
+
+    purge();
+}
+
+void VLReleasePool::retireToMessageThread (std::shared_ptr<const void> object)
+{
+    if (object != nullptr)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        retiredForMessageThread.push_back (std::move (object));
     }
 
     purge();
@@ -59,6 +73,7 @@ void VLReleasePool::retire (juce::ReferenceCountedObjectPtr<juce::ReferenceCount
 void VLReleasePool::purge()
 {
     std::vector<std::shared_ptr<const void>> unused;
+    std::vector<std::shared_ptr<const void>> unusedForMessageThread;
     std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> unusedCounted;
     const auto onMessageThread = VLMessageThread::isCurrentThread();
 
@@ -72,6 +87,12 @@ void VLReleasePool::purge()
 
         if (onMessageThread)
         {
+            auto firstUnusedShared = std::stable_partition (retiredForMessageThread.begin(), retiredForMessageThread.end(),
+                                                            [] (const auto& object) { return object.use_count() > 1; });
+            unusedForMessageThread.assign (std::make_move_iterator (firstUnusedShared),
+                                           std::make_move_iterator (retiredForMessageThread.end()));
+            retiredForMessageThread.erase (firstUnusedShared, retiredForMessageThread.end());
+
             auto firstUnusedCounted = std::stable_partition (retiredCounted.begin(), retiredCounted.end(),
                                                              [] (const auto& object) { return object->getReferenceCount() > 1; });
             unusedCounted.assign (std::make_move_iterator (firstUnusedCounted), std::make_move_iterator (retiredCounted.end()));
@@ -85,5 +106,5 @@ void VLReleasePool::purge()
 int VLReleasePool::getNumRetired() const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return (int) (retired.size() + retiredCounted.size());
+    return (int) (retired.size() + retiredForMessageThread.size() + retiredCounted.size());
 }

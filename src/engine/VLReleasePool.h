@@ -19,6 +19,10 @@ public:
     /** Takes a reference to the object; purges what nobody uses any more. */
     void retire (std::shared_ptr<const void> object);
 
+    /** Like retire(), for objects whose destructor must run on the message thread
+        (value-tree listeners): only a purge on the message thread frees them. */
+    void retireToMessageThread (std::shared_ptr<const void> object);
+
     /** The same for JUCE's reference-counted objects that a player may still hold
         (zones, oscillator sounds). Their destructors touch value trees and async
         updaters, so they are only ever freed by a purge on the message thread. */
@@ -36,5 +40,6 @@ private:
 
     mutable std::mutex lock;
     std::vector<std::shared_ptr<const void>> retired;
+    std::vector<std::shared_ptr<const void>> retiredForMessageThread;
     std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> retiredCounted;
 };

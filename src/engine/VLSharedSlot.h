@@ -20,14 +20,16 @@ template <typename Object>
 class VLSharedSlot
 {
 public:
-    VLSharedSlot() = default;
+    /** With freeOnMessageThread, replaced objects are only freed on the message thread
+        (for objects that listen to value trees). */
+    explicit VLSharedSlot (bool freeOnMessageThread = false) : freeOnlyOnMessageThread (freeOnMessageThread) {}
 
     ~VLSharedSlot()
     {
         // A sound may die on the audio thread when its last note lets go of it.
         if (auto* holder = current.exchange (nullptr))
         {
-            VLReleasePool::getInstance().retire (std::move (holder->object));
+            retire (std::move (holder->object));
             delete holder;
         }
     }
@@ -55,11 +57,19 @@ public:
         while (readers.load() != 0)
             std::this_thread::yield();
 
-        VLReleasePool::getInstance().retire (std::move (previous->object));
+        retire (std::move (previous->object));
         delete previous;
     }
 
 private:
+    void retire (std::shared_ptr<const Object> object)
+    {
+        if (freeOnlyOnMessageThread)
+            VLReleasePool::getInstance().retireToMessageThread (std::move (object));
+        else
+            VLReleasePool::getInstance().retire (std::move (object));
+    }
+
     struct Holder
     {
         std::shared_ptr<const Object> object;
@@ -68,6 +78,7 @@ private:
     std::atomic<Holder*> current { nullptr };
     mutable std::atomic<int> readers { 0 };
     std::mutex writerLock;
+    const bool freeOnlyOnMessageThread;
 
     VLSharedSlot (const VLSharedSlot&) = delete;
     VLSharedSlot& operator= (const VLSharedSlot&) = delete;

@@ -254,7 +254,7 @@ void VLWavePlayer::startEffects (float velocity)
     if (! chainLock.isLocked())
         return;
 
-    const auto* bindings = source.instrument != nullptr ? source.instrument->velocityBindings.get() : nullptr;
+    const auto bindings = source.instrument != nullptr ? source.instrument->velocityBindings.get() : nullptr;
     const auto numEffects = group != nullptr ? juce::jmin (activeChain->getNumSlots(), group->effectSettings.size()) : 0;
 
     auto targetOf = [this, numEffects] (const VLBindingSettings& binding) -> VLModulatableProcessorBase*

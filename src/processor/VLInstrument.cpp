@@ -93,8 +93,7 @@ void VLInstrument::clear()
     busSettings.clear();
     clearMappedKeys();
 
-    if (velocityBindings != nullptr)
-        velocityBindings->clear();
+    velocityBindings.replace (nullptr);
 
     ccBindings.clear();
     soundsWaitingToLoad.clear();
@@ -207,12 +206,8 @@ void VLInstrument::rebuildControlBindings()
 
 void VLInstrument::rebuildMidiBindings()
 {
-    if (velocityBindings != nullptr)
-        for (int i = velocityBindings->size(); --i >= 0;)
-            velocityBindings->remove (i);
-    else
-        velocityBindings = std::make_shared<BindingList>();
-
+    // Built aside and swapped in: a player may be reading the current list.
+    auto newVelocityBindings = std::make_shared<BindingList>();
     ccBindings.clear();
 
     for (const auto& element : midiTree)
@@ -221,7 +216,7 @@ void VLInstrument::rebuildMidiBindings()
         {
             for (const auto& child : element)
                 if (child.hasType (VLIds::binding))
-                    velocityBindings->add (makeBinding (child, 0.0, 1.0).release());
+                    newVelocityBindings->add (makeBinding (child, 0.0, 1.0).release());
         }
         else if (element.hasType (VLIds::cc))
         {
@@ -243,6 +238,8 @@ void VLInstrument::rebuildMidiBindings()
             ccBindings[(int) number] = std::move (list);
         }
     }
+
+    velocityBindings.replace (std::move (newVelocityBindings));
 }
 
 int VLInstrument::findTag (const juce::String& name) const

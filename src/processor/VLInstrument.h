@@ -2,6 +2,7 @@
 
 #include "engine/VLGroup.h"
 #include "engine/VLSamplerSound.h"
+#include "engine/VLSharedSlot.h"
 #include "foundation/VLAudioBusSetting.h"
 #include "foundation/VLBinding.h"
 #include "foundation/VLEffectSetting.h"
@@ -111,7 +112,8 @@ public:
     /** Zones whose samples have not loaded: groups append, loading tasks take them off. */
     juce::ReferenceCountedArray<VLSamplerSound, juce::CriticalSection> soundsWaitingToLoad;
 
-    SharedBindingList velocityBindings;
+    /** Replaced as a whole when the "midi" section changes; a player reads it at note start. */
+    VLSharedSlot<BindingList> velocityBindings { true };
     std::unordered_map<int, SharedBindingList> ccBindings;
     std::unordered_map<int, SharedBindingList> controlBindings;
 

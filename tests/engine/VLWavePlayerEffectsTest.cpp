@@ -56,7 +56,7 @@ TEST_F (WavePlayerEffectsTest, VelocitySetsThePlayersOwnFilterAtEveryNote)
     {
         loadFilteredTone (c.bindingAttributes);
         auto player = makePlayer();
-        const auto binding = (*preset.processor->instrument.velocityBindings)[0]->getSettings();
+        const auto binding = (*preset.processor->instrument.velocityBindings.get())[0]->getSettings();
 
         for (int n = 0; n < 3; ++n)
         {
@@ -67,7 +67,7 @@ TEST_F (WavePlayerEffectsTest, VelocitySetsThePlayersOwnFilterAtEveryNote)
             render (*player, 512);
         }
 
-        EXPECT_EQ ((*preset.processor->instrument.velocityBindings)[0]->getSettings(), binding) << "the binding is never rewritten";
+        EXPECT_EQ ((*preset.processor->instrument.velocityBindings.get())[0]->getSettings(), binding) << "the binding is never rewritten";
     }
 }
 

@@ -138,10 +138,10 @@ TEST_F (InstrumentTest, MidiSectionBindingsAreBuiltPerControllerAndForVelocity)
     EXPECT_EQ (instrument.ccBindings.size(), 3u);
     EXPECT_EQ (log.count ("Invalid CC Number -1 in MIDI bindings."), 1);
 
-    ASSERT_EQ (instrument.velocityBindings->size(), 2);
-    EXPECT_EQ (instrument.velocityBindings->getLast()->getSettings()->parameter, VLBindingParameter::FX_MIX);
+    ASSERT_EQ (instrument.velocityBindings.get()->size(), 2);
+    EXPECT_EQ (instrument.velocityBindings.get()->getLast()->getSettings()->parameter, VLBindingParameter::FX_MIX);
 
-    for (auto* binding : *instrument.velocityBindings)
+    for (auto* binding : *instrument.velocityBindings.get())
     {
         EXPECT_EQ (binding->getSettings()->inputMin, 0.0);
         EXPECT_EQ (binding->getSettings()->inputMax, 1.0);
@@ -151,6 +151,14 @@ TEST_F (InstrumentTest, MidiSectionBindingsAreBuiltPerControllerAndForVelocity)
     instrument.midiTree.getChild (1).removeChild (0, nullptr);
     EXPECT_EQ (instrument.getCCBindings (0, false)->size(), 1);
     EXPECT_EQ (instrument.getCCBindings (0, false)->getFirst()->getSettings()->parameter, VLBindingParameter::VALUE);
+
+    // A player reading the velocity bindings at a note start keeps its list whole
+    // while the message thread swaps in the rebuilt one.
+    const auto heldByPlayer = instrument.velocityBindings.get();
+    instrument.midiTree.getChildWithName (VLIds::velocity).removeChild (0, nullptr);
+    ASSERT_EQ (instrument.velocityBindings.get()->size(), 1);
+    ASSERT_EQ (heldByPlayer->size(), 2);
+    EXPECT_EQ (heldByPlayer->getLast()->getSettings()->parameter, VLBindingParameter::FX_MIX);
 }
 
 TEST_F (InstrumentTest, ABindingAddedToAControllerDrivesItAtOnceUnlessTheNumberIsBad)
