@@ -225,7 +225,10 @@ void VLGroup::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
         oscillatorSounds.insert (position, sound);
 
         if (sampler != nullptr)
+        {
             sampler->registerRoundRobin (sound->getSeqLength(), 1, sound->getSeqMode(), sound->getSeqPosition());
+            sampler->oscillatorSoundsChanged();
+        }
     }
     else if (child.hasType (VLIds::effects))
     {
@@ -292,6 +295,9 @@ void VLGroup::removeOscillatorSound (const juce::ValueTree& oscillatorNode)
             oscillatorSounds.remove (i);
         }
     }
+
+    if (sampler != nullptr)
+        sampler->oscillatorSoundsChanged();
 }
 
 void VLGroup::removeEffectSettings (const juce::ValueTree& effectsNode)

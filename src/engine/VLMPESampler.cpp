@@ -25,7 +25,8 @@ VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& inst
                      return sounds;
                  }),
       globalModulationEngine (this, &instrumentToUse),
-      wavePlayerPool (VLSampleLoader::createWavePlayerPool())
+      wavePlayerPool (VLSampleLoader::createWavePlayerPool()),
+      oscillatorPlayers (*this, tuningManagerToUse, tempoManagerToUse, oscillatorPlayerLock)
 {
     // Voices take the engine's rate when they are added.
     MPESynthesiserBase::setCurrentPlaybackSampleRate (44100.0);
@@ -34,12 +35,14 @@ VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& inst
 
     // The instrument is built after the engine, so new players get no group effects yet.
     createWavePlayers (1, maxVoices, false);
+    oscillatorPlayers.resize (maxOscillatorVoices, {});
     setVoiceStealingEnabled (true);
 
     for (int i = 1; i <= numMpeVoices; ++i)
     {
         auto* voice = new VLMPESamplerVoice (processor, *this, instrument, i);
         voice->reservePlayers (maxVoices);
+        voice->reserveOscillatorPlayers (maxOscillatorVoices);
         addVoice (voice);
     }
 
@@ -65,6 +68,8 @@ VLMPESampler::~VLMPESampler()
     // Players leave their voices before either goes.
     for (auto* player : wavePlayers)
         player->reset();
+
+    oscillatorPlayers.resetAll();
 }
 
 void VLMPESampler::createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects)
@@ -148,6 +153,7 @@ void VLMPESampler::clearAll()
 {
     turnOffAllVoices (false);
     removeAllSounds();
+    oscillatorSounds.clear();
 
     for (auto* bus : buses)
         bus->effectsChain.clear();
@@ -181,12 +187,19 @@ void VLMPESampler::rebuildFromInstrument()
         zoneIndex.rebuild();
 }
 
-void VLMPESampler::rebuildPlayerEffects()
+std::vector<const VLGroup*> VLMPESampler::getGroupList() const
 {
     std::vector<const VLGroup*> groups;
 
     for (auto* group : instrument.groups)
         groups.push_back (group);
+
+    return groups;
+}
+
+void VLMPESampler::rebuildPlayerEffects()
+{
+    const auto groups = getGroupList();
 
     for (auto* player : wavePlayers)
     {
@@ -195,6 +208,9 @@ void VLMPESampler::rebuildPlayerEffects()
 
         player->retainGroupEffects (groups);
     }
+
+    oscillatorPlayers.updateGroupEffects (groups);
+    oscillatorSounds.update (instrument.groups);
 }
 
 void VLMPESampler::updateModulationDataShape()
@@ -227,6 +243,8 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 
     for (auto* player : wavePlayers)
         player->setPlaybackSettings (newSampleRate, blockSize);
+
+    oscillatorPlayers.prepare (newSampleRate, blockSize);
 
     holdClock.setSampleRate (newSampleRate);
 

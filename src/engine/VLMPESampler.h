@@ -7,6 +7,8 @@
 #include "engine/VLJobPool.h"
 #include "engine/VLModulationData.h"
 #include "engine/VLNoteHoldClock.h"
+#include "engine/VLOscillatorPlayerPool.h"
+#include "engine/VLOscillatorSoundList.h"
 #include "engine/VLOutputRoutes.h"
 #include "engine/VLRealtimeHandover.h"
 #include "engine/VLRoundRobinTable.h"
@@ -29,6 +31,7 @@ class VLTuningManager;
 class VLMPESamplerVoice;
 class VLWavePlayer;
 class VLExtraVoices;
+class VLGroup;
 
 /** The sampler engine: an MPE synthesiser whose voices render nothing themselves but
     start and stop pooled players, which render into seventeen stereo buses. Each
@@ -187,6 +190,22 @@ public:
     int getNumWavePlayers() const noexcept;
     VLWavePlayer* getWavePlayer (int index) const noexcept;
 
+    /** A free oscillator player, else the one started longest ago; null with an empty pool. */
+    VLOscillatorPlayer* takeOscillatorPlayer() noexcept;
+    int getNumOscillatorPlayers() const noexcept;
+    VLOscillatorPlayer* getOscillatorPlayer (int index) const noexcept;
+
+    /** The oscillator sounds of every group, in group order. Audio thread only. */
+    const VLOscillatorSoundList::Sounds& getOscillatorSoundsForVoices() noexcept { return oscillatorSounds.current(); }
+
+    /** Hands the groups' current oscillator sounds to the voices; called when a group
+        or an oscillator sound comes or goes. Not on the audio thread. */
+    void oscillatorSoundsChanged();
+
+    /** Whether an oscillator sound answers a note: enabled, on the key, within its
+        velocity range and, once its sequence is registered, its position due. */
+    bool oscillatorMatchesNote (VLOscillatorSound& sound, int note, float velocity) noexcept;
+
     /** A zone of the sound list on the audio thread, or null past its end. */
     VLSamplerSound::Ptr getSamplerSoundUnchecked (int index) const noexcept;
 
@@ -281,6 +300,7 @@ private:
     VLMPESamplerVoice* getSamplerVoice (int index) const noexcept;
     void createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects);
     void rebuildPlayerEffects();
+    std::vector<const VLGroup*> getGroupList() const;
     bool areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept;
     bool isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept;
     bool needsWholeFile (const VLWaveCacheFile* file) const;
@@ -323,6 +343,8 @@ private:
 
     std::shared_ptr<VLJobPool> wavePlayerPool;
     juce::ReferenceCountedArray<VLWavePlayer> wavePlayers;
+    VLOscillatorPlayerPool oscillatorPlayers;
+    VLOscillatorSoundList oscillatorSounds;
     VLNoteHoldClock holdClock;
 
     VLControllerTable ccValues;

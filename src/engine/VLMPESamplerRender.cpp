@@ -379,5 +379,5 @@ void VLMPESampler::updateVoiceStatistics()
     scopeRecord.activeExtraVoices = activeExtraVoices;
     scopeRecord.continuousVoiceActive = continuousActive ? 1 : 0;
     scopeRecord.busyWavePlayers = busyPlayers;
-    scopeRecord.busyOscillatorPlayers = 0;
+    scopeRecord.busyOscillatorPlayers = oscillatorPlayers.countBusy();
 }

@@ -105,12 +105,25 @@ void VLMPESampler::setMaxVoices (int numPlayers)
 
 void VLMPESampler::setMaxOscillatorVoices (int numPlayers)
 {
+    numPlayers = juce::jmax (0, numPlayers);
+
     if (numPlayers == maxOscillatorVoices)
         return;
 
     // Voices are turned off before the voices lock is taken (see turnOffAllVoices).
     turnOffAllVoices (false);
     const juce::ScopedLock sl (voicesLock);
+
+    // Every player is free now; a stolen one may still sit in the list of the voice that
+    // had it, and players about to go must leave every list first.
+    for (auto* voice : voices)
+    {
+        auto* samplerVoice = static_cast<VLMPESamplerVoice*> (voice);
+        samplerVoice->dropOscillatorPlayers();
+        samplerVoice->reserveOscillatorPlayers (numPlayers);
+    }
+
+    oscillatorPlayers.resize (numPlayers, getGroupList());
     maxOscillatorVoices = numPlayers;
 }
 
@@ -125,6 +138,8 @@ void VLMPESampler::setDisableEffectsWhenNotInUse (bool shouldDisable)
 
     for (auto* player : wavePlayers)
         player->getEffectChains().setDisableEffectsWhenNotInUse (shouldDisable);
+
+    oscillatorPlayers.setDisableEffectsWhenNotInUse (shouldDisable);
 }
 
 //==============================================================================

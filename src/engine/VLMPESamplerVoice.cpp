@@ -40,7 +40,7 @@ VLMPESamplerVoice::~VLMPESamplerVoice()
 //==============================================================================
 bool VLMPESamplerVoice::isActive() const
 {
-    return ! activeWavePlayers.empty();
+    return ! activeWavePlayers.empty() || ! activeOscillatorPlayers.empty();
 }
 
 void VLMPESamplerVoice::noteStarted()
@@ -82,6 +82,8 @@ void VLMPESamplerVoice::noteStopped (bool allowTailOff)
             player->stopNote (allowTailOff, 0.0f);
     }
 
+    stopOscillatorPlayers (allowTailOff);
+
     // JUCE may stop the same note twice (turning everything off releases the notes it
     // still tracks); its release zones start only once.
     if (! allowTailOff || releaseTriggered)
@@ -116,6 +118,8 @@ void VLMPESamplerVoice::releaseForSteal()
         if (player->isBoundToNote())
             player->stopNote (true, 0.0f);
     }
+
+    stopOscillatorPlayers (true);
 }
 
 void VLMPESamplerVoice::notePitchbendChanged()
@@ -131,6 +135,8 @@ void VLMPESamplerVoice::notePitchbendChanged()
         else
             player->setPitchBend (bend);
     }
+
+    bendOscillatorPlayers (bend);
 }
 
 void VLMPESamplerVoice::notePressureChanged()
@@ -402,6 +408,10 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
                 started = triggerZone (*zone, t, streaming) || started;
     }
 
+    if (triggerType == attackTrigger
+        && triggerOscillatorSounds (note, t.selectionNote, noteVelocity, pitchBend, t.anotherKeyHeld, heldSeconds))
+        started = true;
+
     if (started)
         sampler.updateVoiceStatistics();
 
@@ -530,6 +540,8 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
 
         player->render (output, buses, startSample, numSamples, data);
     }
+
+    renderOscillatorPlayers (output, buses, startSample, numSamples, data);
 }
 
 //==============================================================================

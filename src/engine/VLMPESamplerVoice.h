@@ -16,6 +16,8 @@
 class VLAudioProcessor;
 class VLInstrument;
 class VLMPESampler;
+class VLOscillatorPlayer;
+class VLOscillatorSound;
 class VLSamplerSound;
 class VLWavePlayer;
 class VLZoneIndex;
@@ -66,6 +68,9 @@ public:
     /** Takes a free player (or the oldest) from the pool and starts it on the zone. */
     bool startWavePlayer (VLSamplerSound& zone, int note, float pitchBend, bool legato, float heldSeconds);
 
+    /** Takes a free oscillator player (or the oldest) from the pool and starts it on the sound. */
+    bool startOscillatorPlayer (VLOscillatorSound& sound, int note, float pitchBend, bool legato, float heldSeconds);
+
     /** Drops the player from this voice's list and resets it. */
     void removePlayer (VLWavePlayer* player) override;
 
@@ -90,6 +95,11 @@ public:
 
     /** Room in the player list; the engine calls it when the pool is made or resized. */
     void reservePlayers (int numPlayers);
+    void reserveOscillatorPlayers (int numPlayers);
+
+    /** Forgets every oscillator player; the engine calls it, with all players free,
+        before the pool shrinks. */
+    void dropOscillatorPlayers() noexcept           { activeOscillatorPlayers.clear(); }
 
     /** The velocity players start with: controller triggers and continuous zones play at 1. */
     void setTriggerVelocity (double newVelocity) noexcept   { velocity = newVelocity; }
@@ -97,6 +107,7 @@ public:
     int getVoiceIndex() const noexcept                  { return voiceIndex; }
     float getVelocity() const noexcept                  { return (float) velocity; }
     int getNumActiveWavePlayers() const noexcept        { return (int) activeWavePlayers.size(); }
+    int getNumActiveOscillatorPlayers() const noexcept  { return (int) activeOscillatorPlayers.size(); }
     VLModulationEngine& getModulationEngine() noexcept  { return modulationEngine; }
 
     /** Held for the whole of every trigger. */
@@ -110,6 +121,13 @@ private:
     const std::vector<VLSamplerSound*>* findCandidates (const VLZoneIndex& index, const Trigger& trigger) const noexcept;
     void makeRoomFor (VLSamplerSound& zone, int startNote);
     bool exceedsTagPolyphony (const VLSamplerSound& playing);
+    bool triggerOscillatorSounds (int note, int selectionNote, float velocity, double pitchBend, bool anotherKeyHeld,
+                                  float heldSeconds);
+    void makeRoomForOscillator (VLOscillatorSound& sound, int startNote);
+    void stopOscillatorPlayers (bool allowTailOff);
+    void bendOscillatorPlayers (double semitones);
+    void renderOscillatorPlayers (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
+                                  const SharedModulationData& data);
     bool collectHeldNotes (bool* heldNotes) const;
     int getSelectionNote (int note) const;
     void writeMpeInputs();
@@ -120,6 +138,7 @@ private:
     VLInstrument& instrument;
 
     std::vector<VLWavePlayer*> activeWavePlayers;  // the pool holds the references
+    std::vector<VLOscillatorPlayer*> activeOscillatorPlayers;
 
     VLModulationEngine modulationEngine;
     VLRealtimeHandover<SharedModulationData> modulationDataSlot;

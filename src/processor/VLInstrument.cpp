@@ -88,6 +88,10 @@ void VLInstrument::clear()
     bindSectionTrees();
     controlBindings.clear();
     groups.clear();
+
+    if (sampler != nullptr)
+        sampler->oscillatorSoundsChanged();
+
     effectSettings.clear();
     tags.clear();
     busSettings.clear();
@@ -316,6 +320,10 @@ void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
         // Unlike createGroups, the index here counts every child of the groups section.
         const auto position = groupsTree.indexOf (child);
         groups.insert (position, new VLGroup (processor, sampler, this, child, &groupsTree, position));
+
+        if (sampler != nullptr)
+            sampler->oscillatorSoundsChanged();
+
         return;
     }
 
@@ -341,7 +349,12 @@ void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTr
     else if (child.hasType (VLIds::group))
     {
         if (parent == groupsTree && juce::isPositiveAndBelow (index, groups.size()))
+        {
             groups.remove (index);
+
+            if (sampler != nullptr)
+                sampler->oscillatorSoundsChanged();
+        }
     }
     else if (parent.hasType (VLIds::velocity))
         rebuildMidiBindings();

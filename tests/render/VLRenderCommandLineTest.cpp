@@ -95,6 +95,7 @@ TEST (RenderCommandLineTest, OptionsReachTheirFields)
     VLRenderOptions options;
     const auto error = VLRenderOptions::parse ({ "p.vlpreset", "--rate", "48000", "m.mid", "--block", "1", "--channels", "34",
                                                  "--mode", "memory", "--preload", "20000", "--read", "30000", "--max-voices", "8",
+                                                 "--max-oscillator-voices", "3",
                                                  "--bits", "32", "--tail", "0.5", "--auto-mode", "--stats", "--no-global-effects",
                                                  "--no-voice-effects", "--idle-effects-off", "o.wav" }, options);
     ASSERT_TRUE (error.isEmpty()) << error;
@@ -109,6 +110,7 @@ TEST (RenderCommandLineTest, OptionsReachTheirFields)
     EXPECT_EQ (options.preloadBufferSize, 20000);
     EXPECT_EQ (options.readBufferSize, 30000);
     EXPECT_EQ (options.maxVoices, 8);
+    EXPECT_EQ (options.maxOscillatorVoices, 3);
     EXPECT_EQ (options.bitsPerSample, 32);
     EXPECT_EQ (options.tailSeconds, 0.5);
     EXPECT_TRUE (options.autoEngineMode && options.printStats && options.disableGlobalEffects

@@ -190,6 +190,7 @@ void VLOfflineRenderer::applyEngineSettings (const VLRenderOptions& options)
 
     auto& sampler = processor->sampler;
     sampler.setMaxVoices (options.maxVoices);
+    sampler.setMaxOscillatorVoices (options.maxOscillatorVoices);
     sampler.setEngineMode (options.engineMode);
     sampler.setPreloadBufferSize (options.preloadBufferSize);
     sampler.setReadBufferSize (options.readBufferSize);

@@ -40,6 +40,7 @@ juce::String VLRenderOptions::getUsage()
            "  --preload FRAMES       streaming preload buffer size (44000)\n"
            "  --read FRAMES          streaming read buffer size (44000)\n"
            "  --max-voices N         wave players (100)\n"
+           "  --max-oscillator-voices N  oscillator players (32)\n"
            "  --no-global-effects    skip the bus effects\n"
            "  --no-voice-effects     skip the group effects\n"
            "  --idle-effects-off     let effects sleep while silent\n"
@@ -73,7 +74,7 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
         if (argument == "--idle-effects-off")       { options.disableEffectsWhenNotInUse = true; continue; }
 
         const juce::StringArray withValue { "--rate", "--block", "--channels", "--tail", "--bits", "--mode",
-                                            "--preload", "--read", "--max-voices", "--sequence", "--sequence-rate",
+                                            "--preload", "--read", "--max-voices", "--max-oscillator-voices", "--sequence", "--sequence-rate",
                                             "--sequence-loop", "--bpm", "--dump-midi" };
 
         if (! withValue.contains (argument))
@@ -161,6 +162,12 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
         {
             if (! parseInt (value, options.maxVoices) || options.maxVoices < 0 || options.maxVoices > 1024)
                 return bad ("0 to 1024");
+        }
+        else if (argument == "--max-oscillator-voices")
+        {
+            if (! parseInt (value, options.maxOscillatorVoices) || options.maxOscillatorVoices < 0
+                || options.maxOscillatorVoices > 500)
+                return bad ("0 to 500");
         }
     }
 

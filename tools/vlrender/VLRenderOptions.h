@@ -20,6 +20,7 @@ struct VLRenderOptions
     int preloadBufferSize = 44000;
     int readBufferSize = 44000;
     int maxVoices = 100;
+    int maxOscillatorVoices = 32;
     bool disableGlobalEffects = false;
     bool disableVoiceLevelEffects = false;
     bool disableEffectsWhenNotInUse = false;
