@@ -410,7 +410,9 @@ TEST (VLOscillatorSound, WavetableFilesLoadFromTheOwnNodeAndFailuresKeepTheTable
         EXPECT_EQ (sound.getWavetable(), loaded) << f.file.toString();
         EXPECT_EQ (sound.wavetableFrameSize.load(), 1024);
         if (f.logged != nullptr)
+        {
             EXPECT_TRUE (lastLogLines().contains (f.logged)) << lastLogLines();
+        }
     }
 
     own.setProperty (VLIds::wavetableFrameSize, 0, nullptr);

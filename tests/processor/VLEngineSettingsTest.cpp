@@ -52,12 +52,18 @@ TEST (EngineSettings, PoolAndBufferSizesFromTheFileAreClampedOrIgnoredWithALogLi
         const auto messages = log.getNewMessages().joinIntoString ("\n");
 
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (messages.contains (c.logged)) << c.key << " = " << c.stored << "\n" << messages;
+        }
         else
+        {
             EXPECT_FALSE (messages.contains ("applyEngineSettings()")) << messages;
+        }
 
         if (key == "maxVoices")
+        {
             EXPECT_EQ (sampler.getNumWavePlayers(), c.expected);
+        }
 
         processor.settings->removeValue (c.key);
         processor.settings->removeValue ("sampleEngineAutoMode");

@@ -104,7 +104,7 @@ TEST (RenderRobustness, ChangingAndOneSampleBlocksSoundLikeRegularBlocks)
     {
         EXPECT_NEAR (measureFrequency (renders[i], 0, 0.05, 0.24, rate), measureFrequency (renders[0], 0, 0.05, 0.24, rate), 0.01) << i;
 
-        for (const auto window : { std::pair { 0.05, 0.24 }, std::pair { 0.3, 0.39 }, std::pair { 0.45, 0.54 } })
+        for (const auto& window : { std::pair { 0.05, 0.24 }, std::pair { 0.3, 0.39 }, std::pair { 0.45, 0.54 } })
         {
             const auto expected = measureSineAmplitude (renders[0], 1, window.first, window.second, rate);
             EXPECT_NEAR (measureSineAmplitude (renders[i], 1, window.first, window.second, rate), expected, 0.005 * expected)
