@@ -48,8 +48,8 @@ juce::File makeZonePreset (int zones)
 
 // Each iteration is a 64-sample block with the previous note's note-off and a new note-on;
 // "noteOnUs" is what that costs over a block without them, "loadSec" how long the preset
-// took to load.
-void noteOnCost (benchmark::State& state)
+// took to load. Without the index, each note-on walks every zone instead.
+void noteOnCost (benchmark::State& state, bool throughIndex)
 {
     const auto zones = (int) state.range (0);
     constexpr int blockSize = 64;
@@ -73,6 +73,10 @@ void noteOnCost (benchmark::State& state)
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer none;
+
+    // Stale until the message loop runs again, which it does not while this measures.
+    if (! throughIndex)
+        processor.sampler.samplerSoundMappingChanged (nullptr);
 
     // One MIDI buffer per key, made up front: note-off of the key before, note-on of this one.
     std::vector<juce::MidiBuffer> changes ((size_t) numKeys);
@@ -103,6 +107,9 @@ void noteOnCost (benchmark::State& state)
     const auto perBlock = (vlbench::threadCpuSeconds() - start) / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
     state.counters["noteOnUs"] = 1.0e6 * (perBlock - baseline);
     state.counters["zones"] = processor.sampler.getNumSamplerSounds();
+
+    // 1 when note-ons chose their zones through the zone index, 0 when they walked every zone.
+    state.counters["indexed"] = processor.sampler.getZoneIndex() != nullptr ? 1 : 0;
 }
 
 // 1 000 zones, each with a sample file of its own (one second, stereo, 48 kHz).
@@ -280,8 +287,10 @@ void blockTimesWhileLoading (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (noteOnCost)->Name ("Presets/noteOn")->ArgName ("zones")->Arg (100)->Arg (1000)->Arg (10000)
+BENCHMARK_CAPTURE (noteOnCost, indexed, true)->Name ("Presets/noteOn")->ArgName ("zones")->Arg (100)->Arg (1000)->Arg (10000)
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (noteOnCost, walked, false)->Name ("Presets/noteOnWalkingEveryZone")->ArgName ("zones")->Arg (100)->Arg (1000)
+    ->Arg (10000)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (presetLoad, streaming, streamingMode)->Name ("Presets/load1000zones/streaming")
     ->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (presetLoad, memory, memoryMode)->Name ("Presets/load1000zones/memory")
