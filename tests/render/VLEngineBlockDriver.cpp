@@ -1,5 +1,7 @@
 #include "VLEngineBlockDriver.h"
 
+#include "support/VLAllocationCounter.h"
+
 #include <algorithm>
 
 namespace vltest
@@ -30,7 +32,12 @@ std::vector<PlayerStart> EngineBlockDriver::block (const std::vector<juce::MidiM
         midi.addEvent (m, position++);
 
     output.clear();
-    sampler.renderNextBlockWithBuses (output, midi, blockSize);
+
+    {
+        const ScopedAllocationCounter counter;
+        sampler.renderNextBlockWithBuses (output, midi, blockSize);
+        audioAllocations += counter.getAllocations();
+    }
 
     std::vector<std::pair<int, PlayerStart>> started;
 

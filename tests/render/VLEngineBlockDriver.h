@@ -4,6 +4,7 @@
 #include "engine/VLMPESampler.h"
 #include "engine/VLWavePlayer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vltest
@@ -48,6 +49,9 @@ public:
     int blockSize;
     int blocksRendered = 0;
     int lastSerial = 0;
+
+    /** Heap allocations made inside the engine's block renders so far. */
+    std::uint64_t audioAllocations = 0;
 };
 
 juce::String fileOf (const VLWavePlayer& player);

@@ -448,3 +448,65 @@ TEST (ZoneSelection, DisabledZonesAndAllSixteenChannelsWithoutMpe)
 
     EXPECT_EQ (engine.block (notes).size(), 16u);
 }
+
+//==============================================================================
+// Once warmed up, controller zones, round robin, tag polyphony, held-note conditions and
+// the continuous voice's restarts allocate nothing on the audio thread, whichever way
+// zones are found.
+TEST (ZoneSelection, SelectionAllocatesNothingOnTheAudioThread)
+{
+    for (const auto throughIndex : { true, false })
+    {
+        RenderFixture fixture;
+        loadZones (fixture, { { "drone.wav", "rootNote=\"57\" trigger=\"continuous\"" },
+                              { "swell.wav", "trigger=\"cc\" rootNote=\"50\" onLoCC20=\"1\" onHiCC20=\"127\"" },
+                              { "rr1.wav", "loNote=\"40\" hiNote=\"80\" seqMode=\"round_robin\" seqPosition=\"1\" tags=\"t\"" },
+                              { "rr2.wav", "loNote=\"40\" hiNote=\"80\" seqMode=\"random\" seqPosition=\"2\" seqLength=\"2\" tags=\"t\"" },
+                              { "held.wav", "loNote=\"40\" hiNote=\"80\" previousNotes=\"41\" legatoInterval=\"1\"" },
+                              { "release.wav", "loNote=\"40\" hiNote=\"80\" trigger=\"release\"" } },
+                   "<tags><tag name=\"t\" polyphony=\"2\"/></tags>", "attack=\"0.001\" release=\"0.02\"");
+        EngineBlockDriver engine (fixture);
+
+        if (! throughIndex)
+            engine.sampler.samplerSoundMappingChanged (nullptr);
+
+        // JUCE's note tracker takes a larger list at note-ons and gives it back for a
+        // smaller one as notes end (until half of it is in use); four silent notes on channel
+        // 16 keep it, and the block that presses them again after every note was turned off
+        // is not counted.
+        std::uint64_t uncounted = 0;
+        const auto pressPedal = [&]
+        {
+            const auto before = engine.audioAllocations;
+            engine.block ({ on (100, 1, 16), on (101, 1, 16), on (102, 1, 16), on (103, 1, 16) });
+            uncounted += engine.audioAllocations - before;
+        };
+
+        const auto perform = [&] (int round)
+        {
+            for (int step = 0; step < 24; ++step)
+            {
+                engine.block ({ on (40 + step), on (41 + step, 90, 2), cc (20, (step * 11 + round) % 128) });
+                engine.block ({ off (40 + step), off (41 + step, 2) });
+
+                if (step % 8 == 7)
+                {
+                    engine.sampler.turnOffAllVoices (true);
+                    engine.block();     // the continuous zone starts again here
+                    pressPedal();
+                }
+            }
+
+            for (int i = 0; i < 100; ++i)
+                engine.block();
+        };
+
+        pressPedal();
+        perform (0);
+        const auto before = engine.audioAllocations;
+        uncounted = 0;
+        perform (1);
+        EXPECT_EQ (engine.audioAllocations - before - uncounted, 0u) << (throughIndex ? "through the index" : "walking every zone");
+        EXPECT_EQ (engine.sampler.getZoneIndex() != nullptr, throughIndex);
+    }
+}
