@@ -58,17 +58,13 @@ void VLOscillatorPlayerPool::prepare (double newSampleRate, int newBlockSize)
 
     blockSize = juce::jmax (1, newBlockSize);
 
-    const juce::ScopedLock sl (lock);
-
-    for (auto* player : players)
+    for (auto* player : getPlayers())
         player->setPlaybackSettings (newSampleRate, blockSize);
 }
 
 void VLOscillatorPlayerPool::updateGroupEffects (const std::vector<const VLGroup*>& groups)
 {
-    const juce::ScopedLock sl (lock);
-
-    for (auto* player : players)
+    for (auto* player : getPlayers())
     {
         for (const auto* group : groups)
             player->updateGroupEffects (*group);
@@ -80,9 +76,8 @@ void VLOscillatorPlayerPool::updateGroupEffects (const std::vector<const VLGroup
 void VLOscillatorPlayerPool::setDisableEffectsWhenNotInUse (bool shouldDisable)
 {
     disableEffectsWhenNotInUse = shouldDisable;
-    const juce::ScopedLock sl (lock);
 
-    for (auto* player : players)
+    for (auto* player : getPlayers())
         player->getEffectChains().setDisableEffectsWhenNotInUse (shouldDisable);
 }
 
@@ -92,6 +87,14 @@ void VLOscillatorPlayerPool::resetAll()
 
     for (auto* player : players)
         player->reset();
+}
+
+juce::ReferenceCountedArray<VLOscillatorPlayer> VLOscillatorPlayerPool::getPlayers() const
+{
+    // Only this (message) thread removes players, so the copy stays valid; the audio
+    // thread's take() does not wait while effects are built.
+    const juce::ScopedLock sl (lock);
+    return players;
 }
 
 VLOscillatorPlayer* VLOscillatorPlayerPool::take() noexcept

@@ -47,6 +47,8 @@ public:
     int countBusy() const noexcept;
 
 private:
+    juce::ReferenceCountedArray<VLOscillatorPlayer> getPlayers() const;
+
     VLMPESampler& sampler;
     VLTuningManager& tuningManager;
     VLTempoManager& tempoManager;

@@ -24,6 +24,8 @@ TEST (EngineSettings, PoolAndBufferSizesFromTheFileAreClampedOrIgnoredWithALogLi
         { "maxVoices", "24", 24, nullptr },
         { "maxOscillatorVoices", "100000", 500, "outside 1..500; using 500." },
         { "maxOscillatorVoices", "1e3", 32, "which is no whole number" },
+        { "maxOscillatorVoices", "0", 1, "outside 1..500; using 1." },
+        { "maxOscillatorVoices", "7", 7, nullptr },
         { "diskStreamingReadBufferSize", "-5", 1024, "outside 1024..4194304; using 1024." },
         { "diskStreamingPreloadBufferSize", "", 44000, "which is no whole number" },
         { "diskStreamingPreloadBufferSize", "20000", 20000, nullptr },
@@ -63,6 +65,11 @@ TEST (EngineSettings, PoolAndBufferSizesFromTheFileAreClampedOrIgnoredWithALogLi
         if (key == "maxVoices")
         {
             EXPECT_EQ (sampler.getNumWavePlayers(), c.expected);
+        }
+
+        if (key == "maxOscillatorVoices")
+        {
+            EXPECT_EQ (sampler.getNumOscillatorPlayers(), c.expected);
         }
 
         processor.settings->removeValue (c.key);

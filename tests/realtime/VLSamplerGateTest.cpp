@@ -1,7 +1,8 @@
 // Real-time gate over the whole engine: a preset of streamed and memory zones,
 // modulators and bus effects plays a scripted performance through the processor's
 // audio callback (note-ons and -offs, MPE pitch bend, pressure and timbre, controller
-// floods, and an engine-mode change while nothing sounds) while the message thread
+// floods, and an engine-mode change while nothing sounds), with oscillator sounds of
+// every kind on the same keys, while the message thread
 // edits the preset tree as the preset editor does. After the warm-up the audio thread
 // must neither allocate nor take a lock that a worker thread takes.
 
@@ -44,6 +45,21 @@ juce::String makePresetXml()
 
     groups << "</group>";
 
+    // Oscillators of every kind over the keyboard, with a group effect and glide; the
+    // pool is smaller than the notes, so players are taken over.
+    groups << "<group volume='0.2' glideMode='always' glideTime='0.03' release='0.05' tags='synth'>"
+              "<effects><effect type='lowpass' frequency='3000'/></effects>"
+              "<oscillator waveform='saw' loNote='24' hiNote='60'/>"
+              "<oscillator waveform='square' loNote='40' hiNote='70' pitchKeyTrack='0.5'/>"
+              "<oscillator waveform='triangle' loNote='61' hiNote='127'/>"
+              "<oscillator waveform='noise' loNote='90' hiNote='127' volume='0.1'/>"
+              "<oscillator waveform='pluck' loNote='30' hiNote='80'/>"
+              "<oscillator waveform='wavetable' wavetableFile='table.wav' wavetableFrameSize='256' loNote='50' hiNote='90'/>"
+              "<oscillator waveform='fm6op' fmAlgorithm='5' loNote='35' hiNote='85'/>"
+              "<oscillator waveform='harmonic' numPartials='12' loNote='45' hiNote='100'/>"
+              "<oscillator waveform='harmonic_snapshot' snapshotFile='missing.sshot' loNote='60' hiNote='75'/>"
+              "</group>";
+
     return "<Vellichordium>"
            "<groups>" + groups + "</groups>"
            "<effects><effect type='lowpass' frequency='6000' resonance='0.3'/><effect type='peak' frequency='900' gain='2'/>"
@@ -56,6 +72,7 @@ juce::String makePresetXml()
            "<lfo scope='voice' shape='triangle' frequency='6'><binding level='group' type='amp' parameter='PAN'"
            " modBehavior='modulate'/></lfo>"
            "</modulators>"
+           "<tags><tag name='synth' polyphony='12'/></tags>"
            "</Vellichordium>";
 }
 
@@ -133,10 +150,13 @@ struct SamplerScene
         for (int z = 0; z < 4; ++z)
             preset.writeSample ("memory" + juce::String (z) + ".wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 32000 });
 
+        preset.writeSample ("table.wav", { SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 256 * 8 });
+
         auto& processor = *preset.processor;
         // Small preloads, so that notes soon stream past them.
         processor.sampler.setPreloadBufferSize (4096);
         processor.sampler.setReadBufferSize (4096);
+        processor.sampler.setMaxOscillatorVoices (8);
         processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
         loaded = preset.load (makePresetXml());
@@ -150,6 +170,7 @@ struct SamplerScene
         auto& midi = phase == playing ? script[(size_t) (position % scriptLength)] : silence;
         preset.processor->processBlock (output, midi);
         loudestBlock = juce::jmax (loudestBlock, output.getMagnitude (0, blockSize));
+        mostOscillatorPlayers = juce::jmax (mostOscillatorPlayers, preset.processor->scopeBuffer.busyOscillatorPlayers.load());
         ++position;
 
         if (phase == playing && position % scriptLength == 0)
@@ -186,13 +207,25 @@ struct SamplerScene
             return;
         }
 
-        switch (index % 6)
+        auto oscillators = preset.groupNode (2);
+
+        switch (index % 9)
         {
             case 0: streamed.setProperty (VLIds::volume, 0.3 + 0.1 * (index % 5), nullptr); break;
             case 1: streamed.setProperty (VLIds::pan, (index % 9) * 10 - 40, nullptr); break;
             case 2: memoryGroup.setProperty (VLIds::tuning, (index % 3) - 1, nullptr); break;
             case 3: instrument.effectsTree.getChild (0).setProperty (VLIds::frequency, 1000 + (index * 131) % 8000, nullptr); break;
             case 4: instrument.modulatorsTree.getChild (1).setProperty (VLIds::attack, (index % 5) / 100.0, nullptr); break;
+            case 5: oscillators.getChild (1 + (index / 9) % 9).setProperty (VLIds::pan, (index % 7) * 20 - 60, nullptr); break;
+            case 6: oscillators.getChild (7).setProperty (VLIds::fmAlgorithm, 1 + index % 32, nullptr); break;
+            case 7:
+                // An oscillator comes and goes: the voices get a new list of sounds.
+                if (auto added = oscillators.getChildWithProperty (VLIds::pitchKeyTrack, 0.25); added.isValid())
+                    oscillators.removeChild (added, nullptr);
+                else
+                    oscillators.appendChild (juce::ValueTree (VLIds::oscillator, { { VLIds::waveform, "sine" },
+                                                                                   { VLIds::pitchKeyTrack, 0.25 } }), nullptr);
+                break;
             default: streamed.setProperty (VLIds::release, 0.05 + (index % 4) / 20.0, nullptr); break;
         }
     }
@@ -209,6 +242,7 @@ struct SamplerScene
     std::atomic<bool> idleForModeChange { false };
     int modeChanges = 0;
     float loudestBlock = 0.0f;
+    int mostOscillatorPlayers = 0;
 };
 } // namespace
 
@@ -237,6 +271,7 @@ TEST (VLRealtimeGate, ScriptedPerformanceRendersWithoutAllocatingOrWaitingOnWork
     if (scene.preset.processor->sampler.getNumVoices() > 0)
     {
         EXPECT_GT (scene.loudestBlock, 0.0f) << "the performance made no sound";
+        EXPECT_EQ (scene.mostOscillatorPlayers, 8) << "the oscillator pool was never used up";
     }
 
     // Sanitizer builds run the same performance for their own checks, but cannot tell

@@ -197,7 +197,9 @@ TEST (OscillatorRender, EveryKindPlaysFromMidiAtItsPitchAndLevel)
         EXPECT_TRUE (std::isfinite (out.getRMSLevel (0, 0, out.getNumSamples())));
 
         if (c.expectedHz > 0.0)
+        {
             EXPECT_NEAR (measurePeriodicFrequency (out, 0.1, 0.3, fixture.sampleRate), c.expectedHz, c.expectedHz * 0.01);
+        }
 
         // Nothing sounds once the key is up and the (zero-length) release has passed.
         EXPECT_LT (measurePeak (out, 0, 0.55, 0.7, fixture.sampleRate), 1.0e-6);
@@ -265,9 +267,13 @@ TEST (OscillatorRender, LegatoGlideNeedsAHeldKey)
         const auto early = measureFrequency (out, 0, 0.31, 0.35, fixture.sampleRate);
 
         if (c.glides)
+        {
             EXPECT_LT (early, noteFrequency (72) * 0.9);
+        }
         else
+        {
             EXPECT_NEAR (early, noteFrequency (72), 1.0);
+        }
 
         EXPECT_NEAR (measureFrequency (out, 0, 0.51, 0.59, fixture.sampleRate), noteFrequency (72), 0.5);
     }
@@ -505,4 +511,44 @@ TEST (OscillatorRender, OscillatorsAndZonesPlayTogether)
 
     const auto both = fixture.render (makeSequence ({ { 0.0, 69, 127, 0.4 } }), 0.4);
     EXPECT_GT (measureSineAmplitude (both, 0, 0.1, 0.3, fixture.sampleRate), centredPanGain * 1.05);
+}
+
+// When JUCE steals a busy voice for a new note, the voice's oscillator players go into
+// their release first and keep sounding next to the new note's; turning everything off
+// without tail frees them all.
+TEST (OscillatorRender, AStolenVoiceReleasesItsOscillatorsAndTurningOffFreesThem)
+{
+    RenderFixture fixture;
+    fixture.loadPreset (presetWith ("<oscillator waveform=\"triangle\" release=\"5\"/>"));
+    EngineDriver engine (fixture);
+
+    for (int note = 40; note < 40 + VLMPESampler::numMpeVoices; ++note)
+        engine.block ({ juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) });
+
+    const auto countReleasing = [&]
+    {
+        int releasing = 0;
+
+        for (int i = 0; i < engine.sampler.getNumOscillatorPlayers(); ++i)
+            if (auto* player = engine.sampler.getOscillatorPlayer (i); ! player->isFree()
+                                                                       && player->ampEnvelope.getState() == VLCurveEnvelope::release)
+                ++releasing;
+
+        return releasing;
+    };
+
+    EXPECT_EQ (engine.playingNotes().size(), 15);
+    EXPECT_EQ (countReleasing(), 0);
+
+    engine.block ({ juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100) });
+    EXPECT_EQ (engine.playingNotes().size(), 16);
+    EXPECT_EQ (countReleasing(), 1);
+    EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyOscillatorPlayers.load(), 16);
+
+    engine.sampler.turnOffAllVoices (false);
+    EXPECT_EQ (engine.playingNotes().size(), 0);
+    EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyOscillatorPlayers.load(), 0);
+
+    for (int i = 0; i < engine.sampler.getNumVoices(); ++i)
+        EXPECT_FALSE (engine.sampler.getVoice (i)->isActive());
 }
