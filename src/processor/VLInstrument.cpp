@@ -368,6 +368,10 @@ void VLInstrument::createGroups (VLMPESampler* samplerToUse)
     for (const auto& child : groupsTree)
         if (child.hasType (VLIds::group))
             groups.add (new VLGroup (processor, samplerToUse, this, child, &groupsTree, index++));
+
+    // The voices find oscillator sounds only in the list the engine hands them.
+    if (samplerToUse != nullptr)
+        samplerToUse->oscillatorSoundsChanged();
 }
 
 void VLInstrument::updateMappedKeys()

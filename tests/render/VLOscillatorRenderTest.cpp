@@ -5,6 +5,7 @@
 #include "VLRenderTestSupport.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLOscillatorPlayer.h"
+#include "foundation/VLIds.h"
 #include "support/VLAllocationCounter.h"
 #include "support/VLSnapshotFileWriter.h"
 
@@ -551,4 +552,38 @@ TEST (OscillatorRender, AStolenVoiceReleasesItsOscillatorsAndTurningOffFreesThem
 
     for (int i = 0; i < engine.sampler.getNumVoices(); ++i)
         EXPECT_FALSE (engine.sampler.getVoice (i)->isActive());
+}
+
+// Oscillators and groups added or removed while the instrument plays (as the preset editor
+// does) answer, or stop answering, the next note.
+TEST (OscillatorRender, EditedOscillatorsAnswerTheNextNote)
+{
+    RenderFixture fixture;
+    fixture.loadPreset ("<Vellichordium><groups><group/></groups></Vellichordium>");
+    EngineDriver engine (fixture);
+    auto& instrument = fixture.renderer->getProcessor().instrument;
+
+    const auto playAndRelease = [&] (int note)
+    {
+        engine.block ({ juce::MidiMessage::noteOn (1, note, (juce::uint8) 127) });
+        engine.block();
+        const auto level = engine.output.getMagnitude (0, 0, 256);
+        engine.block ({ juce::MidiMessage::noteOff (1, note) });
+        engine.block();
+        return level;
+    };
+
+    EXPECT_EQ (playAndRelease (60), 0.0f);
+
+    auto group = instrument.groupsTree.getChild (0);
+    group.appendChild (juce::ValueTree (VLIds::oscillator, { { VLIds::waveform, "sine" } }), nullptr);
+    EXPECT_NEAR (playAndRelease (61), centredPanGain, 0.01);
+
+    // A second group with its own oscillator doubles the level.
+    instrument.groupsTree.appendChild (juce::ValueTree::fromXml ("<group><oscillator waveform=\"sine\"/></group>"), nullptr);
+    EXPECT_NEAR (playAndRelease (62), 2.0 * centredPanGain, 0.02);
+
+    instrument.groupsTree.removeChild (1, nullptr);
+    group.removeChild (0, nullptr);
+    EXPECT_EQ (playAndRelease (63), 0.0f);
 }
