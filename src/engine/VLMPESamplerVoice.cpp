@@ -367,8 +367,13 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
 
     if (triggerType == ccTrigger)
     {
+        // A controller trigger is this voice's note: its modulators start over, at velocity 1
+        // on the controller's channel.
         velocity = 1.0;
         noteVelocity = 1.0f;
+        modulationEngine.noteStarted();
+        modulationEngine.inputs.velocity = 1.0f;
+        modulationEngine.inputs.midiChannel = channel;
     }
 
     Trigger t;
