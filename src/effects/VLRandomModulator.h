@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/VLModulator.h"
+#include "foundation/VLRandomSeeds.h"
 
 /** A "random" node of the "modulators" section: a sample-and-hold source that
     draws a new uniform value in [-1, 1) at every note start ("note_on") or at a
@@ -54,7 +55,7 @@ private:
     std::atomic<int> mode { noteOnMode };
 
     // Audio side.
-    juce::Random generator; // seeded at random until a seed arrives
+    juce::Random generator { VLRandomSeeds::next() }; // until the node gives a seed
     unsigned int seedRequestsTaken = 0;
     float value = 0.0f;
     int stepCounter = 0;

@@ -3,19 +3,13 @@
 #include "engine/VLGroup.h"
 #include "engine/VLOscillatorSound.h"
 #include "engine/VLPlayerTiming.h"
+#include "foundation/VLRandomSeeds.h"
 #include "processor/VLTuningManager.h"
 
 #include <cmath>
 
 namespace
 {
-/** Noise seeds and random start phases; one generator per thread, seeded from the system. */
-juce::Random& threadRandom() noexcept
-{
-    thread_local juce::Random random;
-    return random;
-}
-
 float hertzOf (double noteNumber) noexcept
 {
     return (float) (440.0 * std::exp2 ((noteNumber - 69.0) / 12.0));
@@ -26,7 +20,8 @@ VLOscillatorPlayer::VLOscillatorPlayer (VLMPESampler* samplerToUse, VLTuningMana
                                         VLTempoManager* tempoManagerToUse, int indexInPool)
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
       oscillators (VLWaveformTables::getInstance()),
-      effectChains (tempoManagerToUse)
+      effectChains (tempoManagerToUse),
+      random (VLRandomSeeds::next())
 {
     workBuffer.setSize (2, 0);
     setPlaybackSettings (sampleRate, blockSize);
@@ -96,7 +91,6 @@ void VLOscillatorPlayer::startNote (int midiNote, float velocity, juce::Synthesi
     startSerial = serial;
     samplesSinceStart = 0;
 
-    auto& random = threadRandom();
     auto& oscillator = oscillators.build (*oscillatorSound, random);
 
     // A first guess at the pitch; the first rendered sample sets the exact one, but the

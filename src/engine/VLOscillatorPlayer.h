@@ -111,6 +111,7 @@ private:
     juce::AudioBuffer<float> workBuffer;
 
     VLPlayerEffectChains effectChains;
+    juce::Random random;    // noise seeds, string excitations, random start phases
     VLPlayerEffectChains::ChainPtr noteChain;
     VLEffectsChain* activeChain = nullptr;
     std::array<int, VLTagIndexList::capacity> noteTags {};

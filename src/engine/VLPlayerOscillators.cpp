@@ -40,6 +40,7 @@ VLOscillator& VLPlayerOscillators::build (const VLOscillatorSound& sound, juce::
         case VLOscillatorWaveform::pluck:
         {
             auto& string = pluck.emplace();
+            string.getString().setRandomSeed (random.nextInt64());
             string.setDamping (sound.damping.load (std::memory_order_relaxed));
             string.setNoiseMix (juce::jlimit (0.0f, 1.0f, sound.pluckType.load (std::memory_order_relaxed)));
             current = &string;

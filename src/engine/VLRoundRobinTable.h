@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/VLRandomSeeds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -58,7 +60,7 @@ private:
     int nextPosition (int mode, int length, int position) noexcept;
 
     std::array<std::array<std::array<AtomicEntry, numModes>, numColumns>, numRows> entries;
-    juce::Random generator;    // only the audio thread draws from it
+    juce::Random generator { VLRandomSeeds::next() };    // only the audio thread draws from it
 
     JUCE_DECLARE_NON_COPYABLE (VLRoundRobinTable)
 };

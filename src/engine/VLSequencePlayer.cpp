@@ -1,6 +1,7 @@
 #include "engine/VLSequencePlayer.h"
 
 #include "foundation/VLBindingSettings.h"
+#include "foundation/VLRandomSeeds.h"
 
 #include <cmath>
 #include <limits>
@@ -34,7 +35,7 @@ VLSequencePlayer::VLSequencePlayer (VLTempoManager& tempo)
     : tempoManager (tempo),
       hostSamplesPerBeat (tempo.getSamplesPerBeat())
 {
-    random.setSeedRandomly();
+    random.setSeed (VLRandomSeeds::next());
     tempoManager.addListener (this);
 }
 

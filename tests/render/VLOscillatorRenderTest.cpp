@@ -36,11 +36,20 @@ double measurePeriodicFrequency (const juce::AudioBuffer<float>& buffer, double 
     if (length <= 0)
         return 0.0;
 
+    // A plucked string's excitation leaves an offset that decays with the tone; it
+    // would correlate at every lag.
+    double mean = 0.0;
+
+    for (int i = from; i < to; ++i)
+        mean += x[i];
+
+    mean /= (double) (to - from);
+
     std::vector<double> correlation ((size_t) maxLag + 2, 0.0);
     double energy = 0.0;
 
     for (int i = from; i < from + length; ++i)
-        energy += (double) x[i] * x[i];
+        energy += (x[i] - mean) * (x[i] - mean);
 
     if (energy <= 0.0)
         return 0.0;
@@ -50,7 +59,7 @@ double measurePeriodicFrequency (const juce::AudioBuffer<float>& buffer, double 
         double sum = 0.0;
 
         for (int i = from; i < from + length; ++i)
-            sum += (double) x[i] * x[i + lag];
+            sum += (x[i] - mean) * (x[i + lag] - mean);
 
         correlation[(size_t) lag] = sum / energy;
     }
@@ -60,7 +69,14 @@ double measurePeriodicFrequency (const juce::AudioBuffer<float>& buffer, double 
     if (best < 0.5)
         return 0.0;
 
-    for (int lag = minLag + 1; lag < maxLag; ++lag)
+    // Bright tones stay correlated over their first few lags; the period's peak comes
+    // only after the correlation has once gone negative.
+    auto firstLag = minLag + 1;
+
+    while (firstLag < maxLag && correlation[(size_t) firstLag] >= 0.0)
+        ++firstLag;
+
+    for (int lag = firstLag; lag < maxLag; ++lag)
     {
         const auto c = correlation[(size_t) lag];
 
@@ -586,4 +602,28 @@ TEST (OscillatorRender, EditedOscillatorsAnswerTheNextNote)
     instrument.groupsTree.removeChild (1, nullptr);
     group.removeChild (0, nullptr);
     EXPECT_EQ (playAndRelease (63), 0.0f);
+}
+
+// Noise, plucks and random start phases draw from seeded generators: a render gives the
+// same audio every time, however many renders ran in the process before.
+TEST (OscillatorRender, RandomSoundingKindsRenderTheSameEveryTime)
+{
+    auto renderOnce = []
+    {
+        RenderFixture fixture;
+        writeSineWavetable (fixture.folder.getChildFile ("table.wav"), 2048);
+        fixture.loadPreset (presetWith ("<oscillator waveform=\"noise\"/><oscillator waveform=\"pluck\" pluckType=\"0.5\"/>"
+                                        "<oscillator waveform=\"wavetable\" wavetableFile=\"table.wav\" randomPhase=\"1\"/>"));
+        return fixture.render (makeSequence ({ { 0.0, 60, 100, 0.2 }, { 0.1, 64, 90, 0.2 } }), 0.4);
+    };
+
+    const auto first = renderOnce();
+    const auto second = renderOnce();
+
+    ASSERT_EQ (first.getNumSamples(), second.getNumSamples());
+    ASSERT_GT (first.getMagnitude (0, 0, first.getNumSamples()), 0.0f);
+
+    for (int channel = 0; channel < first.getNumChannels(); ++channel)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            ASSERT_EQ (first.getSample (channel, i), second.getSample (channel, i)) << channel << ", " << i;
 }

@@ -1,5 +1,7 @@
 #include "VLOfflineRenderer.h"
 
+#include "foundation/VLRandomSeeds.h"
+
 namespace
 {
 const juce::String presetRootName ("Vellichordium");
@@ -36,10 +38,17 @@ juce::String readTextFile (const juce::File& file, juce::String& text)
     text = in.readEntireStreamAsString();
     return {};
 }
+/** Noise, plucks, random phases, round robin and sequences draw from generators
+    seeded in a fixed order from here on, so every render gives the same file. */
+std::unique_ptr<VLAudioProcessor> makeRepeatableProcessor()
+{
+    VLRandomSeeds::makeRepeatable (1);
+    return std::make_unique<VLAudioProcessor>();
+}
 } // namespace
 
 VLOfflineRenderer::VLOfflineRenderer()
-    : processor (std::make_unique<VLAudioProcessor>())
+    : processor (makeRepeatableProcessor())
 {
     auto& velocity = processor->velocityPreprocessor;
     velocity.outLow = 0;
