@@ -84,6 +84,9 @@ TEST (ZoneSelection, RoundRobinSequencesPlayTheirPositionsInTurn)
                                       { "p5.wav", zone ("round_robin", -4, "2") } },
           { "p1.wav", "p2.wav", "p1.wav", "p2.wav" } },
         { "random of two", { { "p1.wav", zone ("random", 1, "2") }, { "p2.wav", zone ("random", 2, "2") } }, {}, true },
+        { "first zones, advanced by notes played alone",
+          { { "p1.wav", zone ("round_robin", 1) + " trigger=\"first\"" }, { "p2.wav", zone ("round_robin", 2) + " trigger=\"first\"" } },
+          { "p1.wav", "p2.wav", "p1.wav" } },
         { "true random of three", { { "p1.wav", zone ("true_random", 1, "3") }, { "p2.wav", zone ("true_random", 2, "3") },
                                     { "p3.wav", zone ("true_random", 3, "3") } }, {} },
     };
