@@ -6,6 +6,8 @@
 #include "foundation/VLEffectSetting.h"
 #include "foundation/VLIds.h"
 #include "foundation/VLLogger.h"
+
+#include <utility>
 #include "foundation/VLValueParsers.h"
 #include "processor/VLAudioProcessor.h"
 #include "processor/VLInstrument.h"
@@ -59,6 +61,20 @@ VLGroup::VLGroup (VLAudioProcessor* ownerToUse, VLMPESampler* samplerToUse, VLIn
 
 VLGroup::~VLGroup()
 {
+    retire();
+
+    samplerSounds.clear();
+
+    oscillatorSounds.clear();
+    effectSettings.clear();
+}
+
+void VLGroup::retire()
+{
+    if (std::exchange (retired, true))
+        return;
+
+    // An undo may put the node back; the group made for it then follows it, not this one.
     groupTree.removeListener (this);
 
     // Zones and oscillator sounds held by voices or the sampler outlive the group:
@@ -74,11 +90,6 @@ VLGroup::~VLGroup()
         sound->retire();
         VLReleasePool::getInstance().retire (sound);
     }
-
-    samplerSounds.clear();
-
-    oscillatorSounds.clear();
-    effectSettings.clear();
 }
 
 //==============================================================================

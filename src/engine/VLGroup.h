@@ -27,6 +27,12 @@ public:
              const juce::ValueTree& groupTree, juce::ValueTree* groupsTree, int index);
     ~VLGroup() override;
 
+    /** Cuts the group's zones and oscillator sounds loose when the group leaves the
+        preset: players that still hold them no longer reach the group, and the
+        release pool frees them on the message thread. The group itself stays valid
+        for a render that is reading it right now. */
+    void retire();
+
     /** Reads one of "volume", "modVolume", "groupPan", "groupTuning" and "tags"; other names are ignored. */
     void readProperty (const juce::Identifier& name);
 
@@ -70,6 +76,8 @@ private:
     void removeOscillatorSound (const juce::ValueTree& oscillatorNode);
     void removeEffectSettings (const juce::ValueTree& effectsNode);
     void addToWaitingList (const VLSamplerSound::Ptr& zone);
+
+    bool retired = false;
 
     JUCE_DECLARE_NON_COPYABLE (VLGroup)
 };

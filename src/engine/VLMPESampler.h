@@ -155,6 +155,10 @@ public:
     /** Written on the message thread; the wave players skip their effects while it is on. */
     std::atomic<bool> disableVoiceLevelEffects { false };
 
+    /** Blocks rendered so far. Once it has moved on twice, no render that began before
+        a moment is still under way, so what it read then may be freed. */
+    juce::uint32 getRenderedBlockCount() const noexcept { return renderedBlocks.load (std::memory_order_acquire); }
+
     //==============================================================================
     // Audio thread
 
@@ -332,6 +336,7 @@ private:
 
     int preloadBufferSize = 44000;
     int readBufferSize = 44000;
+    std::atomic<juce::uint32> renderedBlocks { 0 };
     int maxVoices = 100;
     int maxOscillatorVoices = 32;
     int blockSize = 32;

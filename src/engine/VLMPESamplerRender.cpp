@@ -51,6 +51,7 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     processBusEffects (data);
     VLBusRouting::routeBusesToOutputs (buses, instrument.busSettings, output, numSamples);
     instrumentGain.process (output, numSamples, instrument.masterGain.load (std::memory_order_relaxed), data);
+    renderedBlocks.fetch_add (1, std::memory_order_release);
 }
 
 void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)

@@ -32,6 +32,32 @@ VLInstrument::~VLInstrument()
 {
     if (listeningToPresetTree)
         presetTree.removeListener (this);
+
+    deleteRetiredGroups (true);
+}
+
+void VLInstrument::retireGroup (std::unique_ptr<VLGroup> group)
+{
+    if (group == nullptr)
+        return;
+
+    group->retire();
+
+    if (sampler == nullptr)
+        return;     // nothing renders: the group goes now
+
+    retiredGroups.push_back ({ std::move (group), sampler->getRenderedBlockCount() });
+}
+
+void VLInstrument::deleteRetiredGroups (bool evenIfRecent)
+{
+    const auto now = sampler != nullptr ? sampler->getRenderedBlockCount() : 0u;
+
+    // Two blocks on, the render that was under way when the group left has finished.
+    std::erase_if (retiredGroups, [&] (const RetiredGroup& retired)
+    {
+        return evenIfRecent || sampler == nullptr || now - retired.renderedBlocksWhenRetired >= 2;
+    });
 }
 
 VLFileManager* VLInstrument::getFileManager() const noexcept
@@ -87,7 +113,10 @@ void VLInstrument::clear()
 {
     bindSectionTrees();
     controlBindings.clear();
-    groups.clear();
+    deleteRetiredGroups (false);
+
+    while (! groups.isEmpty())
+        retireGroup (std::unique_ptr<VLGroup> (groups.removeAndReturn (groups.size() - 1)));
 
     if (sampler != nullptr)
         sampler->oscillatorSoundsChanged();
@@ -350,7 +379,8 @@ void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTr
     {
         if (parent == groupsTree && juce::isPositiveAndBelow (index, groups.size()))
         {
-            groups.remove (index);
+            deleteRetiredGroups (false);
+            retireGroup (std::unique_ptr<VLGroup> (groups.removeAndReturn (index)));
 
             if (sampler != nullptr)
                 sampler->oscillatorSoundsChanged();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class VLAudioProcessor;
 class VLMPESampler;
@@ -109,6 +110,16 @@ public:
 
     juce::OwnedArray<VLGroup> groups;
 
+    /** Groups that left the preset, kept until the engine has rendered on past the
+        moment they left: a render that began before may still be reading them. */
+    struct RetiredGroup
+    {
+        std::unique_ptr<VLGroup> group;
+        juce::uint32 renderedBlocksWhenRetired = 0;
+    };
+
+    std::vector<RetiredGroup> retiredGroups;
+
     /** Zones whose samples have not loaded: groups append, loading tasks take them off. */
     juce::ReferenceCountedArray<VLSamplerSound, juce::CriticalSection> soundsWaitingToLoad;
 
@@ -118,6 +129,10 @@ public:
     std::unordered_map<int, SharedBindingList> controlBindings;
 
 private:
+    /** Takes the group out of play and keeps it until no render can be reading it. */
+    void retireGroup (std::unique_ptr<VLGroup> group);
+    void deleteRetiredGroups (bool evenIfRecent);
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;

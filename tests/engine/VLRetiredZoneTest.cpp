@@ -85,3 +85,41 @@ TEST (RetiredZone, APlayerLettingGoOfARemovedZoneFreesNothingAndThePoolFreesItLa
     VLReleasePool::getInstance().purge();
     EXPECT_EQ (VLReleasePool::getInstance().getNumRetired(), retiredBefore) << "the released zone was not freed";
 }
+
+// A group that leaves the preset stays whole until the engine has rendered two more
+// blocks, as a render under way may still read it through a zone it had just picked.
+TEST (RetiredZone, ARemovedGroupIsFreedOnlyOnceTheEngineHasRenderedOnPastIt)
+{
+    LoadedPreset loaded;
+    vltest::AudioFileSpec spec;
+    spec.frames = 48000;
+    loaded.writeSample ("tone.wav", spec);
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups>"
+                              "<group><sample path='tone.wav' playbackMode='memory'/></group>"
+                              "<group><sample path='tone.wav' playbackMode='memory'/></group>"
+                              "<group><sample path='tone.wav' playbackMode='memory'/></group>"
+                              "</groups></Vellichordium>"));
+
+    auto& instrument = loaded.processor->instrument;
+    Renderer renderer (*loaded.processor);
+    renderer.noteOn();
+
+    auto* firstGroup = &loaded.group (0);
+    const VLSamplerSound::Ptr zone (&loaded.zone (0, 0));
+    instrument.groupsTree.removeChild (0, nullptr);
+
+    ASSERT_EQ (instrument.retiredGroups.size(), 1u);
+    EXPECT_EQ (instrument.retiredGroups.front().group.get(), firstGroup);
+    EXPECT_EQ (zone->getGroup(), nullptr) << "a player can still reach the group through its zone";
+
+    // Removing another group before the engine rendered keeps both.
+    renderer.render();
+    instrument.groupsTree.removeChild (0, nullptr);
+    EXPECT_EQ (instrument.retiredGroups.size(), 2u);
+
+    renderer.render();
+    renderer.render();
+    instrument.groupsTree.removeChild (0, nullptr);
+    ASSERT_EQ (instrument.retiredGroups.size(), 1u) << "groups rendered past were not freed";
+    EXPECT_NE (instrument.retiredGroups.front().group.get(), firstGroup);
+}
