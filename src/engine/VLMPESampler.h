@@ -206,6 +206,11 @@ public:
         or an oscillator sound comes or goes. Not on the audio thread. */
     void oscillatorSoundsChanged();
 
+    /** A group came or went after the preset was built: every player gets the new
+        group's effect chains or lets go of the old one's, and the voices get the
+        current oscillator sounds. Not on the audio thread. */
+    void groupsChanged();
+
     /** Whether an oscillator sound answers a note: enabled, on the key, within its
         velocity range and, once its sequence is registered, its position due. */
     bool oscillatorMatchesNote (VLOscillatorSound& sound, int note, float velocity) noexcept;

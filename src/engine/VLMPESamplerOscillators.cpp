@@ -22,6 +22,11 @@ void VLMPESampler::oscillatorSoundsChanged()
     oscillatorSounds.update (instrument.groups);
 }
 
+void VLMPESampler::groupsChanged()
+{
+    rebuildPlayerEffects();
+}
+
 bool VLMPESampler::oscillatorMatchesNote (VLOscillatorSound& sound, int note, float velocity) noexcept
 {
     if (! sound.enabled.load (std::memory_order_relaxed) || ! sound.appliesToNote (note) || ! sound.velocityInRange (velocity))

@@ -351,7 +351,7 @@ void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
         groups.insert (position, new VLGroup (processor, sampler, this, child, &groupsTree, position));
 
         if (sampler != nullptr)
-            sampler->oscillatorSoundsChanged();
+            sampler->groupsChanged();
 
         return;
     }
@@ -383,7 +383,7 @@ void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTr
             retireGroup (std::unique_ptr<VLGroup> (groups.removeAndReturn (index)));
 
             if (sampler != nullptr)
-                sampler->oscillatorSoundsChanged();
+                sampler->groupsChanged();
         }
     }
     else if (parent.hasType (VLIds::velocity))

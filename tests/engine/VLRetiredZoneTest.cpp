@@ -123,3 +123,27 @@ TEST (RetiredZone, ARemovedGroupIsFreedOnlyOnceTheEngineHasRenderedOnPastIt)
     ASSERT_EQ (instrument.retiredGroups.size(), 1u) << "groups rendered past were not freed";
     EXPECT_NE (instrument.retiredGroups.front().group.get(), firstGroup);
 }
+
+// A group the editor adds while the instrument runs plays through its own effects at once.
+TEST (RetiredZone, AGroupAddedAfterLoadPlaysThroughItsEffects)
+{
+    LoadedPreset loaded;
+    vltest::AudioFileSpec spec;
+    spec.frames = 48000;
+    loaded.writeSample ("tone.wav", spec);
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups>"
+                              "<group><sample path='tone.wav' playbackMode='memory' loNote='0' hiNote='10'/></group>"
+                              "</groups></Vellichordium>"));
+
+    Renderer renderer (*loaded.processor);
+    auto added = juce::ValueTree::fromXml ("<group><sample path='tone.wav' playbackMode='memory'/>"
+                                           "<effects><effect type='gain' levelUnit='linear' level='0'/></effects></group>");
+    loaded.processor->instrument.groupsTree.appendChild (added, nullptr);
+    loaded.processor->fileManager.beginSampleLoading();     // as the editor does after adding zones
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return loaded.zone (1, 0).isPreloadReady(); }, 20000));
+
+    renderer.noteOn();
+    renderer.render();
+    EXPECT_EQ (renderer.render(), 0.0f) << "the added group's gain of 0 was not applied";
+    renderer.noteOff();
+}
