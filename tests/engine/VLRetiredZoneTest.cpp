@@ -52,14 +52,19 @@ struct Renderer
     VLAudioProcessor& processor;
     juce::AudioBuffer<float> output;
 };
+
+void writeOneSecondTone (LoadedPreset& loaded)
+{
+    vltest::AudioFileSpec spec;
+    spec.frames = 48000;
+    loaded.writeSample ("tone.wav", spec);
+}
 } // namespace
 
 TEST (RetiredZone, APlayerLettingGoOfARemovedZoneFreesNothingAndThePoolFreesItLater)
 {
     LoadedPreset loaded;
-    vltest::AudioFileSpec spec;
-    spec.frames = 48000;
-    loaded.writeSample ("tone.wav", spec);
+    writeOneSecondTone (loaded);
     ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
                               "<sample path='tone.wav' playbackMode='memory' release='0.02'/>"
                               "</group></groups></Vellichordium>"));
@@ -91,9 +96,7 @@ TEST (RetiredZone, APlayerLettingGoOfARemovedZoneFreesNothingAndThePoolFreesItLa
 TEST (RetiredZone, ARemovedGroupIsFreedOnlyOnceTheEngineHasRenderedOnPastIt)
 {
     LoadedPreset loaded;
-    vltest::AudioFileSpec spec;
-    spec.frames = 48000;
-    loaded.writeSample ("tone.wav", spec);
+    writeOneSecondTone (loaded);
     ASSERT_TRUE (loaded.load ("<Vellichordium><groups>"
                               "<group><sample path='tone.wav' playbackMode='memory'/></group>"
                               "<group><sample path='tone.wav' playbackMode='memory'/></group>"
@@ -128,9 +131,7 @@ TEST (RetiredZone, ARemovedGroupIsFreedOnlyOnceTheEngineHasRenderedOnPastIt)
 TEST (RetiredZone, AGroupAddedAfterLoadPlaysThroughItsEffects)
 {
     LoadedPreset loaded;
-    vltest::AudioFileSpec spec;
-    spec.frames = 48000;
-    loaded.writeSample ("tone.wav", spec);
+    writeOneSecondTone (loaded);
     ASSERT_TRUE (loaded.load ("<Vellichordium><groups>"
                               "<group><sample path='tone.wav' playbackMode='memory' loNote='0' hiNote='10'/></group>"
                               "</groups></Vellichordium>"));

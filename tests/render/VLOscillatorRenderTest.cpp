@@ -2,11 +2,11 @@
 // and level, glide and key tracking, block slicing, the player pool with its stealing and
 // tag limits, and presets or settings that go wrong.
 
+#include "VLEngineBlockDriver.h"
 #include "VLRenderTestSupport.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLOscillatorPlayer.h"
 #include "foundation/VLIds.h"
-#include "support/VLAllocationCounter.h"
 #include "support/VLSnapshotFileWriter.h"
 
 #include <cmath>
@@ -92,46 +92,20 @@ double measurePeriodicFrequency (const juce::AudioBuffer<float>& buffer, double 
     return 0.0;
 }
 
-/** Plays MIDI events into the engine directly, one block per call. */
-struct EngineDriver
+using EngineDriver = vltest::EngineBlockDriver;
+
+/** The notes the sounding oscillator players play, lowest first. */
+juce::Array<int> playingOscillatorNotes (const VLMPESampler& sampler)
 {
-    explicit EngineDriver (RenderFixture& f, int blockSizeToUse = 256)
-        : sampler (f.renderer->getProcessor().sampler), blockSize (blockSizeToUse)
-    {
-        sampler.prepare (f.sampleRate, blockSize);
-        f.renderer->getProcessor().refreshSampleBuffers();
-        output.setSize (2, blockSize);
-    }
+    juce::Array<int> notes;
 
-    void block (std::initializer_list<juce::MidiMessage> messages = {})
-    {
-        midi.clear();
-        int position = 0;
+    for (int i = 0; i < sampler.getNumOscillatorPlayers(); ++i)
+        if (auto* player = sampler.getOscillatorPlayer (i); ! player->isFree())
+            notes.add (player->note);
 
-        for (const auto& m : messages)
-            midi.addEvent (m, position++);
-
-        output.clear();
-        sampler.renderNextBlockWithBuses (output, midi, blockSize);
-    }
-
-    juce::Array<int> playingNotes() const
-    {
-        juce::Array<int> notes;
-
-        for (int i = 0; i < sampler.getNumOscillatorPlayers(); ++i)
-            if (auto* player = sampler.getOscillatorPlayer (i); ! player->isFree())
-                notes.add (player->note);
-
-        notes.sort();
-        return notes;
-    }
-
-    VLMPESampler& sampler;
-    const int blockSize;
-    juce::AudioBuffer<float> output;
-    juce::MidiBuffer midi;
-};
+    notes.sort();
+    return notes;
+}
 
 juce::File writeSineWavetable (const juce::File& file, int frameSize)
 {
@@ -394,14 +368,12 @@ TEST (OscillatorRender, ThePoolSizeBoundsTheNotesAndTheOldestIsTakenOver)
     engine.block ({ juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100) });
     engine.block ({ juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100) });
 
-    {
-        ScopedAllocationCounter counter;
-        engine.block ({ juce::MidiMessage::noteOn (1, 63, (juce::uint8) 100) });
-        engine.block();
-        EXPECT_EQ (counter.getAllocations(), 0u);
-    }
+    const auto allocationsBefore = engine.audioAllocations;
+    engine.block ({ juce::MidiMessage::noteOn (1, 63, (juce::uint8) 100) });
+    engine.block();
+    EXPECT_EQ (engine.audioAllocations - allocationsBefore, 0u);
 
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 62, 63 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 62, 63 }));
 
     // The voice that lost its player lets go of it: only two voices are still busy.
     int activeVoices = 0;
@@ -414,12 +386,12 @@ TEST (OscillatorRender, ThePoolSizeBoundsTheNotesAndTheOldestIsTakenOver)
 
     // Releasing the note whose player was taken leaves the new owner's note alone.
     engine.block ({ juce::MidiMessage::noteOff (1, 61) });
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 62, 63 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 62, 63 }));
 
     // Growing the pool again keeps everything playable.
     sampler.setMaxOscillatorVoices (4);
     engine.block ({ juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 65, (juce::uint8) 100) });
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 64, 65 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 64, 65 }));
 }
 
 // Playing a sound again on its note releases the previous player; a tag's polyphony frees
@@ -441,15 +413,15 @@ TEST (OscillatorRender, RepeatedNotesReleaseAndTagPolyphonyFreesThePlayersOverIt
                                                                    && player->ampEnvelope.getState() == VLCurveEnvelope::release)
             ++releasing;
 
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 60, 60 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 60, 60 }));
     EXPECT_EQ (releasing, 1);
 
     // The new note counts itself: with polyphony 2 only the first other player of the tag
     // in pool order survives each new note.
     engine.block ({ juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) });
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 60, 64 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 60, 64 }));
     engine.block ({ juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
-    EXPECT_EQ (engine.playingNotes(), juce::Array<int> ({ 60, 67 }));
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler), juce::Array<int> ({ 60, 67 }));
 }
 
 // Pitch bend moves sounding oscillator notes.
@@ -511,10 +483,10 @@ TEST (OscillatorRender, FaultyInputPlaysTheSineOrNothingWithoutHarm)
     for (int i = 0; i < 20; ++i)
         engine.block();
 
-    EXPECT_EQ (engine.playingNotes().size(), 0);
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 0);
     engine.block ({ juce::MidiMessage::noteOn (1, 70, (juce::uint8) 127) });
     engine.block();
-    EXPECT_EQ (engine.playingNotes().size(), 0);
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 0);
     EXPECT_EQ (engine.output.getMagnitude (0, 0, 256), 0.0f);
 }
 
@@ -554,16 +526,16 @@ TEST (OscillatorRender, AStolenVoiceReleasesItsOscillatorsAndTurningOffFreesThem
         return releasing;
     };
 
-    EXPECT_EQ (engine.playingNotes().size(), 15);
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 15);
     EXPECT_EQ (countReleasing(), 0);
 
     engine.block ({ juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100) });
-    EXPECT_EQ (engine.playingNotes().size(), 16);
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 16);
     EXPECT_EQ (countReleasing(), 1);
     EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyOscillatorPlayers.load(), 16);
 
     engine.sampler.turnOffAllVoices (false);
-    EXPECT_EQ (engine.playingNotes().size(), 0);
+    EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 0);
     EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyOscillatorPlayers.load(), 0);
 
     for (int i = 0; i < engine.sampler.getNumVoices(); ++i)

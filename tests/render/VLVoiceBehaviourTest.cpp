@@ -2,10 +2,10 @@
 // everything is turned off, repeated notes, tag silencing, pool sizes, MPE curves, and
 // no allocation on the audio thread once warmed up.
 
+#include "VLEngineBlockDriver.h"
 #include "VLRenderTestSupport.h"
 #include "engine/VLMPESamplerVoice.h"
 #include "engine/VLWavePlayer.h"
-#include "support/VLAllocationCounter.h"
 
 using namespace vltest;
 
@@ -38,33 +38,7 @@ PlayerCounts countPlayers (VLMPESampler& sampler, const juce::String& fileName =
     return counts;
 }
 
-/** Plays MIDI events into the engine, one block per call. */
-struct EngineDriver
-{
-    explicit EngineDriver (RenderFixture& f) : fixture (f), sampler (f.renderer->getProcessor().sampler)
-    {
-        sampler.prepare (f.sampleRate, 256);
-        f.renderer->getProcessor().refreshSampleBuffers();
-        output.setSize (2, 256);
-    }
-
-    void block (std::initializer_list<juce::MidiMessage> messages = {})
-    {
-        midi.clear();
-        int position = 0;
-
-        for (const auto& m : messages)
-            midi.addEvent (m, position++);
-
-        output.clear();
-        sampler.renderNextBlockWithBuses (output, midi, 256);
-    }
-
-    RenderFixture& fixture;
-    VLMPESampler& sampler;
-    juce::AudioBuffer<float> output;
-    juce::MidiBuffer midi;
-};
+using EngineDriver = vltest::EngineBlockDriver;
 
 const juce::String longRelease = "attack=\"0\" release=\"5\"";
 } // namespace
@@ -242,8 +216,8 @@ TEST (VoiceBehaviour, TheAudioThreadAllocatesNothingAfterWarmUp)
         play (0);
         engine.sampler.waitForPendingRefills();
 
-        ScopedAllocationCounter counter;
+        const auto allocationsBefore = engine.audioAllocations;
         play (1);
-        EXPECT_EQ (counter.getAllocations(), 0u) << (mode == VLMPESampler::memoryMode ? "memory" : "streaming");
+        EXPECT_EQ (engine.audioAllocations - allocationsBefore, 0u) << (mode == VLMPESampler::memoryMode ? "memory" : "streaming");
     }
 }
