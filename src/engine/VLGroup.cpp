@@ -197,7 +197,12 @@ void VLGroup::addToWaitingList (const VLSamplerSound::Ptr& zone)
 void VLGroup::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == groupTree && tree.hasType (VLIds::group))
+    {
         readProperty (property);
+
+        for (auto* zone : samplerSounds)
+            zone->inheritedPropertyChanged (tree, property);
+    }
 }
 
 void VLGroup::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -117,7 +117,7 @@ VLSamplerSound::~VLSamplerSound()
 {
     cancelPendingUpdate();
     detachFromWaveFile();
-    groupsTree.removeListener (this);
+    sampleTree.removeListener (this);
 }
 
 void VLSamplerSound::retire()
@@ -125,7 +125,7 @@ void VLSamplerSound::retire()
     // Under the attach lock: a loading task attaching right now finishes first, and none attaches after.
     const juce::ScopedLock attaching (attachLock);
     retired = true;
-    groupsTree.removeListener (this);
+    sampleTree.removeListener (this);
 
     // Removed from the listeners under the list's lock, so no notification is under way once this returns.
     if (const auto file = getWaveFile(); file != nullptr && ! file->closed)
@@ -184,7 +184,7 @@ juce::StringArray VLSamplerSound::getAttributeTokens (const juce::Identifier& na
 //==============================================================================
 void VLSamplerSound::setTree (const juce::ValueTree& newSampleTree)
 {
-    groupsTree.removeListener (this);
+    sampleTree.removeListener (this);
     sampleTree = newSampleTree;
 
     readAttribute (VLIds::enabled, true);
@@ -213,7 +213,9 @@ void VLSamplerSound::setTree (const juce::ValueTree& newSampleTree)
         readAttribute (outputVolumeId (route), true);
     }
 
-    groupsTree.addListener (this);
+    // Only the zone's own node: listening to the whole section would tell every zone of
+    // every change anywhere in it. The group and the instrument pass on what is inherited.
+    sampleTree.addListener (this);
 }
 
 //==============================================================================

@@ -251,6 +251,10 @@ public:
     /** Guards start, loop and crossfade settings, the playback mode and the preload state. */
     juce::CriticalSection lock;
 
+    /** A property of the zone's group node or of the "groups" section changed; the zone
+        may inherit it. Called by the group and the instrument, on the thread that edits. */
+    void inheritedPropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) { valueTreePropertyChanged (tree, property); }
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void waveCacheFileChanged (VLWaveCacheFile* file) override;

@@ -336,7 +336,14 @@ VLInstrument::SharedBindingList VLInstrument::getControlBindings (int controlInd
 void VLInstrument::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree.hasType (VLIds::groups))
+    {
         readGlobalProperties (property);
+
+        if (tree == groupsTree)
+            for (auto* group : groups)
+                for (auto* zone : group->samplerSounds)
+                    zone->inheritedPropertyChanged (tree, property);
+    }
 }
 
 void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
