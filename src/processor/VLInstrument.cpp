@@ -46,6 +46,10 @@ void VLInstrument::retireGroup (std::unique_ptr<VLGroup> group)
     if (sampler == nullptr)
         return;     // nothing renders: the group goes now
 
+    // Its zones leave the engine's list too; players that hold one keep it until they let go.
+    for (auto* zone : group->samplerSounds)
+        sampler->removeSound (zone);
+
     retiredGroups.push_back ({ std::move (group), sampler->getRenderedBlockCount() });
 }
 

@@ -114,6 +114,8 @@ TEST (RetiredZone, ARemovedGroupIsFreedOnlyOnceTheEngineHasRenderedOnPastIt)
     ASSERT_EQ (instrument.retiredGroups.size(), 1u);
     EXPECT_EQ (instrument.retiredGroups.front().group.get(), firstGroup);
     EXPECT_EQ (zone->getGroup(), nullptr) << "a player can still reach the group through its zone";
+    EXPECT_FALSE (loaded.processor->sampler.containsSound (zone.get())) << "the engine still offers the removed group's zone";
+    EXPECT_TRUE (loaded.processor->sampler.containsSound (&loaded.zone (0, 0)));
 
     // Removing another group before the engine rendered keeps both.
     renderer.render();
