@@ -1,4 +1,5 @@
 #include "VLDevCommand.h"
+#include "VLDevSupport.h"
 #include "VLDevOscillatorRender.h"
 #include "VLDevPreset.h"
 
@@ -12,34 +13,6 @@ namespace
 constexpr const char* usage = "usage: vldev render-oscillator <preset.vlpreset> <group-index> <oscillator-index> <note> <seconds> "
                               "<out.wav> [<sample-rate>]\n";
 
-bool isWholeNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-    if (stream == nullptr)
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-    {
-        error = "cannot make a WAV writer for " + file.getFullPathName();
-        return false;
-    }
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
 } // namespace
 
 VLDevCommand makeRenderOscillatorCommand()
@@ -50,8 +23,8 @@ VLDevCommand makeRenderOscillatorCommand()
              "(48000 Hz unless given). Indices count from 0 among \"group\" and \"oscillator\" nodes.",
              [] (const juce::StringArray& arguments, juce::OutputStream& out, juce::OutputStream& err)
              {
-                 if ((arguments.size() != 6 && arguments.size() != 7) || ! isWholeNumber (arguments[1])
-                     || ! isWholeNumber (arguments[2]) || ! isWholeNumber (arguments[3]))
+                 if ((arguments.size() != 6 && arguments.size() != 7) || ! VLDevSupport::isWholeNumber (arguments[1])
+                     || ! VLDevSupport::isWholeNumber (arguments[2]) || ! VLDevSupport::isWholeNumber (arguments[3]))
                  {
                      err << usage;
                      return 2;
@@ -99,7 +72,7 @@ VLDevCommand makeRenderOscillatorCommand()
                  const auto buffer = VLDevOscillatorRender::render (*sound, note, numSamples, sampleRate);
                  const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[5]);
 
-                 if (! writeWav (target, buffer, sampleRate, error))
+                 if (! VLDevSupport::writeStereoFloatWav (target, buffer, sampleRate, error))
                  {
                      err << "vldev render-oscillator: " << error << "\n";
                      return 1;

@@ -1,4 +1,5 @@
 #include "VLDevCommand.h"
+#include "VLDevSupport.h"
 #include "VLDevPreset.h"
 
 #include "engine/VLGroup.h"
@@ -13,69 +14,9 @@ namespace
 {
 constexpr const char* usage = "usage: vldev render-zone <preset.vlpreset> <group-index> <zone-index> <note> <velocity> <seconds> "
                               "<memory|streaming> <out.wav> [<sample-rate>]\n";
-constexpr int loadingTimeoutMs = 120000;
 constexpr int blockSize = 512;
 constexpr int streamReadBufferSize = 16384;
 constexpr double longestTailSeconds = 30.0;
-
-bool isWholeNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
-
-bool loadSamples (VLAudioProcessor& processor)
-{
-    auto& fileManager = processor.fileManager;
-    auto& progress = fileManager.getProgress();
-
-    progress.loading = true;
-    processor.sampler.rebuildFromInstrument();
-    fileManager.beginSampleLoading();
-    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
-
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + loadingTimeoutMs;
-
-    while (progress.status != VLLoadingProgress::statusComplete || progress.loading)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    // The zones finish their set-up in messages posted before this one.
-    bool settled = false;
-    juce::MessageManager::callAsync ([&settled] { settled = true; });
-
-    while (! settled)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return true;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-    if (stream == nullptr)
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-    {
-        error = "cannot make a WAV writer for " + file.getFullPathName();
-        return false;
-    }
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
 
 /** Renders the player one block at a time, summing every destination its routes
     reach into one stereo pair. Streamed blocks wait for the background fills, so
@@ -134,8 +75,8 @@ VLDevCommand makeRenderZoneCommand()
              "Indices count from 0 among \"group\" and \"sample\" nodes.",
              [] (const juce::StringArray& arguments, juce::OutputStream& out, juce::OutputStream& err)
              {
-                 if ((arguments.size() != 8 && arguments.size() != 9) || ! isWholeNumber (arguments[1])
-                     || ! isWholeNumber (arguments[2]) || ! isWholeNumber (arguments[3]) || ! isWholeNumber (arguments[4])
+                 if ((arguments.size() != 8 && arguments.size() != 9) || ! VLDevSupport::isWholeNumber (arguments[1])
+                     || ! VLDevSupport::isWholeNumber (arguments[2]) || ! VLDevSupport::isWholeNumber (arguments[3]) || ! VLDevSupport::isWholeNumber (arguments[4])
                      || (arguments[6] != "memory" && arguments[6] != "streaming"))
                  {
                      err << usage;
@@ -168,9 +109,9 @@ VLDevCommand makeRenderZoneCommand()
 
                  auto& processor = preset->processor;
 
-                 if (! loadSamples (processor))
+                 if (! VLDevSupport::loadSamples (processor))
                  {
-                     err << "vldev render-zone: the samples did not finish loading within " << loadingTimeoutMs / 1000 << " s\n";
+                     err << "vldev render-zone: the samples did not finish loading within " << VLDevSupport::loadingTimeoutMs / 1000 << " s\n";
                      return 1;
                  }
 
@@ -227,7 +168,7 @@ VLDevCommand makeRenderZoneCommand()
                  player->reset();
                  rendered.setSize (2, juce::jmin (done, longest), true);
 
-                 if (! writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (arguments[7]), rendered, sampleRate, error))
+                 if (! VLDevSupport::writeStereoFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (arguments[7]), rendered, sampleRate, error))
                  {
                      err << "vldev render-zone: " << error << "\n";
                      return 1;

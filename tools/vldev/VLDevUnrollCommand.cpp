@@ -1,4 +1,5 @@
 #include "VLDevCommand.h"
+#include "VLDevSupport.h"
 #include "VLDevPreset.h"
 #include "VLDevZoneUnroll.h"
 
@@ -10,37 +11,8 @@
 namespace
 {
 constexpr const char* usage = "usage: vldev unroll <preset.vlpreset> <group-index> <zone-index> <frames> <memory|streaming> <out.wav>\n";
-constexpr int loadingTimeoutMs = 120000;
 constexpr int maxFrames = 100000000;
 
-bool isWholeNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
-
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& frames, double sampleRate, juce::String& error)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-    if (stream == nullptr)
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-    {
-        error = "cannot make a WAV writer for " + file.getFullPathName();
-        return false;
-    }
-
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (frames, 0, frames.getNumSamples());
-}
 } // namespace
 
 VLDevCommand makeUnrollCommand()
@@ -52,8 +24,8 @@ VLDevCommand makeUnrollCommand()
              "\"group\" and \"sample\" nodes.",
              [] (const juce::StringArray& arguments, juce::OutputStream& out, juce::OutputStream& err)
              {
-                 if (arguments.size() != 6 || ! isWholeNumber (arguments[1]) || ! isWholeNumber (arguments[2])
-                     || ! isWholeNumber (arguments[3]) || (arguments[4] != "memory" && arguments[4] != "streaming"))
+                 if (arguments.size() != 6 || ! VLDevSupport::isWholeNumber (arguments[1]) || ! VLDevSupport::isWholeNumber (arguments[2])
+                     || ! VLDevSupport::isWholeNumber (arguments[3]) || (arguments[4] != "memory" && arguments[4] != "streaming"))
                  {
                      err << usage;
                      return 2;
@@ -78,9 +50,9 @@ VLDevCommand makeUnrollCommand()
 
                  auto& processor = preset->processor;
 
-                 if (! VLDevZoneUnroll::loadSamples (processor, loadingTimeoutMs))
+                 if (! VLDevSupport::loadSamples (processor))
                  {
-                     err << "vldev unroll: the samples did not finish loading within " << loadingTimeoutMs / 1000 << " s\n";
+                     err << "vldev unroll: the samples did not finish loading within " << VLDevSupport::loadingTimeoutMs / 1000 << " s\n";
                      return 1;
                  }
 
@@ -107,7 +79,7 @@ VLDevCommand makeUnrollCommand()
 
                  const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[5]);
 
-                 if (! writeFloatWav (target, result.frames, zone->getWaveFile()->getSampleRate(), error))
+                 if (! VLDevSupport::writeStereoFloatWav (target, result.frames, zone->getWaveFile()->getSampleRate(), error))
                  {
                      err << "vldev unroll: " << error << "\n";
                      return 1;

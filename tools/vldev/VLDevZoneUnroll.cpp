@@ -76,33 +76,4 @@ Result streaming (VLSamplerSound& zone, int numFrames, int readBufferSize, int b
     return result;
 }
 
-bool loadSamples (VLAudioProcessor& processor, int timeoutMs)
-{
-    auto& fileManager = processor.fileManager;
-    auto& progress = fileManager.getProgress();
-
-    progress.loading = true;
-    processor.sampler.rebuildFromInstrument();
-    fileManager.beginSampleLoading();
-    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
-
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    while (progress.status != VLLoadingProgress::statusComplete || progress.loading)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    // The zones finish their set-up (and get their preloads) in messages posted before this one.
-    bool settled = false;
-    juce::MessageManager::callAsync ([&settled] { settled = true; });
-
-    while (! settled)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return true;
-}
 } // namespace VLDevZoneUnroll

@@ -21,8 +21,4 @@ struct Result
 
 Result fromMemory (VLSamplerSound& zone, int numFrames);
 Result streaming (VLSamplerSound& zone, int numFrames, int readBufferSize, int blockSize = 512);
-
-/** Loads the preset's samples as the preset loader does and waits until every zone
-    has finished its set-up. False when that takes longer than the time-out. */
-bool loadSamples (VLAudioProcessor& processor, int timeoutMs);
 } // namespace VLDevZoneUnroll

@@ -1,4 +1,5 @@
 #include "VLDevCommand.h"
+#include "VLDevSupport.h"
 #include "VLDevPreset.h"
 #include "engine/VLGroup.h"
 #include "foundation/VLIds.h"
@@ -6,7 +7,6 @@
 
 namespace
 {
-constexpr int loadingTimeoutMs = 120000;
 
 juce::String busName (int index)
 {
@@ -144,35 +144,6 @@ void printZone (juce::OutputStream& out, VLAudioProcessor& processor, VLSamplerS
     out << "    routes: " << (routes.isEmpty() ? juce::String ("none") : routes.joinIntoString (", ")) << "\n";
 }
 
-bool loadSamples (VLAudioProcessor& processor)
-{
-    auto& fileManager = processor.fileManager;
-    auto& progress = fileManager.getProgress();
-
-    progress.loading = true;
-    processor.sampler.rebuildFromInstrument();
-    fileManager.beginSampleLoading();
-    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
-
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + loadingTimeoutMs;
-
-    while (progress.status != VLLoadingProgress::statusComplete || progress.loading)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    // The zones finish their set-up in messages posted before this one.
-    bool settled = false;
-    juce::MessageManager::callAsync ([&settled] { settled = true; });
-
-    while (! settled)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return true;
-}
 } // namespace
 
 VLDevCommand makeZonesCommand()
@@ -199,9 +170,9 @@ VLDevCommand makeZonesCommand()
 
                  auto& processor = preset->processor;
 
-                 if (! loadSamples (processor))
+                 if (! VLDevSupport::loadSamples (processor))
                  {
-                     err << "vldev zones: the samples did not finish loading within " << loadingTimeoutMs / 1000 << " s\n";
+                     err << "vldev zones: the samples did not finish loading within " << VLDevSupport::loadingTimeoutMs / 1000 << " s\n";
                      return 1;
                  }
 
