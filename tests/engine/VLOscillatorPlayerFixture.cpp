@@ -1,4 +1,5 @@
 #include "VLOscillatorPlayerFixture.h"
+#include "VLPlayerBlockRender.h"
 
 #include <engine/VLGroup.h>
 #include <engine/VLWaveformTables.h>
@@ -37,43 +38,7 @@ VLOscillatorPlayer::Ptr OscillatorPlayerTest::makePlayer (int index)
 juce::AudioBuffer<float> OscillatorPlayerTest::render (VLOscillatorPlayer& player, int numSamples, int block,
                                                        const std::shared_ptr<VLModulationData>& modulation)
 {
-    renderedOutput.setSize (outputChannels, numSamples);
-    renderedOutput.clear();
-
-    for (auto& bus : renderedBuses)
-    {
-        bus.setSize (2, numSamples);
-        bus.clear();
-    }
-
-    juce::AudioBuffer<float> output (outputChannels, block);
-    std::array<juce::AudioBuffer<float>, 17> buses;
-    std::array<juce::AudioBuffer<float>*, 17> pointers {};
-
-    for (size_t i = 0; i < buses.size(); ++i)
-    {
-        buses[i].setSize (2, block);
-        pointers[i] = &buses[i];
-    }
-
-    for (int done = 0; done < numSamples; done += block)
-    {
-        const auto length = juce::jmin (block, numSamples - done);
-        output.clear();
-
-        for (auto& bus : buses)
-            bus.clear();
-
-        player.render (output, { pointers.data(), pointers.size() }, 0, length, modulation);
-
-        for (int channel = 0; channel < outputChannels; ++channel)
-            renderedOutput.copyFrom (channel, done, output, channel, 0, length);
-
-        for (size_t i = 0; i < buses.size(); ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                renderedBuses[i].copyFrom (channel, done, buses[i], channel, 0, length);
-    }
-
+    renderPlayerInBlocks (player, numSamples, block, outputChannels, modulation, renderedOutput, renderedBuses);
     return renderedBuses[0];
 }
 
