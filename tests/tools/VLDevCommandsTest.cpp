@@ -1,4 +1,5 @@
 #include "VLDevCommand.h"
+#include "VLDevCommandRunner.h"
 #include "VLDevSettingsPrinter.h"
 
 #include <gtest/gtest.h>
@@ -8,27 +9,6 @@ namespace
 const juce::File fixtureFolder = juce::File (VL_TEST_DATA_DIR).getChildFile ("fixtures/settings-demo");
 const juce::File fixturePreset = fixtureFolder.getChildFile ("settings-demo.vlpreset");
 
-struct CommandResult
-{
-    int exitCode;
-    juce::String out, err;
-};
-
-CommandResult runCommand (const juce::String& name, const juce::StringArray& arguments)
-{
-    for (const auto& command : getVLDevCommands())
-    {
-        if (command.name == name)
-        {
-            juce::MemoryOutputStream out, err;
-            const auto exitCode = command.run (arguments, out, err);
-            return { exitCode, out.toString(), err.toString() };
-        }
-    }
-
-    return { -1, {}, "no such command" };
-}
-
 TEST (VLDevSettings, PrintsTheFixturePresetAsCheckedByHand)
 {
     // The expected text was checked field by field against the fixture; the
@@ -36,7 +16,7 @@ TEST (VLDevSettings, PrintsTheFixturePresetAsCheckedByHand)
     const auto expected = fixtureFolder.getChildFile ("settings-demo.expected.txt").loadFileAsString()
                               .replace ("{presetFolder}", fixtureFolder.getFullPathName());
 
-    const auto result = runCommand ("settings", { fixturePreset.getFullPathName() });
+    const auto result = vltest::runVLDevCommand ("settings", { fixturePreset.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_EQ (result.err, "");
 
@@ -50,15 +30,15 @@ TEST (VLDevSettings, PrintsTheFixturePresetAsCheckedByHand)
 
 TEST (VLDevSettings, RefusesMissingFilesAndDocumentsWithoutThePresetRoot)
 {
-    const auto missing = runCommand ("settings", { fixtureFolder.getChildFile ("nothing.vlpreset").getFullPathName() });
+    const auto missing = vltest::runVLDevCommand ("settings", { fixtureFolder.getChildFile ("nothing.vlpreset").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
     EXPECT_TRUE (missing.err.contains ("no such file"));
 
-    const auto notAPreset = runCommand ("settings", { fixtureFolder.getChildFile ("settings-demo.expected.txt").getFullPathName() });
+    const auto notAPreset = vltest::runVLDevCommand ("settings", { fixtureFolder.getChildFile ("settings-demo.expected.txt").getFullPathName() });
     EXPECT_EQ (notAPreset.exitCode, 1);
     EXPECT_TRUE (notAPreset.err.contains ("not a preset"));
 
-    EXPECT_EQ (runCommand ("settings", {}).exitCode, 2);
+    EXPECT_EQ (vltest::runVLDevCommand ("settings", {}).exitCode, 2);
 }
 
 TEST (VLDevTranslate, TranslatesThroughTheChosenBindingOverItsSourceRange)
@@ -79,13 +59,13 @@ TEST (VLDevTranslate, TranslatesThroughTheChosenBindingOverItsSourceRange)
     {
         auto arguments = c.arguments;
         arguments.insert (0, fixturePreset.getFullPathName());
-        const auto result = runCommand ("translate", arguments);
+        const auto result = vltest::runVLDevCommand ("translate", arguments);
 
         EXPECT_EQ (result.exitCode, 0) << c.arguments.joinIntoString (" ");
         EXPECT_EQ (result.out, c.expected) << c.arguments.joinIntoString (" ");
     }
 
-    const auto unknown = runCommand ("translate", { fixturePreset.getFullPathName(), "midi/cc[9]/binding[0]", "1" });
+    const auto unknown = vltest::runVLDevCommand ("translate", { fixturePreset.getFullPathName(), "midi/cc[9]/binding[0]", "1" });
     EXPECT_EQ (unknown.exitCode, 1);
     EXPECT_TRUE (unknown.err.contains ("no binding"));
 }

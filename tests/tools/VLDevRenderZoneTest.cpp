@@ -1,4 +1,4 @@
-#include "VLDevCommand.h"
+#include "VLDevCommandRunner.h"
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +19,10 @@ struct Rendered
 
 Rendered renderZone (const juce::StringArray& arguments, const juce::File& output)
 {
-    Rendered result;
     output.deleteFile();
-
-    for (const auto& command : getVLDevCommands())
-    {
-        if (command.name == "render-zone")
-        {
-            juce::MemoryOutputStream out, err;
-            result.exitCode = command.run (arguments, out, err);
-            result.out = out.toString();
-            result.err = err.toString();
-        }
-    }
-
-    SF_INFO info {};
-
-    if (SNDFILE* file = sf_open (output.getFullPathName().toRawUTF8(), SFM_READ, &info))
-    {
-        std::vector<float> interleaved ((size_t) (info.frames * info.channels));
-        sf_readf_float (file, interleaved.data(), info.frames);
-        sf_close (file);
-        result.channels = info.channels;
-        result.sampleRate = info.samplerate;
-
-        for (sf_count_t n = 0; n < info.frames; ++n)
-            result.left.push_back (interleaved[(size_t) (n * info.channels)]);
-    }
-
-    return result;
+    const auto run = vltest::runVLDevCommand ("render-zone", arguments);
+    const auto written = vltest::readWrittenWav (output);
+    return { run.exitCode, run.out, run.err, written.channels, written.sampleRate, written.left };
 }
 
 /** Rising zero crossings per second over the samples from..to. */

@@ -1,4 +1,4 @@
-#include "VLDevCommand.h"
+#include "VLDevCommandRunner.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
@@ -6,25 +6,11 @@
 
 namespace
 {
-struct CommandResult
-{
-    int exitCode;
-    juce::String out, err;
-};
+using vltest::CommandResult;
 
 CommandResult runZones (const juce::StringArray& arguments)
 {
-    for (const auto& command : getVLDevCommands())
-    {
-        if (command.name == "zones")
-        {
-            juce::MemoryOutputStream out, err;
-            const auto exitCode = command.run (arguments, out, err);
-            return { exitCode, out.toString(), err.toString() };
-        }
-    }
-
-    return { -1, {}, "no such command" };
+    return vltest::runVLDevCommand ("zones", arguments);
 }
 } // namespace
 
