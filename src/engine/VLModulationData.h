@@ -61,6 +61,15 @@ public:
     /** No range check: callers stay below getNumSlices(). */
     const VLModulationSlice& getSlice (int index) const noexcept { return slices[static_cast<size_t> (index)]; }
 
+    /** The slice of this block at index, or null when there is no data or the block used fewer slices. */
+    static const VLModulationSlice* findUsedSlice (const std::shared_ptr<VLModulationData>& data, int index) noexcept
+    {
+        if (data == nullptr || index >= data->getNumUsedSlices() || index >= data->getNumSlices())
+            return nullptr;
+
+        return &data->getSlice (index);
+    }
+
     /** The distinct targets of the values added since the last clearing, in order of first appearance. */
     const std::vector<VLModulationTarget>& getTargets() const noexcept { return targets; }
 

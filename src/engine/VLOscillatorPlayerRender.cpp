@@ -9,23 +9,6 @@
 
 #include <cmath>
 
-namespace
-{
-const VLModulationSlice* sliceOf (const std::shared_ptr<VLModulationData>& modulation, int index) noexcept
-{
-    if (modulation == nullptr || index >= modulation->getNumUsedSlices() || index >= modulation->getNumSlices())
-        return nullptr;
-
-    return &modulation->getSlice (index);
-}
-
-VLPanLaw panOf (float position) noexcept
-{
-    const auto& tables = VLWaveformTables::getInstance();
-    return VLPanLaw::of (position, tables.sineTable, VLWaveformTables::waveTableSize);
-}
-} // namespace
-
 float VLOscillatorPlayer::frequencyAt (const VLOscillatorSound& oscillatorSound, double tunedNote, double offset,
                                        int sampleInNote) const noexcept
 {
@@ -49,7 +32,7 @@ int VLOscillatorPlayer::computeSliceControls (VLOscillatorSound& oscillatorSound
                                               const std::shared_ptr<VLModulationData>& modulation)
 {
     const auto tunedNote = tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note) : (double) note;
-    const auto soundPan = panOf (oscillatorSound.pan.load (std::memory_order_relaxed));
+    const auto soundPan = VLPanLaw::of (oscillatorSound.pan.load (std::memory_order_relaxed));
 
     // The sample at which the envelope falls silent; the note renders up to it.
     auto envelopeEnd = ampEnvelope.isActive() ? count : 0;
@@ -62,12 +45,12 @@ int VLOscillatorPlayer::computeSliceControls (VLOscillatorSound& oscillatorSound
     for (int start = 0, sliceIndex = 0; start < count; start += sliceLength, ++sliceIndex)
     {
         const auto length = juce::jmin (sliceLength, count - start);
-        const auto* slice = sliceOf (modulation, sliceIndex);
+        const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex);
 
         const auto offset = (double) oscillatorSound.getPitchOffset (slice) + pitchBend;
         const auto frequency = frequencyAt (oscillatorSound, tunedNote, offset, samplesSinceStart + start);
         const auto volume = oscillatorSound.getGain (slice);
-        const auto pan = soundPan * panOf (oscillatorSound.getGroupPan (slice)) * panOf (oscillatorSound.getGlobalPan (slice));
+        const auto pan = soundPan * VLPanLaw::of (oscillatorSound.getGroupPan (slice)) * VLPanLaw::of (oscillatorSound.getGlobalPan (slice));
 
         const auto level = juce::jmin (1.0f, ampEnvelope.getNextValue());
         endsAt (start);
@@ -119,7 +102,7 @@ void VLOscillatorPlayer::updateOscillatorForSlice (VLOscillatorSound& oscillator
 
     // Modulation starts from the sound's values copied above.
     if (modulated)
-        if (const auto* slice = sliceOf (modulation, sliceIndex))
+        if (const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex))
             oscillators.getModulatable()->applyModulation (slice, VLBindingLevel::group, noteGroupIndex, -1,
                                                            noteTags.data(), noteTagCount);
 }

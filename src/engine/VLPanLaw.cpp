@@ -1,5 +1,7 @@
 #include "engine/VLPanLaw.h"
 
+#include "engine/VLWaveformTables.h"
+
 #include <cmath>
 
 VLPanLaw VLPanLaw::of (float position, const juce::AudioBuffer<float>& sineTable, int tableSize) noexcept
@@ -15,4 +17,10 @@ VLPanLaw VLPanLaw::of (float position, const juce::AudioBuffer<float>& sineTable
 
     return { table[juce::roundToInt ((1.0f - x) * quarter) % tableSize],
              table[juce::roundToInt (x * quarter) % tableSize] };
+}
+
+VLPanLaw VLPanLaw::of (float position) noexcept
+{
+    const auto& tables = VLWaveformTables::getInstance();
+    return of (position, tables.sineTable, VLWaveformTables::waveTableSize);
 }

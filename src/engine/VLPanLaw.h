@@ -13,5 +13,8 @@ struct VLPanLaw
         range acts as the nearest end, and one that is not a number as the centre. */
     static VLPanLaw of (float position, const juce::AudioBuffer<float>& sineTable, int tableSize) noexcept;
 
+    /** The same, from the engine's shared sine table. */
+    static VLPanLaw of (float position) noexcept;
+
     VLPanLaw operator* (const VLPanLaw& other) const noexcept  { return { left * other.left, right * other.right }; }
 };

@@ -5,7 +5,6 @@
 #include "engine/VLPanLaw.h"
 #include "engine/VLPlayerPitch.h"
 #include "engine/VLSamplerSound.h"
-#include "engine/VLWaveformTables.h"
 #include "foundation/VLBindingParameterIds.h"
 #include "foundation/VLBindingSettings.h"
 #include "processor/VLInstrument.h"
@@ -14,20 +13,6 @@
 namespace
 {
 constexpr int sliceLength = VLModulationData::samplesPerSlice;
-
-const VLModulationSlice* sliceOf (const std::shared_ptr<VLModulationData>& modulation, int index) noexcept
-{
-    if (modulation == nullptr || index >= modulation->getNumUsedSlices() || index >= modulation->getNumSlices())
-        return nullptr;
-
-    return &modulation->getSlice (index);
-}
-
-VLPanLaw panOf (float position) noexcept
-{
-    const auto& tables = VLWaveformTables::getInstance();
-    return VLPanLaw::of (position, tables.sineTable, VLWaveformTables::waveTableSize);
-}
 } // namespace
 
 void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
@@ -117,7 +102,7 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
 
     const auto tunedNote = tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note) : (double) note;
     const auto fileRate = source.file->sampleRate;
-    const auto zonePan = panOf (zone.getPan());
+    const auto zonePan = VLPanLaw::of (zone.getPan());
     const auto zoneVolume = zone.getVolume();
     const auto zoneTuning = zone.getTuning();
     const auto rootNote = zone.getRootNote();
@@ -127,7 +112,7 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
     for (int start = 0, sliceIndex = 0; start < count; start += sliceLength, ++sliceIndex)
     {
         const auto length = juce::jmin (sliceLength, count - start);
-        const auto* slice = sliceOf (modulation, sliceIndex);
+        const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex);
 
         double groupPan = group != nullptr ? (double) group->groupPan.load() : 0.0;
         double groupTuning = group != nullptr ? (double) group->groupTuning.load() : 0.0;
@@ -160,7 +145,7 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
         const auto pitch = groupTuning + instrumentTuning + zoneTuning + playedNote + pitchBend;
         const auto increment = (float) VLPlayerPitch::incrementFor (pitch, rootNote, keyTrack, fileRate, sampleRate);
 
-        const auto pan = zonePan * panOf ((float) groupPan) * panOf ((float) instrumentPan);
+        const auto pan = zonePan * VLPanLaw::of ((float) groupPan) * VLPanLaw::of ((float) instrumentPan);
         auto level = ampEnvEnabled ? ampEnvelope.getNextValue() : 1.0f;
 
         if (releaseFadeRemaining >= 0)
@@ -227,7 +212,7 @@ void VLWavePlayer::applyGroupGain (int count, const std::shared_ptr<VLModulation
         auto volume = base;
 
         if (group != nullptr)
-            if (const auto* slice = sliceOf (modulation, sliceIndex))
+            if (const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex))
                 volume = slice->applyTo (base, VLBindingType::amp, VLBindingLevel::group, VLBindingParameter::AMP_VOLUME,
                                          group->index, -1, noteTags.data(), noteTagCount);
 
