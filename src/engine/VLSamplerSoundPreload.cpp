@@ -6,7 +6,24 @@
 namespace
 {
 constexpr int badFileLogLevel = 500;
+
+/** Runs read with a reader over the zone's file and, when it was built for these
+    settings, its preload: a preload built for other settings holds other frames. */
+template <typename Read>
+auto readZone (const VLSamplerSound& zone, Read&& read)
+{
+    const auto settings = zone.getReadSettings();
+    const auto preload = zone.getPreload();
+    const auto file = zone.getWaveFile();
+    VLZoneFrameReader::Scratch scratch;
+    VLZoneFrameReader reader (settings, file.get(), scratch);
+
+    if (preload != nullptr && preload->getSettings() == settings)
+        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
+
+    return read (reader);
 }
+} // namespace
 
 VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
 {
@@ -71,29 +88,10 @@ void VLSamplerSound::setPreloadSize (int size)
 
 void VLSamplerSound::readFrames (juce::AudioBuffer<float>& destination, int count, juce::int64 position, int destStart, bool crossfade) const
 {
-    const auto settings = getReadSettings();
-    const auto preload = getPreload();
-    const auto file = getWaveFile();
-    VLZoneFrameReader::Scratch scratch;
-    VLZoneFrameReader reader (settings, file.get(), scratch);
-
-    // A preload built for other settings holds other frames.
-    if (preload != nullptr && preload->getSettings() == settings)
-        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
-
-    reader.readFrames (destination, count, position, destStart, crossfade);
+    readZone (*this, [&] (VLZoneFrameReader& reader) { reader.readFrames (destination, count, position, destStart, crossfade); });
 }
 
 juce::int64 VLSamplerSound::readFramesLooped (juce::AudioBuffer<float>& destination, int count, juce::int64 position) const
 {
-    const auto settings = getReadSettings();
-    const auto preload = getPreload();
-    const auto file = getWaveFile();
-    VLZoneFrameReader::Scratch scratch;
-    VLZoneFrameReader reader (settings, file.get(), scratch);
-
-    if (preload != nullptr && preload->getSettings() == settings)
-        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
-
-    return reader.readFramesLooped (destination, 0, count, position);
+    return readZone (*this, [&] (VLZoneFrameReader& reader) { return reader.readFramesLooped (destination, 0, count, position); });
 }
