@@ -38,8 +38,21 @@ private:
     VLReleasePool() = default;
     ~VLReleasePool();
 
+    /** One kept object: either kind of reference, and where it may be freed. */
+    struct Retired
+    {
+        std::shared_ptr<const void> shared;
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> counted;
+        bool onlyOnMessageThread = false;
+
+        bool isHeldElsewhere() const noexcept
+        {
+            return shared != nullptr ? shared.use_count() > 1 : counted->getReferenceCount() > 1;
+        }
+    };
+
+    void add (Retired object);
+
     mutable std::mutex lock;
-    std::vector<std::shared_ptr<const void>> retired;
-    std::vector<std::shared_ptr<const void>> retiredForMessageThread;
-    std::vector<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> retiredCounted;
+    std::vector<Retired> retired;
 };
