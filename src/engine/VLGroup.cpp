@@ -18,6 +18,16 @@ void logError (const juce::String& message)
 {
     VLLogger::getInstance()->logError (message);
 }
+
+/** Cuts a zone or oscillator sound loose from its group. A player may still hold it,
+    so the release pool keeps it and frees it later on the message thread, never on
+    the audio thread where the player lets go. */
+template <typename Sound>
+void retireSound (Sound& sound)
+{
+    sound.retire();
+    VLReleasePool::getInstance().retire (&sound);
+}
 } // namespace
 
 VLGroup::VLGroup (VLAudioProcessor* ownerToUse, VLMPESampler* samplerToUse, VLInstrument* instrumentToUse,
@@ -80,16 +90,10 @@ void VLGroup::retire()
     // Zones and oscillator sounds held by voices or the sampler outlive the group:
     // they must not reach it, and a player's release must not be the one that frees them.
     for (auto* zone : samplerSounds)
-    {
-        zone->retire();
-        VLReleasePool::getInstance().retire (zone);
-    }
+        retireSound (*zone);
 
     for (auto* sound : oscillatorSounds)
-    {
-        sound->retire();
-        VLReleasePool::getInstance().retire (sound);
-    }
+        retireSound (*sound);
 }
 
 //==============================================================================
@@ -279,9 +283,7 @@ void VLGroup::removeSamplerSound (const juce::ValueTree& sampleNode)
     }
 
     // Leaves the file's listeners too; a queued loading task will not attach it any more.
-    // A player may still hold the zone: the pool frees it later, on this thread.
-    zone->retire();
-    VLReleasePool::getInstance().retire (zone);
+    retireSound (*zone);
     const auto file = zone->getWaveFile();
 
     if (sampler != nullptr)
@@ -306,8 +308,7 @@ void VLGroup::removeOscillatorSound (const juce::ValueTree& oscillatorNode)
     {
         if (auto* sound = oscillatorSounds.getObjectPointerUnchecked (i); sound->getOscillatorTree() == oscillatorNode)
         {
-            sound->retire();
-            VLReleasePool::getInstance().retire (sound);
+            retireSound (*sound);
             oscillatorSounds.remove (i);
         }
     }
