@@ -50,7 +50,10 @@ target_compile_definitions(vl_juce
         JUCE_REPORT_APP_USAGE=0
         JUCE_ALSA=1
         JUCE_JACK=1
-        JUCE_STANDALONE_APPLICATION=0
+        # The test host loads the built VST3 plug-in with the same JUCE; the plug-in's
+        # wrapper then takes the VST3 SDK's implementation from here.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_JACK_CLIENT_NAME="Vellichordium"
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 

@@ -1,4 +1,5 @@
 #include "processor/VLAudioProcessor.h"
+#include "effects/VLHostParameters.h"
 #include "foundation/VLLogger.h"
 
 namespace
@@ -29,6 +30,12 @@ VLAudioProcessor::VLAudioProcessor()
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
 
+    for (auto& parameter : VLHostParameters::create())
+    {
+        hostParameters.add (parameter.get());
+        addParameter (parameter.release());
+    }
+
     settings = pluginSettings.getUserSettings();
 
     instrument.bindSectionTrees();
@@ -39,6 +46,17 @@ VLAudioProcessor::~VLAudioProcessor()
 {
     // No loading task may outlive the instrument, the sampler and the cache it works on.
     fileManager.cancelSampleLoading (1000);
+}
+
+juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
+{
+    // JUCE's generic editor stands in until the instrument's own editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::String VLAudioProcessor::getTitleText() const
+{
+    return juce::String ("Vellichordium ") + VL_VERSION_STRING + " (" + getWrapperTypeDescription (wrapperType) + ")";
 }
 
 bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -81,4 +99,10 @@ void VLAudioProcessor::getStateInformation (juce::MemoryBlock&)
 
 void VLAudioProcessor::setStateInformation (const void*, int)
 {
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    VLLogger::getInstance()->setLogLevel (VLLogger::detailLevel);
+    return new VLAudioProcessor();
 }

@@ -3,6 +3,7 @@
 #include "engine/VLMPESampler.h"
 #include "engine/VLTempoManager.h"
 #include "engine/VLWaveCache.h"
+#include "effects/VLAudioParameterFloat.h"
 #include "foundation/VLSettings.h"
 #include "processor/VLFileManager.h"
 #include "processor/VLInstrument.h"
@@ -32,9 +33,8 @@ public:
     bool isMidiEffect() const override                          { return false; }
     double getTailLengthSeconds() const override                { return 0.0; }
 
-    // No editor exists yet; hosts get a generic answer instead of a null editor.
-    bool hasEditor() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+    bool hasEditor() const override                             { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override                               { return 1; }
     int getCurrentProgram() override                            { return 0; }
@@ -51,6 +51,11 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** "Vellichordium", the version and the running deliverable in brackets, such as
+        "Vellichordium 1.23.5 (VST3)": the name shown before any preset is loaded. */
+    juce::String getTitleText() const;
 
     //==============================================================================
     /** Applies the stored plug-in-wide settings: the cached flags, the engine's mode,
@@ -98,8 +103,14 @@ public:
     VLInstrument instrument;
     VLFileManager fileManager;
 
+    /** "Main Volume", "Main Tuning" and the 32 generic parameters, in host order; owned by the base. */
+    juce::Array<VLAudioParameterFloat*> hostParameters;
+
 private:
     static BusesProperties makeBusesProperties();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLAudioProcessor)
 };
+
+// createPluginFilter(), declared by JUCE, is the factory every deliverable calls: JUCE's
+// plug-in clients set the wrapper type first. The caller owns the processor.

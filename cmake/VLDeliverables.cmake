@@ -1,0 +1,34 @@
+# The deliverables: the VST3 plug-in bundle (Vellichordium.vst3) and the standalone
+# program, both around the one processor that createPluginFilter makes.
+#
+# juce_add_plugin makes the target Vellichordium (shared code) and one wrapper target
+# per format. Only JUCE's wrapper sources are compiled for them; every JUCE module
+# comes from vl_juce, with the same configuration as the libraries and the tests.
+# The AAX plug-in needs Avid's SDK, which this platform lacks, so it is not built.
+
+juce_add_plugin(Vellichordium
+    PRODUCT_NAME "Vellichordium"
+    PLUGIN_NAME "Vellichordium"
+    COMPANY_NAME "Hartwynne"
+    PLUGIN_MANUFACTURER_CODE Hrtw
+    PLUGIN_CODE Vlch
+    VERSION ${PROJECT_VERSION}
+    DESCRIPTION "Sample-playback instrument"
+    BUNDLE_ID com.hartwynne.vellichordium
+    FORMATS VST3 Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Sampler
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# PUBLIC, so that the wrappers compile with vl_juce's module configuration too.
+target_link_libraries(Vellichordium
+    PUBLIC vl_juce
+    PRIVATE vl_processor)
+
+# The plug-in shows only its VST3 entry points; JUCE and our libraries stay private to
+# it, so a host (or another plug-in) built on another JUCE never binds to ours.
+target_link_options(Vellichordium_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
