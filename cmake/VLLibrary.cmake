@@ -15,12 +15,13 @@ function(vl_add_library name)
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# vl_add_test_suite(<name> DIRECTORY <dir> DEPENDS <targets>...)
+# vl_add_test_suite(<name> DIRECTORY <dir> DEPENDS <targets>... [LAUNCHER <program>])
 # One GoogleTest executable per subsystem, discovered by ctest. The shared
 # test main gives every process its own HOME, XDG_CONFIG_HOME and TMPDIR. Each
 # suite's tests carry its name as a label, so `ctest -L` can pick suites.
+# A LAUNCHER runs the listing and every test through it (a virtual display, say).
 function(vl_add_test_suite name)
-    cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIRECTORY;LAUNCHER" "DEPENDS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIRECTORY}/*.cpp")
     if(NOT sources)
         return()
@@ -28,6 +29,9 @@ function(vl_add_test_suite name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE vl_test_support ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(ARG_LAUNCHER)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

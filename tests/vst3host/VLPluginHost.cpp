@@ -1,0 +1,93 @@
+#include "VLPluginHost.h"
+
+#include <gtest/gtest.h>
+
+namespace vltest
+{
+juce::File PluginHost::getBundleLibrary()
+{
+    return juce::File (VL_PLUGIN_LIBRARY);
+}
+
+juce::File PluginHost::getBundle()
+{
+    // <name>.vst3/Contents/<architecture>-linux/<name>.so
+    return getBundleLibrary().getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+juce::PluginDescription PluginHost::describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, getBundle().getFullPathName());
+
+    if (found.size() != 1)
+    {
+        ADD_FAILURE() << "the scan of " << getBundle().getFullPathName() << " found " << found.size() << " plug-ins";
+        return {};
+    }
+
+    return *found.getFirst();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (describe(), sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << "the plug-in could not be created: " << error;
+        return nullptr;
+    }
+
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+bool PluginHost::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void PluginHost::pump (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+juce::AudioBuffer<float> PluginHost::makeOutputBuffer (const juce::AudioPluginInstance& instance, int numSamples)
+{
+    const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    buffer.clear();
+    return buffer;
+}
+
+//==============================================================================
+EditorWindow::EditorWindow (juce::AudioPluginInstance& instance)
+    : juce::DocumentWindow ("Vellichordium", juce::Colours::black, juce::DocumentWindow::closeButton, true)
+{
+    editor = instance.createEditorIfNeeded();
+
+    if (editor != nullptr)
+        setContentOwned (editor, true);
+
+    setVisible (true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    clearContentComponent();
+}
+} // namespace vltest
