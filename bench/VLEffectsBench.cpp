@@ -3,11 +3,11 @@
 
 #include "VLBenchSupport.h"
 
-#include "effects/VLEffectsChain.h"
-#include "effects/VLLimiterProcessor.h"
-#include "foundation/VLBindingParameterIds.h"
-#include "foundation/VLEffectSetting.h"
-#include "processor/VLAudioProcessor.h"
+#include "effects/framework/VLEffectsChain.h"
+#include "effects/dynamics/VLLimiterProcessor.h"
+#include "foundation/bindings/VLBindingParameterIds.h"
+#include "foundation/presetsettings/VLEffectSetting.h"
+#include "processor/core/VLAudioProcessor.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "VLBenchSupport.h"
 
-#include "effects/VLModulationEngine.h"
+#include "effects/modulators/VLModulationEngine.h"
 
 #include <memory>
 #include <vector>

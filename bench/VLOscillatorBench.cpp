@@ -5,15 +5,15 @@
 
 #include "VLBenchSupport.h"
 
-#include "engine/FM6OperatorOscillator.h"
-#include "engine/GayageumPluckOscillator.h"
-#include "engine/HarmonicOscillator.h"
-#include "engine/HarmonicSnapshotOscillator.h"
-#include "engine/SteppedWavetableOscillator.h"
-#include "engine/UserWavetableOscillator.h"
-#include "engine/VLWaveformTables.h"
-#include "engine/WavetableOscillator.h"
-#include "engine/WhiteNoiseOscillator.h"
+#include "engine/oscillators/FM6OperatorOscillator.h"
+#include "engine/oscillators/GayageumPluckOscillator.h"
+#include "engine/oscillators/HarmonicOscillator.h"
+#include "engine/oscillators/HarmonicSnapshotOscillator.h"
+#include "engine/oscillators/SteppedWavetableOscillator.h"
+#include "engine/oscillators/UserWavetableOscillator.h"
+#include "engine/oscillators/VLWaveformTables.h"
+#include "engine/oscillators/WavetableOscillator.h"
+#include "engine/oscillators/WhiteNoiseOscillator.h"
 
 #include <cmath>
 #include <functional>

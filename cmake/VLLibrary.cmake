@@ -27,6 +27,8 @@ function(vl_add_test_suite name)
         return()
     endif()
     add_executable(${name} ${sources})
+    # A suite's shared fixtures sit at its top folder, its tests in rooms below it.
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}")
     target_link_libraries(${name} PRIVATE vl_test_support ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(ARG_LAUNCHER)

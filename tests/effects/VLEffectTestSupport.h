@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/VLModulatableProcessorBase.h"
-#include "foundation/VLEffectSetting.h"
-#include "processor/VLAudioProcessor.h"
+#include "effects/framework/VLModulatableProcessorBase.h"
+#include "foundation/presetsettings/VLEffectSetting.h"
+#include "processor/core/VLAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

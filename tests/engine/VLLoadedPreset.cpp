@@ -1,7 +1,7 @@
 #include "VLLoadedPreset.h"
 
-#include "foundation/VLIds.h"
-#include "foundation/VLValueParsers.h"
+#include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLValueParsers.h"
 
 namespace vltest
 {

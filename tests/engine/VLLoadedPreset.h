@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/VLTestAudioFiles.h"
-#include "processor/VLAudioProcessor.h"
+#include "processor/core/VLAudioProcessor.h"
 #include "support/VLTestSupport.h"
 
 #include <memory>

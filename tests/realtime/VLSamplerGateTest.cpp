@@ -9,7 +9,7 @@
 #include "VLAudioThreadRun.h"
 #include "VLLoadedPreset.h"
 
-#include "foundation/VLIds.h"
+#include "foundation/ids/VLIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VLRenderTestSupport.h"
-#include "engine/VLMPESampler.h"
-#include "engine/VLWavePlayer.h"
+#include "engine/voices/VLMPESampler.h"
+#include "engine/players/VLWavePlayer.h"
 
 #include <cstdint>
 #include <vector>

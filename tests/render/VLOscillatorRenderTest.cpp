@@ -4,9 +4,9 @@
 
 #include "VLEngineBlockDriver.h"
 #include "VLRenderTestSupport.h"
-#include "engine/VLMPESamplerVoice.h"
-#include "engine/VLOscillatorPlayer.h"
-#include "foundation/VLIds.h"
+#include "engine/voices/VLMPESamplerVoice.h"
+#include "engine/players/VLOscillatorPlayer.h"
+#include "foundation/ids/VLIds.h"
 #include "support/VLSnapshotFileWriter.h"
 
 #include <cmath>

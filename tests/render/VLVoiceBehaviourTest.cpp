@@ -4,8 +4,8 @@
 
 #include "VLEngineBlockDriver.h"
 #include "VLRenderTestSupport.h"
-#include "engine/VLMPESamplerVoice.h"
-#include "engine/VLWavePlayer.h"
+#include "engine/voices/VLMPESamplerVoice.h"
+#include "engine/players/VLWavePlayer.h"
 
 using namespace vltest;
 

@@ -3,8 +3,8 @@
 // zones, the continuous voice and bad input on the way.
 
 #include "VLEngineBlockDriver.h"
-#include "engine/VLExtraVoices.h"
-#include "processor/VLInstrument.h"
+#include "engine/voices/VLExtraVoices.h"
+#include "processor/instrument/VLInstrument.h"
 
 using namespace vltest;
 

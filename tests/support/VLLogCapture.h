@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/VLLogger.h"
+#include "foundation/logging/VLLogger.h"
 
 namespace vltest
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/VLOscillator.h"
-#include "engine/VLOscillatorSound.h"
+#include "engine/oscillators/VLOscillator.h"
+#include "engine/oscillators/VLOscillatorSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,5 @@
 #include "VLDevPreset.h"
-#include "foundation/VLIds.h"
+#include "foundation/ids/VLIds.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/VLAudioProcessor.h"
+#include "processor/core/VLAudioProcessor.h"
 
 #include <memory>
 

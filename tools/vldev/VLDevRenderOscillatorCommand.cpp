@@ -3,8 +3,8 @@
 #include "VLDevOscillatorRender.h"
 #include "VLDevPreset.h"
 
-#include "engine/VLGroup.h"
-#include "processor/VLInstrument.h"
+#include "engine/voices/VLGroup.h"
+#include "processor/instrument/VLInstrument.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,11 +2,11 @@
 #include "VLDevSupport.h"
 #include "VLDevPreset.h"
 
-#include "engine/VLGroup.h"
-#include "engine/VLSampleLoader.h"
-#include "engine/VLTempoManager.h"
-#include "engine/VLWavePlayer.h"
-#include "processor/VLInstrument.h"
+#include "engine/voices/VLGroup.h"
+#include "engine/samples/VLSampleLoader.h"
+#include "engine/modulation/VLTempoManager.h"
+#include "engine/players/VLWavePlayer.h"
+#include "processor/instrument/VLInstrument.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "VLDevSettingsPrinter.h"
-#include "foundation/VLBindingParameterIds.h"
-#include "foundation/VLIds.h"
+#include "foundation/bindings/VLBindingParameterIds.h"
+#include "foundation/ids/VLIds.h"
 
 namespace VLDevSettingsPrinter
 {

@@ -1,7 +1,7 @@
 #include "VLDevCommand.h"
 #include "VLDevSettingsPrinter.h"
 
-#include "engine/VLHarmonicSnapshotData.h"
+#include "engine/oscillators/VLHarmonicSnapshotData.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/VLAudioProcessor.h"
+#include "processor/core/VLAudioProcessor.h"
 
 /** What several vldev commands share: argument checks, loading a preset's samples
     to the end, and writing what they render. */

@@ -1,7 +1,7 @@
 #include "VLDevZoneUnroll.h"
 
-#include "engine/VLSampleLoader.h"
-#include "processor/VLAudioProcessor.h"
+#include "engine/samples/VLSampleLoader.h"
+#include "processor/core/VLAudioProcessor.h"
 
 #include <thread>
 

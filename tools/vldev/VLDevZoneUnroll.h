@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VLSamplerSound.h"
+#include "engine/samples/VLSamplerSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

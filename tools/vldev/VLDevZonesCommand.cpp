@@ -1,9 +1,9 @@
 #include "VLDevCommand.h"
 #include "VLDevSupport.h"
 #include "VLDevPreset.h"
-#include "engine/VLGroup.h"
-#include "foundation/VLIds.h"
-#include "foundation/VLOutputBusIndex.h"
+#include "engine/voices/VLGroup.h"
+#include "foundation/ids/VLIds.h"
+#include "foundation/presetsettings/VLOutputBusIndex.h"
 
 namespace
 {

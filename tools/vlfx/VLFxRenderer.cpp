@@ -1,10 +1,10 @@
 #include "VLFxRenderer.h"
 
-#include "effects/VLEffectsChain.h"
-#include "engine/VLTempoManager.h"
-#include "foundation/VLEffectSetting.h"
-#include "foundation/VLIds.h"
-#include "processor/VLAudioProcessor.h"
+#include "effects/framework/VLEffectsChain.h"
+#include "engine/modulation/VLTempoManager.h"
+#include "foundation/presetsettings/VLEffectSetting.h"
+#include "foundation/ids/VLIds.h"
+#include "processor/core/VLAudioProcessor.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "VLOfflineRenderer.h"
 
-#include "foundation/VLRandomSeeds.h"
+#include "foundation/tables/VLRandomSeeds.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "VLRenderOptions.h"
 #include "VLRenderSequence.h"
-#include "processor/VLAudioProcessor.h"
+#include "processor/core/VLAudioProcessor.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "VLRenderSequence.h"
 
-#include "foundation/VLBindingSettings.h"
+#include "foundation/bindings/VLBindingSettings.h"
 
 VLRenderSequence::VLRenderSequence (VLTempoManager& tempoManager, const juce::ValueTree& noteSequences)
     : player (tempoManager)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/VLNoteSequences.h"
-#include "engine/VLSequencePlayer.h"
+#include "engine/sequences/VLNoteSequences.h"
+#include "engine/sequences/VLSequencePlayer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,0 +1,13 @@
+#include "engine/players/VLSoundPlayer.h"
+
+VLSoundPlayer::VLSoundPlayer (VLMPESampler* samplerToUse, VLTuningManager* tuningManagerToUse,
+                              VLTempoManager* tempoManagerToUse, int indexInPool)
+    : sampler (samplerToUse),
+      tuningManager (tuningManagerToUse),
+      tempoManager (tempoManagerToUse),
+      playerIndex (indexInPool),
+      effectsChain (tempoManagerToUse)
+{
+}
+
+VLSoundPlayer::~VLSoundPlayer() = default;

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "engine/players/VLLinearSmoother.h"
+#include "engine/samples/VLLoopCrossfade.h"
+#include "engine/modulation/VLModulationData.h"
+#include "engine/players/VLOutputRoutes.h"
+#include "engine/players/VLPlayerEffectChains.h"
+#include "engine/samples/VLSampleLoader.h"
+#include "engine/players/VLSoundPlayer.h"
+#include "engine/realtime/VLTagIndexList.h"
+#include "engine/samples/VLZoneReadSettings.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class VLGroup;
+class VLInstrument;
+class VLSamplerSound;
+
+/** Plays one note of one sample zone.
+
+    The sampler keeps a pool of these; a voice takes one, starts it on a zone,
+    renders it every sub-block and stops it at note-off or when tags silence it.
+    A note reads its zone from the file's whole-file buffer (memory mode) or
+    streams it through the player's loader (disk-streaming mode), resamples it
+    with linear interpolation at a pitch computed once per 64-sample slice, and
+    applies the amplitude envelope, velocity, a three-stage constant-power pan and
+    the zone volume as 64-step gain ramps. The block then runs through the
+    player's copy of the group's effects, takes the group gain with its modulation
+    and the tag volumes, and is added to the zone's output routes.
+
+    Everything here runs on the audio thread and allocates nothing once the
+    player has been prepared for the host's block size, except the effects-chain
+    updates, which run on the message thread. */
+class VLWavePlayer : public VLSoundPlayer
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<VLWavePlayer>;
+
+    enum EngineMode { noMode = 0, memoryMode = 1, streamingMode = 2 };
+
+    /** Notes of looping zones without an amplitude envelope fade out over this
+        long when released, instead of looping on until they are stolen. */
+    static constexpr double releaseFadeSeconds = 0.01;
+
+    /** Source frames carried from one streaming block to the next. */
+    static constexpr int historyFrames = 5;
+
+    VLWavePlayer (VLMPESampler* sampler, VLTuningManager* tuningManager, VLTempoManager* tempoManager,
+                  std::shared_ptr<VLJobPool> pool, int playerIndex);
+    ~VLWavePlayer() override;
+
+    //==============================================================================
+    /** Starts a note; heldSeconds is how long the key was held, for release triggers. */
+    void startNote (int midiNote, float velocity, juce::SynthesiserSound* soundToPlay,
+                    float pitchBendSemitones, int serial, float heldSeconds);
+
+    /** Ends the note; a release time above 0 replaces the zone's. */
+    void stopNote (bool allowTailOff, float releaseTime);
+
+    /** Renders numSamples and adds them from startSample on to the zone's routes:
+        the main and auxiliary outputs in output (two channels each, main first)
+        and the sampler's bus buffers. */
+    void render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
+                 const std::shared_ptr<VLModulationData>& modulation);
+
+    /** Frees the player at once. */
+    void reset();
+
+    /** A rate of 0 or less keeps the current one. Not on the audio thread. */
+    void setPlaybackSettings (double newSampleRate, int newBlockSize);
+
+    /** Sizes the streaming buffers for the block size. Not on the audio thread. */
+    void prepare();
+
+    void setPitchBend (double semitones) noexcept       { pitchBend = semitones; }
+    void setVoice (VLPlayerVoice* newVoice) noexcept    { voice = newVoice; }
+
+    bool isFree (bool considerReleasing) const noexcept;
+    bool canPlaySound (juce::SynthesiserSound* candidate) const noexcept;
+
+    /** Restarts the zone on the player (a retrigger). */
+    void applyZoneTiming (VLSamplerSound& zone);
+
+    //==============================================================================
+    /** Makes or rebuilds the player's copy of the group's effects. Message thread. */
+    void updateGroupEffects (const VLGroup& group);
+
+    /** Forgets the effects of every group not listed. Message thread. */
+    void retainGroupEffects (const std::vector<const VLGroup*>& groups);
+
+    VLPlayerEffectChains& getEffectChains() noexcept     { return effectChains; }
+    VLSampleLoader& getLoader() noexcept                 { return loader; }
+
+    //==============================================================================
+    int engineMode = noMode;
+    int blockSize = 32;
+    int effectsChannels = 2;
+    juce::AudioBuffer<float> outputBuffer;
+    double memoryPosition = 0.0;
+    double streamPosition = 0.0;
+    int samplesPlayed = 0;
+    int startDelaySamples = 0;
+    bool retriggerEnabled = false;
+    int retriggerCountdown = -1;
+    bool waitingForRetrigger = false;
+    bool endReached = false;
+    float releaseAttenuation = 1.0f;
+    bool ampEnvEnabled = true;
+
+private:
+    /** What one note needs of its zone, taken at note start. */
+    struct NoteSource
+    {
+        VLSamplerSound* zone = nullptr;
+        VLWaveCacheFile::Ptr file;
+        VLGroup* group = nullptr;
+        VLInstrument* instrument = nullptr;
+        bool playable = false;
+    };
+
+    int engineModeFor (const VLSamplerSound& zone) const noexcept;
+    void startZone (VLSamplerSound& zone);
+    void stopAtOnce();
+    void leaveVoice();
+    void applyVelocity (float velocity, float ampVelTrack);
+    void startEffects (float velocity);
+    void ensureCapacity (int numSamples);
+
+    /** A note that has ended, or waits for its next retrigger: true when nothing is to be rendered. */
+    bool handleFinished (int count);
+    void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation);
+    void finishBlock (int written, int startInOutput, int count, const std::shared_ptr<VLModulationData>& modulation);
+    void applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation);
+    float readFrame (const juce::AudioBuffer<float>& frames, int channel, juce::int64 frame) const noexcept;
+
+    VLPlayerEffectChains effectChains;
+    VLPlayerEffectChains::ChainPtr noteChain;
+    VLEffectsChain* activeChain = nullptr;
+    std::array<int, VLTagIndexList::capacity> noteTags {};
+    int noteTagCount = 0;
+    juce::MidiBuffer emptyMidi;
+
+    NoteSource source;
+    VLZoneReadSettings blockSettings;
+    VLLoopCrossfade blockFade;
+    VLLinearSmoother groupGainSmoother;
+
+    std::vector<float> increments, leftGains, rightGains;
+    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> streamBuffer;
+    juce::AudioBuffer<float> historyBuffer;
+    int historyStart = 0;
+    int historyLength = 0;
+
+    VLSampleLoader loader;
+
+    int releaseFadeLength = 0;
+    int releaseFadeRemaining = -1;
+    bool stopAfterBlock = false;
+
+    JUCE_DECLARE_NON_COPYABLE (VLWavePlayer)
+};

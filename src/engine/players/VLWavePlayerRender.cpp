@@ -1,0 +1,236 @@
+#include "engine/players/VLWavePlayer.h"
+
+#include "engine/voices/VLGroup.h"
+#include "engine/voices/VLMPESampler.h"
+#include "engine/players/VLPanLaw.h"
+#include "engine/players/VLPlayerPitch.h"
+#include "engine/samples/VLSamplerSound.h"
+#include "foundation/bindings/VLBindingParameterIds.h"
+#include "foundation/bindings/VLBindingSettings.h"
+#include "processor/instrument/VLInstrument.h"
+#include "processor/tuning/VLTuningManager.h"
+
+namespace
+{
+constexpr int sliceLength = VLModulationData::samplesPerSlice;
+} // namespace
+
+void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
+                           const std::shared_ptr<VLModulationData>& modulation)
+{
+    if (sound == nullptr || numSamples <= 0)
+        return;
+
+    // Holds the zone for the whole block, even when the note ends inside it.
+    const juce::SynthesiserSound::Ptr heldSound (sound);
+    auto* zone = source.zone;
+
+    if (zone == nullptr || ! source.playable)
+    {
+        // Nothing to read (not a zone, no file, or a file that never opened): silence, and free the player.
+        stopAtOnce();
+        return;
+    }
+
+    ensureCapacity (numSamples);
+    outputBuffer.setSize (2, numSamples, false, false, true);
+    outputBuffer.clear();
+    stopAfterBlock = false;
+
+    auto renderStart = 0;
+    auto renderCount = numSamples;
+
+    if (startDelaySamples > 0)
+    {
+        const auto skip = juce::jmin (numSamples, startDelaySamples);
+        startDelaySamples -= skip;
+        renderStart = skip;
+        renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
+    }
+
+    if (renderCount > 0 && ! handleFinished (renderCount))
+    {
+        const auto written = engineMode == memoryMode ? renderMemory (renderCount, modulation)
+                                                      : renderStreaming (renderCount, modulation);
+        finishBlock (written, renderStart, renderCount, modulation);
+    }
+
+    if (sound != nullptr && retriggerEnabled && retriggerCountdown > 0)
+    {
+        retriggerCountdown -= numSamples;
+
+        if (retriggerCountdown <= 0)
+        {
+            stopAfterBlock = false;
+            applyZoneTiming (*zone);
+        }
+    }
+
+    if (stopAfterBlock && sound != nullptr)
+        stopAtOnce();
+
+    std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
+
+    for (int r = 0; r < VLSamplerSound::numRoutes; ++r)
+        routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
+
+    VLOutputRoutes::addToRoutes (outputBuffer, routes.data(), (int) routes.size(), output, buses, startSample, numSamples);
+}
+
+bool VLWavePlayer::handleFinished (int count)
+{
+    if (! retriggerEnabled && (waitingForRetrigger || retriggerCountdown > 0))
+    {
+        stopAtOnce();
+        return true;
+    }
+
+    if (waitingForRetrigger)
+    {
+        samplesPlayed += count;
+        return true;
+    }
+
+    return false;
+}
+
+void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation)
+{
+    const auto& zone = *source.zone;
+    const auto* group = source.group;
+    const auto* instrument = source.instrument;
+
+    const auto tunedNote = tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note) : (double) note;
+    const auto fileRate = source.file->sampleRate;
+    const auto zonePan = VLPanLaw::of (zone.getPan());
+    const auto zoneVolume = zone.getVolume();
+    const auto zoneTuning = zone.getTuning();
+    const auto rootNote = zone.getRootNote();
+    const auto keyTrack = zone.getPitchKeyTrack();
+    const auto groupIndex = group != nullptr ? group->index : -1;
+
+    for (int start = 0, sliceIndex = 0; start < count; start += sliceLength, ++sliceIndex)
+    {
+        const auto length = juce::jmin (sliceLength, count - start);
+        const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex);
+
+        double groupPan = group != nullptr ? (double) group->groupPan.load() : 0.0;
+        double groupTuning = group != nullptr ? (double) group->groupTuning.load() : 0.0;
+
+        if (slice != nullptr && groupIndex != -1)
+        {
+            groupPan = slice->applyTo (groupPan, VLBindingType::amp, VLBindingLevel::group, VLBindingParameter::PAN,
+                                       groupIndex, -1, noteTags.data(), noteTagCount);
+            groupTuning = slice->applyTo (groupTuning, VLBindingType::amp, VLBindingLevel::group, VLBindingParameter::GROUP_TUNING,
+                                          groupIndex, -1, noteTags.data(), noteTagCount);
+        }
+
+        double instrumentPan = instrument != nullptr ? (double) instrument->globalPan.load() : 0.0;
+        double instrumentTuning = instrument != nullptr ? (double) instrument->globalTuning.load() : 0.0;
+
+        if (slice != nullptr)
+        {
+            instrumentPan = slice->applyTo (instrumentPan, VLBindingType::amp, VLBindingLevel::instrument, VLBindingParameter::PAN,
+                                            -1, -1, nullptr, 0);
+            instrumentTuning = slice->applyTo (instrumentTuning, VLBindingType::amp, VLBindingLevel::instrument,
+                                               VLBindingParameter::GLOBAL_TUNING, -1, -1, nullptr, 0);
+        }
+
+        auto playedNote = tunedNote;
+
+        if (glideSourceNote != -1)
+            playedNote = VLPlayerPitch::glideNote ((double) glideSourceNote, tunedNote, (double) (samplesPlayed + start),
+                                                   sampleRate, (double) glideTime);
+
+        const auto pitch = groupTuning + instrumentTuning + zoneTuning + playedNote + pitchBend;
+        const auto increment = (float) VLPlayerPitch::incrementFor (pitch, rootNote, keyTrack, fileRate, sampleRate);
+
+        const auto pan = zonePan * VLPanLaw::of ((float) groupPan) * VLPanLaw::of ((float) instrumentPan);
+        auto level = ampEnvEnabled ? ampEnvelope.getNextValue() : 1.0f;
+
+        if (releaseFadeRemaining >= 0)
+        {
+            releaseFadeRemaining = juce::jmax (0, releaseFadeRemaining - length);
+            level *= (float) releaseFadeRemaining / (float) releaseFadeLength;
+        }
+
+        gainSmootherLeft.fill (level * velocityGainLeft * pan.left * zoneVolume, leftGains.data() + start, length);
+        gainSmootherRight.fill (level * velocityGainRight * pan.right * zoneVolume, rightGains.data() + start, length);
+        std::fill (increments.begin() + start, increments.begin() + start + length, increment);
+
+        if (ampEnvEnabled)
+            ampEnvelope.skipSamples (length - 1);
+
+        // The fade has ended once the gains have reached silence.
+        if (releaseFadeRemaining == 0 && gainSmootherLeft.current == 0.0f && gainSmootherRight.current == 0.0f)
+            stopAfterBlock = true;
+    }
+}
+
+void VLWavePlayer::finishBlock (int written, int startInOutput, int count, const std::shared_ptr<VLModulationData>& modulation)
+{
+    if (written < count)
+        workBuffer.clear (written, count - written);
+
+    const auto effectsDisabled = sampler != nullptr && sampler->areVoiceLevelEffectsDisabled();
+
+    if (activeChain != nullptr && ! effectsDisabled)
+    {
+        activeChain->process (workBuffer, emptyMidi, modulation);
+        emptyMidi.clear();
+    }
+
+    applyGroupGain (count, modulation);
+
+    if (written > 0)
+        for (int channel = 0; channel < 2; ++channel)
+            outputBuffer.addFrom (channel, startInOutput, workBuffer, channel, 0, written);
+}
+
+void VLWavePlayer::applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation)
+{
+    if (source.zone == nullptr)
+        return;
+
+    auto tagVolume = 1.0f;
+
+    if (source.instrument != nullptr)
+    {
+        const auto& tags = source.zone->getTagIndices();
+
+        for (int i = 0, n = tags.size(); i < n; ++i)
+            if (const auto* tag = source.instrument->getTag (tags[i]))
+                tagVolume *= tag->volume.load();
+    }
+
+    const auto* group = source.group;
+    const auto base = group != nullptr ? (double) (group->volume.load() * group->modVolume.load()) : 1.0;
+
+    for (int start = 0, sliceIndex = 0; start < count; start += sliceLength, ++sliceIndex)
+    {
+        const auto length = juce::jmin (sliceLength, count - start);
+        auto volume = base;
+
+        if (group != nullptr)
+            if (const auto* slice = VLModulationData::findUsedSlice (modulation, sliceIndex))
+                volume = slice->applyTo (base, VLBindingType::amp, VLBindingLevel::group, VLBindingParameter::AMP_VOLUME,
+                                         group->index, -1, noteTags.data(), noteTagCount);
+
+        auto target = (float) volume * tagVolume;
+
+        if (! std::isfinite (target))
+            target = 0.0f;
+
+        const auto before = groupGainSmoother.getCurrentValue();
+        groupGainSmoother.setTargetValue (target);
+        const auto after = groupGainSmoother.skip (length);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            if (before != after)
+                workBuffer.applyGainRamp (channel, start, length, before, after);
+            else if (after != 1.0f)
+                workBuffer.applyGain (channel, start, length, after);
+        }
+    }
+}

@@ -1,0 +1,327 @@
+#include "engine/samples/VLSampleLoader.h"
+#include "engine/samples/VLSamplerSound.h"
+#include "foundation/logging/VLLogger.h"
+
+#include <new>
+
+VLSampleLoader::VLSampleLoader (std::shared_ptr<VLJobPool> poolToUse)
+    : VLJobPool::Job ("SampleLoader"),
+      pool (std::move (poolToUse))
+{
+}
+
+VLSampleLoader::~VLSampleLoader()
+{
+    if (pool != nullptr)
+        pool->removeJob (*this);
+}
+
+std::shared_ptr<VLJobPool> VLSampleLoader::createWavePlayerPool()
+{
+    return std::make_shared<VLJobPool> ("WavePlayers", juce::SystemStats::getNumCpus());
+}
+
+//==============================================================================
+void VLSampleLoader::startZone (VLSamplerSound& zone) noexcept
+{
+    const auto settings = zone.getReadSettings();
+    VLZonePreload::Ptr preload;
+
+    if (zone.tryGetPreload (preload) && preload != nullptr && preload->getSettings() == settings)
+        startStream (std::move (preload));
+    else
+        startStream (zone.getWaveFile(), settings);
+}
+
+void VLSampleLoader::startStream (VLZonePreload::Ptr preload) noexcept
+{
+    if (preload == nullptr)
+    {
+        unbind();
+        return;
+    }
+
+    VLWaveCacheFile::Ptr file (preload->getFile());
+    const auto settings = preload->getSettings();
+    bind ({ std::move (preload), std::move (file), settings });
+}
+
+void VLSampleLoader::startStream (VLWaveCacheFile::Ptr file, const VLZoneReadSettings& settings) noexcept
+{
+    bind ({ nullptr, std::move (file), settings });
+}
+
+void VLSampleLoader::unbind() noexcept
+{
+    bind ({});
+}
+
+void VLSampleLoader::bind (Binding newBinding) noexcept
+{
+    // Whatever a fill still writes for the previous binding carries its old number.
+    ++bindingNumber;
+    bound = std::move (newBinding);
+
+    preloadInUse = bound.preload != nullptr ? &bound.preload->getBufferInUse() : nullptr;
+    preloadFrames = preloadInUse != nullptr ? preloadInUse->getNumSamples() : 0;
+    currentBuffer = noBuffer;
+    nextFillPosition = (juce::int64) bound.settings.start + preloadFrames;
+    nextFillRequested = false;
+
+    // Without a preload the first frames are read at once by the first read, and the
+    // fills start after it: a fill queued now would hold the file's lock just then.
+    if (bound.file != nullptr && preloadFrames > 0)
+        requestNextFillIfDue();
+}
+
+//==============================================================================
+void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (bound.file == nullptr)
+    {
+        destination.clear (destStart, count);
+        return;
+    }
+
+    serveFrames (destination, destStart, count, position);
+
+    // A fill that could not be queued before (busy with the previous binding, or held
+    // back for a binding without a preload) goes now, after this block's own reads.
+    requestNextFillIfDue();
+}
+
+void VLSampleLoader::serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
+{
+    const auto& settings = bound.settings;
+
+    while (count > 0)
+    {
+        if (! settings.loopEnabled && position > settings.end)
+        {
+            destination.clear (destStart, count);
+            return;
+        }
+
+        // More than a read buffer holds: read at once, and let the fills continue after it.
+        if (readBufferSize > 0 && count > readBufferSize)
+        {
+            readOnCallingThread (destination, destStart, count, position);
+            restartFillsUnlessHeld (position + count);
+            return;
+        }
+
+        const auto held = findHeldFrames (position);
+
+        if (held.numFrames > 0)
+        {
+            auto copied = juce::jmin (count, held.numFrames);
+
+            if (! settings.loopEnabled)
+                copied = (int) juce::jmin ((juce::int64) copied, settings.end - position + 1);
+
+            for (int channel = 0; channel < juce::jmin (2, destination.getNumChannels()); ++channel)
+                destination.copyFrom (channel, destStart, held.buffer->getReadPointer (channel, held.index), copied);
+
+            destStart += copied;
+            count -= copied;
+            position += copied;
+
+            // A buffer used up exactly hands over at once, so its own fill can start.
+            if (count == 0 && copied == held.numFrames)
+                swapIfReady (position);
+
+            continue;
+        }
+
+        if (swapIfReady (position))
+            continue;
+
+        // No buffer holds the frames: their fill is late, or the stream has left the
+        // buffers (a jump, or fills that belonged to an earlier binding). The frames are
+        // read before any new fill starts, so that fill cannot hold the file's lock yet.
+        readOnCallingThread (destination, destStart, count, position);
+        restartFillsUnlessHeld (position + count);
+        return;
+    }
+}
+
+VLSampleLoader::HeldFrames VLSampleLoader::findHeldFrames (juce::int64 position) const noexcept
+{
+    const auto fromStart = position - bound.settings.start;
+
+    if (fromStart >= 0 && fromStart < preloadFrames)
+        return { preloadInUse, (int) fromStart, preloadFrames - (int) fromStart };
+
+    if (currentBuffer != noBuffer && bufferHolds (currentBuffer, position))
+    {
+        const auto& buffer = buffers[(size_t) currentBuffer];
+        const auto index = (int) (position - buffer.firstPosition);
+        return { &buffer.frames, index, buffer.numFrames - index };
+    }
+
+    return {};
+}
+
+bool VLSampleLoader::bufferHolds (int bufferIndex, juce::int64 position) const noexcept
+{
+    // The buffer a fill is writing belongs to the fill until it is done.
+    if (bufferIndex == fillingBuffer && fillPending.load (std::memory_order_acquire))
+        return false;
+
+    const auto& buffer = buffers[(size_t) bufferIndex];
+    return buffer.binding == bindingNumber
+        && position >= buffer.firstPosition
+        && position < buffer.firstPosition + buffer.numFrames;
+}
+
+bool VLSampleLoader::swapIfReady (juce::int64 position) noexcept
+{
+    const auto other = currentBuffer == 0 ? 1 : 0;
+
+    if (! bufferHolds (other, position))
+        return false;
+
+    currentBuffer = other;
+    const auto& buffer = buffers[(size_t) other];
+    nextFillPosition = buffer.firstPosition + buffer.numFrames;
+    nextFillRequested = false;
+    requestNextFillIfDue();
+    return true;
+}
+
+void VLSampleLoader::restartFillsUnlessHeld (juce::int64 position) noexcept
+{
+    // A fill still running may be the one that holds the position; it is used if so.
+    if (fillPending.load (std::memory_order_acquire)
+        || findHeldFrames (position).numFrames > 0
+        || bufferHolds (currentBuffer == 0 ? 1 : 0, position))
+        return;
+
+    nextFillPosition = position;
+    nextFillRequested = false;
+    requestNextFillIfDue();
+}
+
+void VLSampleLoader::requestNextFillIfDue() noexcept
+{
+    if (nextFillRequested || readBufferSize <= 0 || fillPending.load (std::memory_order_acquire))
+        return;
+
+    // The buffer not being read gets the frames that follow.
+    const auto target = currentBuffer == 0 ? 1 : 0;
+    request.buffer = target;
+    request.position = nextFillPosition;
+    request.numFrames = readBufferSize;
+    request.binding = bindingNumber;
+    request.source = bound;
+
+    fillingBuffer = target;
+    nextFillRequested = true;
+    fillPending.store (true, std::memory_order_release);
+
+    if (! pool->addJob (*this))
+    {
+        // The queue is full: try again on the next read, meanwhile this thread reads.
+        fillPending.store (false, std::memory_order_release);
+        nextFillRequested = false;
+    }
+}
+
+void VLSampleLoader::readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
+{
+    VLZoneFrameReader reader (bound.settings, bound.file.get(), callingThreadScratch);
+
+    if (bound.preload != nullptr)
+        reader.setPreload (&bound.preload->getPreloadBuffer(), bound.preload->getPreloadLength());
+
+    reader.setFileAccess (VLZoneFrameReader::FileAccess::tryOnly);
+    reader.readStream (destination, destStart, count, position);
+
+    const auto played = bound.settings.loopEnabled ? count
+                                                   : juce::jlimit ((juce::int64) 0, (juce::int64) count, bound.settings.end - position + 1);
+    framesReadOnCallingThread.fetch_add (played, std::memory_order_relaxed);
+    framesMissed.fetch_add (reader.getFramesMissed(), std::memory_order_relaxed);
+}
+
+//==============================================================================
+void VLSampleLoader::runJob()
+{
+    const juce::ScopedLock sl (lock);
+
+    // A second run that nobody asked for finds nothing to do.
+    if (! fillPending.load (std::memory_order_acquire))
+        return;
+
+    if (fillHook != nullptr)
+        fillHook();
+
+    auto& target = buffers[(size_t) request.buffer];
+    const auto numFrames = juce::jmin (request.numFrames, target.frames.getNumSamples());
+    target.binding = 0;
+
+    if (request.source.file != nullptr && numFrames > 0)
+    {
+        const auto& source = request.source;
+        VLZoneFrameReader reader (source.settings, source.file.get(), fillScratch);
+
+        if (source.preload != nullptr)
+            reader.setPreload (&source.preload->getPreloadBuffer(), source.preload->getPreloadLength());
+
+        reader.readStream (target.frames, 0, numFrames, request.position);
+
+        target.firstPosition = request.position;
+        target.numFrames = numFrames;
+        target.binding = request.binding;
+    }
+
+    // The last references to a replaced preload or file may go here, never on the audio thread.
+    request.source = {};
+    numFills.fetch_add (1, std::memory_order_relaxed);
+    fillPending.store (false, std::memory_order_release);
+}
+
+//==============================================================================
+void VLSampleLoader::setReadBufferSize (int size)
+{
+    size = juce::jmax (0, size);
+
+    if (size == readBufferSize)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    try
+    {
+        for (auto& buffer : buffers)
+        {
+            buffer.frames.setSize (2, size, false, true, false);
+            buffer.frames.clear();
+            buffer.binding = 0;
+        }
+
+        readBufferSize = size;
+    }
+    catch (const std::bad_alloc&)
+    {
+        for (auto& buffer : buffers)
+        {
+            buffer.frames.setSize (2, 0);
+            buffer.binding = 0;
+        }
+
+        readBufferSize = 0;
+        VLLogger::getInstance()->logError ("VLSampleLoader::setReadBufferSize(): out of memory for two read buffers of "
+                                           + juce::String (size) + " frames; the player reads from the file itself.");
+    }
+
+    bind ({});
+}
+
+void VLSampleLoader::setFillHook (std::function<void()> hook)
+{
+    const juce::ScopedLock sl (lock);
+    fillHook = std::move (hook);
+}

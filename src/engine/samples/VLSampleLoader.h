@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/samples/VLJobPool.h"
+#include "engine/samples/VLZonePreload.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+class VLSamplerSound;
+
+/** Streams one wave player's zone from disk.
+
+    Reads are served from the zone's preload first, then from two read buffers of equal
+    size that alternate: while the player consumes one, a background fill on the
+    "WavePlayers" pool writes the next frames of the zone, with the loop unrolled and
+    crossfaded, into the other. When a fill is late the calling thread reads the missing
+    frames itself.
+
+    Positions are stream positions (see VLZoneReadSettings): they count from the zone's
+    start along the unrolled loop.
+
+    The audio thread never waits here: binding, reading and unbinding take no lock and
+    allocate nothing; queueing a fill is lock-free; a late read only tries the file's
+    lock and leaves the frames silent (and counted) when a fill of the same file holds
+    it. Each read buffer is tagged with the stream positions and the binding it holds,
+    and a buffer that does not hold the requested frames of the current binding is
+    never served, so a fill that finishes after a rebind or a jump is simply ignored.
+
+    Preloads and files handed to the loader must stay referenced elsewhere (the zone's
+    published preload or the release pool, the sample-file cache), so that the audio
+    thread never drops the last reference to one. */
+class VLSampleLoader : private VLJobPool::Job
+{
+public:
+    explicit VLSampleLoader (std::shared_ptr<VLJobPool> pool);
+    ~VLSampleLoader() override;
+
+    /** The pool every wave player shares: threads named "WavePlayers", one per logical processor. */
+    static std::shared_ptr<VLJobPool> createWavePlayerPool();
+
+    //==============================================================================
+    /** Binds the zone (a note start or a retrigger restart): its preload when one is at
+        hand and built for the zone's current settings, else the zone's file alone. Audio thread. */
+    void startZone (VLSamplerSound& zone) noexcept;
+
+    /** Binds a zone's preload and queues the fill of the first read buffer. Null unbinds. Audio thread. */
+    void startStream (VLZonePreload::Ptr preload) noexcept;
+
+    /** Binds a zone whose preload is not at hand: every frame comes from the fills or the file. Audio thread. */
+    void startStream (VLWaveCacheFile::Ptr file, const VLZoneReadSettings& settings) noexcept;
+
+    /** Writes count frames from the stream position into channels 0 and 1 of the
+        destination from destStart on. Unbound, the frames are silent. Audio thread. */
+    void readSamples (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
+
+    /** Forgets the zone (the player's reset). Audio thread. */
+    void unbind() noexcept;
+
+    bool isBound() const noexcept                       { return bound.file != nullptr; }
+
+    //==============================================================================
+    /** New read buffers of this many frames (0: none) and the loader unbound. Off the
+        audio thread, while the player is not rendering; waits for a fill in progress. */
+    void setReadBufferSize (int size);
+    int getReadBufferSize() const noexcept              { return readBufferSize; }
+
+    /** Frames the calling thread read from the file itself (late fills, long requests). */
+    juce::int64 getFramesReadOnCallingThread() const noexcept { return framesReadOnCallingThread.load (std::memory_order_relaxed); }
+
+    /** Frames left silent because a fill of the same file held the file's lock. */
+    juce::int64 getFramesMissed() const noexcept        { return framesMissed.load (std::memory_order_relaxed); }
+
+    /** A fill has been queued and has not finished. */
+    bool isFillPending() const noexcept                 { return fillPending.load (std::memory_order_acquire); }
+
+    /** Background fills completed. */
+    juce::int64 getNumFills() const noexcept            { return numFills.load (std::memory_order_relaxed); }
+
+    /** Runs on the worker at the start of every fill, before any file is read; tests
+        slow fills down with it. Set it only while nothing streams. */
+    void setFillHook (std::function<void()> hook);
+
+private:
+    struct Binding
+    {
+        VLZonePreload::Ptr preload;
+        VLWaveCacheFile::Ptr file;
+        VLZoneReadSettings settings;
+    };
+
+    struct ReadBuffer
+    {
+        juce::AudioBuffer<float> frames;
+        juce::int64 firstPosition = 0;  // stream position of frame 0
+        int numFrames = 0;
+        juce::uint64 binding = 0;       // 0: holds nothing
+    };
+
+    struct FillRequest
+    {
+        int buffer = 0;
+        juce::int64 position = 0;
+        int numFrames = 0;
+        juce::uint64 binding = 0;
+        Binding source;
+    };
+
+    struct HeldFrames
+    {
+        const juce::AudioBuffer<float>* buffer = nullptr;
+        int index = 0;
+        int numFrames = 0;
+    };
+
+    static constexpr int noBuffer = -1;
+
+    void runJob() override;
+
+    void bind (Binding newBinding) noexcept;
+    void serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
+    HeldFrames findHeldFrames (juce::int64 position) const noexcept;
+    bool bufferHolds (int buffer, juce::int64 position) const noexcept;
+    bool swapIfReady (juce::int64 position) noexcept;
+    void requestNextFillIfDue() noexcept;
+    void restartFillsUnlessHeld (juce::int64 position) noexcept;
+    void readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
+
+    std::shared_ptr<VLJobPool> pool;
+
+    // Background fills hold this, so the read buffers are never resized under one.
+    juce::CriticalSection lock;
+
+    // Owned by the audio thread.
+    Binding bound;
+    juce::uint64 bindingNumber = 0;
+    const juce::AudioBuffer<float>* preloadInUse = nullptr;
+    int preloadFrames = 0;
+    int currentBuffer = noBuffer;
+    int fillingBuffer = noBuffer;
+    juce::int64 nextFillPosition = 0;
+    bool nextFillRequested = false;
+    VLZoneFrameReader::Scratch callingThreadScratch;
+    int readBufferSize = 0;
+
+    // Handed between the audio thread and the fill: the request and the buffer it
+    // names belong to the fill while fillPending is set, to the audio thread otherwise.
+    std::atomic<bool> fillPending { false };
+    FillRequest request;
+    std::array<ReadBuffer, 2> buffers;
+    VLZoneFrameReader::Scratch fillScratch;
+    std::function<void()> fillHook;
+
+    std::atomic<juce::int64> framesReadOnCallingThread { 0 };
+    std::atomic<juce::int64> framesMissed { 0 };
+    std::atomic<juce::int64> numFills { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (VLSampleLoader)
+};

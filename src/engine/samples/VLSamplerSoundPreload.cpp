@@ -1,0 +1,97 @@
+// The zone's preload and frame reading.
+
+#include "engine/samples/VLSamplerSound.h"
+#include "foundation/logging/VLLogger.h"
+
+namespace
+{
+constexpr int badFileLogLevel = 500;
+
+/** Runs read with a reader over the zone's file and, when it was built for these
+    settings, its preload: a preload built for other settings holds other frames. */
+template <typename Read>
+auto readZone (const VLSamplerSound& zone, Read&& read)
+{
+    const auto settings = zone.getReadSettings();
+    const auto preload = zone.getPreload();
+    const auto file = zone.getWaveFile();
+    VLZoneFrameReader::Scratch scratch;
+    VLZoneFrameReader reader (settings, file.get(), scratch);
+
+    if (preload != nullptr && preload->getSettings() == settings)
+        reader.setPreload (&preload->getPreloadBuffer(), preload->getPreloadLength());
+
+    return read (reader);
+}
+} // namespace
+
+VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
+{
+    VLZoneReadSettings::StoredValues stored;
+    stored.start = start;
+    stored.end = end;
+    stored.loopEnabled = loopEnabled;
+    stored.loopStart = loopStart;
+    stored.loopEnd = loopEnd;
+    stored.loopCrossfade = loopCrossfade;
+    stored.crossfadeMode = loopCrossfadeMode;
+
+    const auto file = getWaveFile();
+    return VLZoneReadSettings::limitToFile (stored, file != nullptr ? file->lengthInSamples.load() : 0, adjustments);
+}
+
+void VLSamplerSound::setPreloadSize (int size)
+{
+    const juce::ScopedLock sl (lock);
+    preloadReady = false;
+    requestedPreloadSize = size;
+
+    const auto file = getWaveFile();
+
+    if (file == nullptr || ! file->isOpen)
+    {
+        preloadSlot.publish (nullptr);
+        VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
+        return;
+    }
+
+    juce::StringArray notes;
+    const auto settings = limitReadSettings (&notes);
+    auto result = VLZonePreload::build (file, settings, size);
+    notes.addArray (result.notes);
+
+    for (const auto& note : notes)
+        VLLogger::getInstance()->logInfo ("setPreloadSize(): " + getFileName() + ": " + note + ".");
+
+    switch (result.outcome)
+    {
+        case VLZonePreload::Outcome::built:
+            preloadSlot.publish (std::move (result.preload));
+            preloadReady = true;
+            return;
+
+        case VLZonePreload::Outcome::emptyFile:
+            preloadSlot.publish (nullptr);
+            VLLogger::getInstance()->logError ("setPreloadSize(): " + getFileName() + " holds no frames; the zone is not ready.");
+            return;
+
+        case VLZonePreload::Outcome::badFile:
+            preloadSlot.publish (nullptr);
+            VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
+            return;
+
+        case VLZonePreload::Outcome::outOfMemory:
+            preloadSlot.publish (nullptr);
+            throw LoadingError { getFileName(), "out of Memory!" };
+    }
+}
+
+void VLSamplerSound::readFrames (juce::AudioBuffer<float>& destination, int count, juce::int64 position, int destStart, bool crossfade) const
+{
+    readZone (*this, [&] (VLZoneFrameReader& reader) { reader.readFrames (destination, count, position, destStart, crossfade); });
+}
+
+juce::int64 VLSamplerSound::readFramesLooped (juce::AudioBuffer<float>& destination, int count, juce::int64 position) const
+{
+    return readZone (*this, [&] (VLZoneFrameReader& reader) { return reader.readFramesLooped (destination, 0, count, position); });
+}

@@ -1,0 +1,286 @@
+#include "engine/samples/VLWaveCacheFile.h"
+#include "engine/samples/VLSampleFolders.h"
+#include "foundation/logging/VLLogger.h"
+
+#include <cstdio>
+
+namespace
+{
+void printUnrecognizableFormat (const juce::File& file)
+{
+    std::printf ("File %s is an unrecognizable format.\n", file.getFullPathName().toRawUTF8());
+    std::fflush (stdout);
+}
+
+void printDoesNotExist (const juce::File& file)
+{
+    std::printf ("File %s does not exist!\n", file.getFullPathName().toRawUTF8());
+    std::fflush (stdout);
+}
+
+int readLoopPoint (const juce::AudioFormatReader& reader, const char* key)
+{
+    return reader.metadataValues.getValue (key, "0").getIntValue();
+}
+} // namespace
+
+VLWaveCacheFile::VLWaveCacheFile (VLAudioProcessor* ownerToUse, const juce::String& pathToUse)
+    : path (pathToUse),
+      owner (ownerToUse)
+{
+    // Until the file opens this only names it; the separators are made this platform's.
+    resolvedPath = VLSampleFolders::getPresetFolder (owner).getChildFile (path.replaceCharacter ('\\', '/')).getFullPathName();
+}
+
+VLWaveCacheFile::~VLWaveCacheFile()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (memoryMapped)
+        mappedReader.reset();
+    else
+        reader.reset();
+
+    preloadBuffer.reset();
+    preloadLoaded = false;
+
+    if (! closed)
+        listeners.clear();
+
+    closed = true;
+}
+
+//==============================================================================
+bool VLWaveCacheFile::openFile()
+{
+    if (isOpen)
+        return true;
+
+    const juce::ScopedLock sl (openLock);
+
+    // Another thread may have opened it while this one waited.
+    if (isOpen)
+        return true;
+
+    const auto relativePath = path.replaceCharacter ('\\', '/');
+
+    for (const auto& folder : VLSampleFolders::getCandidateFolders (owner))
+    {
+        const auto candidate = VLSampleFolders::resolve (folder, relativePath);
+
+        if (createReader (candidate))
+        {
+            VLSampleFolders::rememberWorkingFolder (owner, folder);
+            return true;
+        }
+
+        printDoesNotExist (candidate);
+    }
+
+    return false;
+}
+
+bool VLWaveCacheFile::createReader (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    const auto extension = file.getFileExtension().toLowerCase();
+    std::unique_ptr<juce::AudioFormat> format;
+    bool canMap = true;
+
+    if (extension == ".wav")
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (extension == ".aif" || extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (extension == ".flac")
+        format = std::make_unique<juce::FlacAudioFormat>(), canMap = false;
+
+    if (format == nullptr)
+    {
+        printUnrecognizableFormat (file);
+        return false;
+    }
+
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> newMappedReader;
+    std::unique_ptr<juce::AudioFormatReader> newReader;
+
+    if (canMap)
+    {
+        newMappedReader.reset (format->createMemoryMappedReader (file));
+
+        if (newMappedReader == nullptr)
+        {
+            printUnrecognizableFormat (file);
+            return false;
+        }
+
+        const juce::Range<juce::int64> wholeFile (0, juce::jmax ((juce::int64) 0, newMappedReader->lengthInSamples));
+
+        if (! newMappedReader->mapSectionOfFile (wholeFile))
+        {
+            // The mapping itself failed (address space, file system): read through a stream instead.
+            newMappedReader.reset();
+        }
+        else if (newMappedReader->getMappedSection() != wholeFile)
+        {
+            // The header promises more frames than the file holds: a truncated file.
+            printUnrecognizableFormat (file);
+            return false;
+        }
+    }
+
+    if (newMappedReader == nullptr)
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (stream->failedToOpen())
+            stream.reset();
+
+        newReader.reset (format->createReaderFor (stream.release(), true));
+
+        if (newReader == nullptr)
+        {
+            printUnrecognizableFormat (file);
+            return false;
+        }
+    }
+
+    const juce::AudioFormatReader& opened = newMappedReader != nullptr ? *newMappedReader : *newReader;
+
+    if (! (opened.sampleRate > 0.0) || opened.numChannels == 0)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        memoryMapped = newMappedReader != nullptr;
+        mappedReader = std::move (newMappedReader);
+        reader = std::move (newReader);
+
+        numChannels = (int) opened.numChannels;
+        sampleRate = opened.sampleRate;
+        lengthInSamples = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), opened.lengthInSamples);
+        loopStart = readLoopPoint (opened, "Loop0Start");
+        loopEnd = readLoopPoint (opened, "Loop0End");
+        resolvedPath = file.getFullPathName();
+    }
+
+    isOpen = true;
+    listeners.call ([this] (Listener& l) { l.waveCacheFileChanged (this); });
+    return true;
+}
+
+//==============================================================================
+juce::AudioFormatReader* VLWaveCacheFile::getActiveReader() const noexcept
+{
+    return memoryMapped ? static_cast<juce::AudioFormatReader*> (mappedReader.get()) : reader.get();
+}
+
+juce::int64 VLWaveCacheFile::getReadableLength() const noexcept
+{
+    if (memoryMapped)
+        return mappedReader != nullptr ? mappedReader->getMappedSection().getEnd() : 0;
+
+    return reader != nullptr ? reader->lengthInSamples : 0;
+}
+
+void VLWaveCacheFile::readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
+{
+    if (buffer == nullptr || destStart < 0)
+        return;
+
+    numSamples = juce::jmin (numSamples, buffer->getNumSamples() - destStart);
+
+    if (numSamples <= 0)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto* active = getActiveReader();
+
+    if (! isOpen || active == nullptr)
+    {
+        buffer->clear (destStart, numSamples);
+        return;
+    }
+
+    // Only the frames the reader has are asked for; whatever lies outside is silence.
+    const auto first = juce::jlimit ((juce::int64) 0, getReadableLength(), fileStart);
+    const auto last = juce::jlimit ((juce::int64) 0, getReadableLength(), fileStart + numSamples);
+    const auto leading = (int) (first - fileStart);
+    const auto count = (int) (last - first);
+
+    if (count <= 0)
+    {
+        buffer->clear (destStart, numSamples);
+        return;
+    }
+
+    if (leading > 0)
+        buffer->clear (destStart, leading);
+
+    if (! active->read (buffer, destStart + leading, count, first, true, true))
+        buffer->clear (destStart + leading, count);
+
+    const auto trailing = numSamples - leading - count;
+
+    if (trailing > 0)
+        buffer->clear (destStart + leading + count, trailing);
+}
+
+//==============================================================================
+void VLWaveCacheFile::loadPreloadBuffer()
+{
+    if (preloadLoaded || ! isOpen)
+        return;
+
+    juce::int64 readerLength = 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (auto* active = getActiveReader())
+            readerLength = active->lengthInSamples;
+    }
+
+    const auto cap = (juce::int64) (sampleRate * maxLoadedSeconds);
+    const auto frames = (int) juce::jmin (cap, readerLength);
+
+    if (readerLength > cap)
+        VLLogger::getInstance()->logInfo ("loadPreloadBuffer(): " + resolvedPath + " is longer than "
+                                          + juce::String (maxLoadedSeconds) + " seconds; memory mode plays only its first "
+                                          + juce::String (frames) + " frames.");
+
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (juce::jmin (numChannels, 2), frames + 4);
+    readSamples (buffer.get(), 0, frames + 4, 0);
+
+    const juce::ScopedLock sl (lock);
+    preloadBuffer = std::move (buffer);
+    loadedLength = frames;
+    preloadLoaded = true;
+}
+
+void VLWaveCacheFile::releasePreloadBuffer()
+{
+    const juce::ScopedLock sl (lock);
+    preloadBuffer.reset();
+    preloadLoaded = false;
+    loadedLength = 0;
+}
+
+//==============================================================================
+void VLWaveCacheFile::addListener (Listener* listener)
+{
+    if (! closed && listener != nullptr)
+        listeners.add (listener);
+}
+
+void VLWaveCacheFile::removeListener (Listener* listener)
+{
+    if (! closed && listener != nullptr)
+        listeners.remove (listener);
+}
+
+bool VLWaveCacheFile::hasListener (Listener* listener) const
+{
+    return ! closed && listeners.contains (listener);
+}

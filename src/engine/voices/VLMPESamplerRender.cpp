@@ -1,0 +1,384 @@
+#include "engine/voices/VLMPESampler.h"
+
+#include "engine/buses/VLBusRouting.h"
+#include "engine/voices/VLExtraVoices.h"
+#include "engine/voices/VLMPESamplerVoice.h"
+#include "engine/players/VLWavePlayer.h"
+#include "foundation/threads/VLMessageThread.h"
+#include "processor/instrument/VLInstrument.h"
+#include "engine/voices/VLScopeBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+//==============================================================================
+void VLMPESampler::prepareBuses (int numSamples)
+{
+    // Room for the prepared block is kept, so shorter and equal blocks never allocate.
+    for (auto* bus : buses)
+        bus->buffer.setSize (2, numSamples, false, false, true);
+}
+
+void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples)
+{
+    numSamples = juce::jmin (numSamples, output.getNumSamples());
+
+    if (numSamples <= 0)
+        return;
+
+    for (auto* bus : buses)
+    {
+        if (bus->buffer.getNumSamples() != numSamples)
+            bus->buffer.setSize (2, numSamples, false, false, true);
+
+        bus->buffer.clear();
+    }
+
+    const auto& data = getModulationData();
+    data->clear();
+
+    copyControllersToModulationEngine();
+    globalModulationEngine.process (data, numSamples);
+
+    {
+        const juce::ScopedLock sl (voicesLock);
+        extraVoices->attachContinuousSounds();
+    }
+
+    MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
+
+    processBusEffects (data);
+    VLBusRouting::routeBusesToOutputs (buses, instrument.busSettings, output, numSamples);
+    instrumentGain.process (output, numSamples, instrument.masterGain.load (std::memory_order_relaxed), data);
+    renderedBlocks.fetch_add (1, std::memory_order_release);
+}
+
+void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    {
+        const juce::ScopedLock sl (voicesLock);
+        const auto& data = getModulationData();
+        const VLBusBuffers busSpan (busBuffers.data(), busBuffers.size());
+
+        for (auto* voice : voices)
+            if (voice->isActive())
+                static_cast<VLMPESamplerVoice*> (voice)->renderPlayers (output, busSpan, startSample, numSamples, data);
+
+        extraVoices->render (output, busSpan, startSample, numSamples, data);
+    }
+
+    // Note events fall on sub-block boundaries, so held times come out exact.
+    holdClock.advance (numSamples);
+}
+
+void VLMPESampler::noteAdded (juce::MPENote newNote)
+{
+    const juce::ScopedLock sl (voicesLock);
+
+    if (auto* voice = findFreeVoice (newNote, isVoiceStealingEnabled()))
+    {
+        // JUCE restarts a stolen voice without stopping it: its players go into their release first.
+        if (voice->isActive())
+            static_cast<VLMPESamplerVoice*> (voice)->releaseForSteal();
+
+        startVoice (voice, newNote);
+    }
+}
+
+juce::MPESynthesiserVoice* VLMPESampler::findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const
+{
+    // JUCE's heuristics (oldest first; the lowest and highest held notes protected), but
+    // JUCE rebuilds its candidate list on the heap at every steal; this one lives on the stack.
+    constexpr int maxCandidates = 64;
+
+    if (voices.size() > maxCandidates)
+        return MPESynthesiser::findVoiceToSteal (noteToStealVoiceFor);
+
+    std::array<juce::MPESynthesiserVoice*, maxCandidates> candidates {};
+    int numCandidates = 0;
+    juce::MPESynthesiserVoice* low = nullptr;
+    juce::MPESynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        candidates[(size_t) numCandidates++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote().initialNote;
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote().initialNote)
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote().initialNote)
+                top = voice;
+        }
+    }
+
+    // Start times are unique; std::sort needs no scratch memory, unlike std::stable_sort.
+    std::sort (candidates.begin(), candidates.begin() + numCandidates,
+                      [] (const auto* a, const auto* b) { return a->noteOnTime < b->noteOnTime; });
+
+    if (top == low)
+        top = nullptr;
+
+    const auto first = candidates.begin(), last = candidates.begin() + numCandidates;
+    const auto findFirst = [&] (auto&& condition) -> juce::MPESynthesiserVoice*
+    {
+        const auto found = std::find_if (first, last, condition);
+        return found != last ? *found : nullptr;
+    };
+    const auto unprotected = [&] (const juce::MPESynthesiserVoice* v) { return v != low && v != top; };
+
+    if (noteToStealVoiceFor.isValid())
+        if (auto* v = findFirst ([&] (auto* c) { return c->getCurrentlyPlayingNote().initialNote == noteToStealVoiceFor.initialNote; }))
+            return v;
+
+    if (auto* v = findFirst ([&] (auto* c) { return unprotected (c) && c->isPlayingButReleased(); }))
+        return v;
+
+    if (auto* v = findFirst ([&] (auto* c)
+                             {
+                                 const auto state = c->getCurrentlyPlayingNote().keyState;
+                                 return unprotected (c) && state != juce::MPENote::keyDown && state != juce::MPENote::keyDownAndSustained;
+                             }))
+        return v;
+
+    if (auto* v = findFirst (unprotected))
+        return v;
+
+    return top != nullptr ? top : low;
+}
+
+//==============================================================================
+void VLMPESampler::copyAnyChannelControllers (int (&values)[VLControllerTable::numControllers]) const noexcept
+{
+    for (int controller = 0; controller < VLControllerTable::numControllers; ++controller)
+        values[controller] = ccValues.getValue (0, controller);
+}
+
+bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                                    const bool* heldNotes) const noexcept
+{
+    int controllers[VLControllerTable::numControllers];
+    copyAnyChannelControllers (controllers);
+    return zoneMatchesNote (zone, channel, note, velocity, triggerType, heldNotes, controllers);
+}
+
+bool VLMPESampler::zoneMatchesNote (VLSamplerSound& zone, int channel, int note, float velocity, int triggerType,
+                                    const bool* heldNotes, const int* anyChannelControllers) const noexcept
+{
+    return zone.isEnabled()
+        && zone.getTrigger() == triggerType
+        && zone.appliesToNote (note)
+        && zone.appliesToChannel (channel)
+        && zone.controllersInRange (anyChannelControllers)
+        && zone.velocityInRange (velocity)
+        && zone.previousNotesMatch (heldNotes)
+        && zone.legatoIntervalMatches (heldNotes, note)
+        && areZoneTagsEnabled (zone)
+        && isRoundRobinDue (zone, getRoundRobinColumn (zone.getTrigger()));
+}
+
+bool VLMPESampler::zoneMatchesController (VLSamplerSound& zone, int channel, int controller, int value) const noexcept
+{
+    // The zone's own trigger is not asked: any zone with a range for the controller answers it.
+    return zone.isEnabled()
+        && zone.appliesToChannel (channel)
+        && zone.controllerTriggers (controller, value)
+        && isRoundRobinDue (zone, VLSamplerSound::ccTrigger);
+}
+
+bool VLMPESampler::areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept
+{
+    const auto& tags = zone.getTagIndices();
+
+    for (int i = 0; i < tags.size(); ++i)
+        if (const auto* tag = instrument.getTag (tags[i]); tag != nullptr && ! tag->enabled.load (std::memory_order_relaxed))
+            return false;
+
+    return true;
+}
+
+bool VLMPESampler::isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept
+{
+    return roundRobinTable.isDue (zone.getSeqLength(), column, zone.getSeqMode(), zone.getSeqPosition());
+}
+
+//==============================================================================
+VLWavePlayer* VLMPESampler::takeWavePlayer() noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    VLWavePlayer* oldest = nullptr;
+
+    for (auto* player : wavePlayers)
+    {
+        if (! player->isBoundToNote())
+            return player;
+
+        if (oldest == nullptr || player->startSerial < oldest->startSerial)
+            oldest = player;
+    }
+
+    return oldest;
+}
+
+int VLMPESampler::getNumWavePlayers() const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    return wavePlayers.size();
+}
+
+VLWavePlayer* VLMPESampler::getWavePlayer (int index) const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    return wavePlayers[index].get();
+}
+
+void VLMPESampler::processBusEffects (const SharedModulationData& data)
+{
+    const auto numSamples = buses.getUnchecked (0)->buffer.getNumSamples();
+
+    if (disableGlobalEffects.load (std::memory_order_relaxed))
+    {
+        VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+        return;
+    }
+
+    for (int i = 1; i < numBuses; ++i)
+    {
+        auto& bus = *buses.getUnchecked (i);
+        bus.effectsChain.process (bus.buffer, emptyMidi, data);
+    }
+
+    VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+
+    auto& main = *buses.getUnchecked (0);
+    main.effectsChain.process (main.buffer, emptyMidi, data);
+}
+
+void VLMPESampler::copyControllersToModulationEngine() noexcept
+{
+    ccValues.copyNormalisedTo (globalModulationEngine.inputs.ccTable);
+}
+
+//==============================================================================
+void VLMPESampler::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    // Listeners are promised channels 1..16 and controllers 0..127; nothing else is a
+    // controller message.
+    if (! VLControllerTable::isValidChannel (midiChannel) || ! VLControllerTable::isValidController (controllerNumber))
+        return;
+
+    if (VLMessageThread::isCurrentThread())
+        notifyControllerListeners (midiChannel, controllerNumber, controllerValue);
+    else
+        controllerMessages.post (midiChannel, controllerNumber, controllerValue);
+
+    // The channel's own value is recorded even when it equals the last value on any
+    // channel; only a change of that one triggers anything.
+    if (! ccValues.store (midiChannel, controllerNumber, controllerValue))
+        return;
+
+    // Every change runs a controller trigger, also when no zone answers: it still moves
+    // the controller column of the round-robin table on.
+    {
+        const juce::ScopedLock sl (voicesLock);
+        extraVoices->triggerController (midiChannel, controllerNumber, controllerValue);
+    }
+}
+
+int VLMPESampler::getControllerValue (int channel, int controller) const noexcept
+{
+    return ccValues.getValue (channel, controller);
+}
+
+void VLMPESampler::notifyControllerListeners (int channel, int controller, int value)
+{
+    listeners.call ([&] (Listener& l) { l.samplerControllerChanged (channel, controller, value); });
+}
+
+void VLMPESampler::waitForPendingRefills()
+{
+    const auto anyPending = [this]
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+
+        for (auto* player : wavePlayers)
+            if (player->getLoader().isFillPending())
+                return true;
+
+        return false;
+    };
+
+    while (anyPending())
+        std::this_thread::yield();
+}
+
+//==============================================================================
+void VLMPESampler::turnOffAllVoices (bool allowTailOff)
+{
+    // JUCE's note tracker (the base's member of this name, not our instrument model) is
+    // released first and without the voices lock: a note-on holds the tracker's lock
+    // while it takes the voices lock, so taking them the other way round could deadlock
+    // with the audio thread. Callers must not hold the voices lock either.
+    MPESynthesiserBase::instrument.releaseAllNotes();
+
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        // Controller voices and continuous zones stop at once, whatever the tail-off says;
+        // continuous zones start again at the next block.
+        extraVoices->turnOff();
+
+        for (auto* voice : voices)
+            static_cast<VLMPESamplerVoice*> (voice)->turnOff (allowTailOff);
+    }
+
+    updateVoiceStatistics();
+}
+
+void VLMPESampler::setCurrentPlaybackSampleRate (double newRate)
+{
+    MPESynthesiserBase::setCurrentPlaybackSampleRate (newRate);
+    turnOffAllVoices (false);
+
+    const juce::ScopedLock sl (voicesLock);
+
+    for (auto* voice : voices)
+        voice->setCurrentSampleRate (newRate);
+
+    extraVoices->setSampleRate (newRate);
+}
+
+void VLMPESampler::updateVoiceStatistics()
+{
+    int activeVoices = 0, busyPlayers = 0, activeExtraVoices = 0;
+    bool continuousActive = false;
+
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        for (auto* voice : voices)
+            if (voice->isActive())
+                ++activeVoices;
+
+        activeExtraVoices = extraVoices->getNumActiveControllerVoices();
+        continuousActive = extraVoices->isContinuousVoiceActive();
+    }
+
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+
+        for (auto* player : wavePlayers)
+            if (player->isBoundToNote())
+                ++busyPlayers;
+    }
+
+    scopeRecord.activeVoices = activeVoices;
+    scopeRecord.activeExtraVoices = activeExtraVoices;
+    scopeRecord.continuousVoiceActive = continuousActive ? 1 : 0;
+    scopeRecord.busyWavePlayers = busyPlayers;
+    scopeRecord.busyOscillatorPlayers = oscillatorPlayers.countBusy();
+}

@@ -1,0 +1,43 @@
+#include "engine/voices/VLZoneIndexKeeper.h"
+
+VLZoneIndexKeeper::VLZoneIndexKeeper (ZoneCopier copier)
+    : copyZones (std::move (copier)),
+      published (std::make_shared<const VLZoneIndex>())
+{
+}
+
+VLZoneIndexKeeper::~VLZoneIndexKeeper()
+{
+    cancelPendingUpdate();
+}
+
+void VLZoneIndexKeeper::zonesChanged()
+{
+    revision.fetch_add (1);
+
+    // The stale index still holds the zones it was built from: dropped here, a removed
+    // zone (and its sample file) goes at once instead of at the next rebuild.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        published.publish (std::make_shared<const VLZoneIndex>());
+
+    triggerAsyncUpdate();
+}
+
+void VLZoneIndexKeeper::rebuild()
+{
+    // The revision is read before the zones: a change while they are read leaves the
+    // new index stale, never wrongly current.
+    const auto builtFrom = revision.load();
+    const auto zones = copyZones != nullptr ? copyZones() : juce::ReferenceCountedArray<VLSamplerSound>();
+    published.publish (std::make_shared<const VLZoneIndex> (zones, builtFrom));
+}
+
+std::shared_ptr<const VLZoneIndex> VLZoneIndexKeeper::getCurrentIndex() const noexcept
+{
+    auto index = published.load();
+
+    if (index->getRevision() != revision.load())
+        return nullptr;
+
+    return index;
+}

@@ -1,0 +1,103 @@
+#include "foundation/logging/VLLogFiles.h"
+
+namespace VLLogFiles
+{
+namespace
+{
+constexpr const char* namePrefix = "VLLog_";
+constexpr const char* nameSuffix = ".log";
+
+// The folder itself, its sub-folders and their sub-folders.
+constexpr int searchDepth = 2;
+
+bool isHiddenName (const juce::String& name)
+{
+    return name.startsWithChar ('.');
+}
+
+void collectLogFiles (const juce::File& folder, int depthLeft, juce::Array<juce::File>& results)
+{
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+    {
+        const auto name = file.getFileName();
+
+        if (! isHiddenName (name) && isLogFileName (name))
+            results.add (file);
+    }
+
+    if (depthLeft <= 0)
+        return;
+
+    for (const auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        // A linked folder may lead anywhere on the disk; clean-up stays inside our own folder.
+        if (isHiddenName (subFolder.getFileName()) || subFolder.isSymbolicLink())
+            continue;
+
+        collectLogFiles (subFolder, depthLeft - 1, results);
+    }
+}
+} // namespace
+
+juce::String formatTimeStamp (juce::Time time)
+{
+    return time.formatted ("%Y-%m-%d %H:%M:%S") + "." + juce::String (time.getMilliseconds()).paddedLeft ('0', 3);
+}
+
+juce::String formatLine (juce::Time time, const juce::String& message)
+{
+    return formatTimeStamp (time) + ": " + message;
+}
+
+juce::String makeFileName (int number, juce::Time created)
+{
+    return namePrefix + juce::String (number).paddedLeft ('0', 5) + "_"
+         + created.formatted ("%Y-%m-%d_%H-%M-%S") + nameSuffix;
+}
+
+bool isLogFileName (const juce::String& fileName)
+{
+    return fileName.startsWith (namePrefix) && fileName.endsWith (nameSuffix);
+}
+
+juce::Array<juce::File> findLogFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> results;
+
+    if (folder.isDirectory())
+        collectLogFiles (folder, searchDepth, results);
+
+    return results;
+}
+
+void deleteOldLogFiles (const juce::File& folder,
+                        juce::Time now,
+                        const juce::File& keepFile,
+                        const std::function<void (const juce::String&)>& report)
+{
+    const auto nowMs = now.toMilliseconds();
+    const auto files = findLogFiles (folder);
+
+    report ("Found " + juce::String (files.size()) + " log files.");
+
+    for (const auto& file : files)
+    {
+        if (file == keepFile)
+            continue;
+
+        // A time of 0 means the file could not be looked at; never delete on a guess.
+        const auto lastWrittenMs = file.getLastModificationTime().toMilliseconds();
+
+        if (lastWrittenMs == 0)
+            continue;
+
+        const auto ageDays = (double) (nowMs - lastWrittenMs) * 0.001 / 86400.0;
+
+        if (ageDays > maxAgeDays)
+        {
+            report ("Deleting file " + file.getFullPathName());
+            file.deleteFile();
+        }
+    }
+}
+} // namespace VLLogFiles

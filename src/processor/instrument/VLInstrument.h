@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/voices/VLGroup.h"
+#include "engine/samples/VLSamplerSound.h"
+#include "engine/realtime/VLSharedSlot.h"
+#include "foundation/presetsettings/VLAudioBusSetting.h"
+#include "foundation/bindings/VLBinding.h"
+#include "foundation/presetsettings/VLEffectSetting.h"
+#include "foundation/presetsettings/VLSampleTag.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class VLAudioProcessor;
+class VLMPESampler;
+class VLWaveCacheFile;
+
+/** The model of the loaded instrument: the preset tree with a handle to each
+    of its sections, the settings objects built from them (bus settings, tags,
+    the instrument's effect settings, the binding tables) and the
+    instrument-wide values.
+
+    It listens to the preset root and turns structural edits into engine-side
+    objects. Everything here runs on the message thread unless a member says
+    otherwise. */
+class VLInstrument : public juce::ValueTree::Listener
+{
+public:
+    using BindingList = juce::OwnedArray<VLBinding>;
+    using SharedBindingList = std::shared_ptr<BindingList>;
+
+    /** The processor may be null for an instrument that only resolves tags. */
+    VLInstrument (VLAudioProcessor* processor, juce::UndoManager* undoManager, juce::ValueTree presetTree);
+    ~VLInstrument() override;
+
+    /** Makes sure the eight sections exist (creating missing ones through the
+        undo manager) and points the section handles at them. */
+    void bindSectionTrees();
+
+    /** Rebuilds the instrument from a new preset tree. */
+    void loadFromValueTree (VLMPESampler* sampler, juce::ValueTree newPresetTree);
+
+    /** Returns to an empty instrument; the preset tree and the listener stay. */
+    void clear();
+
+    /** Re-reads one of "globalTuning", "globalPan", "pitchBendRange" and "volume" from the groups section. */
+    void readGlobalProperties (const juce::Identifier& property);
+
+    void loadBusSettings();
+    void loadTags();
+    void loadEffectSettings();
+    void rebuildControlBindings();
+    void rebuildMidiBindings();
+
+    /** The index of the tag with exactly this name, or -1. */
+    int findTag (const juce::String& name) const;
+
+    /** The tag at the index, or null for an index outside the list. */
+    VLSampleTag* getTag (int index) const noexcept;
+
+    /** The index of the tag with this name; a missing tag is created, with a
+        new "tag" node appended to the tags section without undo. */
+    int findOrAddTag (const juce::String& name);
+
+    /** Marks every key as not played by any sound. */
+    void clearMappedKeys() noexcept;
+
+    /** Marks exactly the keys that some zone or oscillator sound of some group plays. */
+    void updateMappedKeys();
+
+    /** Creates one group per "group" element of the groups section, in order. */
+    void createGroups (VLMPESampler* sampler);
+
+    /** The zone of a "sample" element, asking each group in order; null when none has it. */
+    VLSamplerSound::Ptr findSamplerSound (const juce::ValueTree& sampleElement) const;
+
+    /** Releases the file from the sample-file cache unless a zone of some group still uses it. */
+    void releaseWaveCacheFileIfUnused (VLWaveCacheFile* file);
+
+    /** The bindings of a MIDI controller. A controller without bindings gives
+        a new empty list, which is kept only when create is set. */
+    SharedBindingList getCCBindings (int controllerNumber, bool create);
+
+    /** The bindings of a panel control, or a new empty list that is not kept. */
+    SharedBindingList getControlBindings (int controlIndex) const;
+
+    VLAudioProcessor* const processor;
+    juce::UndoManager* const undoManager;
+
+    juce::ValueTree presetTree;
+    juce::ValueTree uiTree, groupsTree, effectsTree, midiTree, tagsTree, modulatorsTree, noteSequencesTree, busesTree;
+
+    juce::Array<std::shared_ptr<VLEffectSetting>> effectSettings;
+    juce::OwnedArray<VLSampleTag> tags;
+    juce::OwnedArray<VLAudioBusSetting> busSettings;
+
+    // Read by the audio thread while the message thread may rewrite them.
+    std::atomic<float> masterGain { 1.0f };
+    std::atomic<float> globalPan { 0.0f };
+    std::atomic<float> globalTuning { 0.0f };
+    std::array<std::atomic<bool>, 128> mappedKeys {};
+    std::atomic<int> pitchBendRange { 2 };
+
+    bool listeningToPresetTree = false;
+
+    juce::OwnedArray<VLGroup> groups;
+
+    /** Groups that left the preset, kept until the engine has rendered on past the
+        moment they left: a render that began before may still be reading them. */
+    struct RetiredGroup
+    {
+        std::unique_ptr<VLGroup> group;
+        juce::uint32 renderedBlocksWhenRetired = 0;
+    };
+
+    std::vector<RetiredGroup> retiredGroups;
+
+    /** Zones whose samples have not loaded: groups append, loading tasks take them off. */
+    juce::ReferenceCountedArray<VLSamplerSound, juce::CriticalSection> soundsWaitingToLoad;
+
+    /** Replaced as a whole when the "midi" section changes; a player reads it at note start. */
+    VLSharedSlot<BindingList> velocityBindings { true };
+    std::unordered_map<int, SharedBindingList> ccBindings;
+    std::unordered_map<int, SharedBindingList> controlBindings;
+
+private:
+    /** Takes the group out of play and keeps it until no render can be reading it. */
+    void retireGroup (std::unique_ptr<VLGroup> group);
+    void deleteRetiredGroups (bool evenIfRecent);
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    VLMPESampler* sampler = nullptr;
+
+    std::unique_ptr<VLBinding> makeBinding (const juce::ValueTree& element, double inputMin, double inputMax);
+    VLFileManager* getFileManager() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (VLInstrument)
+};

@@ -1,0 +1,448 @@
+#include "support/VLLogCapture.h"
+#include "support/VLTestAudioFiles.h"
+#include "support/VLTestSupport.h"
+#include "engine/samples/VLWaveCache.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct CountingListener : public VLWaveCacheFile::Listener
+{
+    void waveCacheFileChanged (VLWaveCacheFile* file) override
+    {
+        ++calls;
+        lastFile = file;
+        lastThread = std::this_thread::get_id();
+    }
+
+    std::atomic<int> calls { 0 };
+    VLWaveCacheFile* lastFile = nullptr;
+    std::thread::id lastThread;
+};
+
+juce::AudioBuffer<float> readAll (VLWaveCacheFile& file, int numChannels, int frames, juce::int64 fileStart = 0)
+{
+    juce::AudioBuffer<float> buffer (numChannels, frames);
+    buffer.clear();
+    file.readSamples (&buffer, 0, frames, fileStart);
+    return buffer;
+}
+
+struct FormatCase
+{
+    const char* name;
+    const char* fileName;
+    vltest::AudioFileSpec spec;
+    bool publishesLoop;
+};
+
+void PrintTo (const FormatCase& formatCase, std::ostream* os)
+{
+    *os << formatCase.name;
+}
+
+class WaveCacheFormats : public testing::TestWithParam<FormatCase>
+{
+};
+} // namespace
+
+// Format facts, loop points and sample data against libsndfile's own decoding.
+TEST_P (WaveCacheFormats, OpensWithTheFactsAndDataAnIndependentDecoderSees)
+{
+    const auto& param = GetParam();
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile (param.fileName);
+    ASSERT_TRUE (vltest::writeAudioFile (file, param.spec));
+    const auto reference = vltest::decodeAudioFile (file);
+    ASSERT_EQ (reference.frames, param.spec.frames);
+
+    VLWaveCache cache (nullptr);
+    auto cached = cache.findOrCreate (file.getFullPathName());
+    CountingListener listener;
+    cached->addListener (&listener);
+
+    ASSERT_TRUE (cached->openFile());
+    EXPECT_TRUE (cached->isOpen);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (listener.lastFile, cached.get());
+    EXPECT_EQ (cached->resolvedPath, file.getFullPathName());
+    EXPECT_EQ (cached->numChannels, reference.channels);
+    EXPECT_EQ (cached->sampleRate, (double) reference.sampleRate);
+    EXPECT_EQ (cached->lengthInSamples, (int) reference.frames);
+    EXPECT_EQ (cached->memoryMapped, ! file.hasFileExtension ("flac"));
+
+    if (param.publishesLoop)
+    {
+        ASSERT_TRUE (reference.hasLoop);
+        EXPECT_EQ (cached->loopStart, (int) reference.loopStart);
+        // libsndfile reports the end one past the last looped frame; ours is inclusive.
+        EXPECT_EQ (cached->loopEnd, (int) reference.loopEnd - 1);
+    }
+    else
+    {
+        EXPECT_EQ (cached->loopStart, 0);
+        EXPECT_EQ (cached->loopEnd, 0);
+    }
+
+    // Read across the end: the file's frames, then zeros. A mono file fills both channels.
+    const auto frames = param.spec.frames;
+    const auto buffer = readAll (*cached, 2, frames + 10);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto sourceChannel = juce::jmin (channel, reference.channels - 1);
+
+        for (int i = 0; i < frames; ++i)
+            ASSERT_NEAR (buffer.getSample (channel, i), reference.samples.getSample (sourceChannel, i), 1.0e-6f)
+                << "channel " << channel << " frame " << i;
+
+        for (int i = frames; i < frames + 10; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), 0.0f);
+    }
+
+    // Opening again touches nothing and tells nobody.
+    EXPECT_TRUE (cached->openFile());
+    EXPECT_EQ (listener.calls, 1);
+    cached->removeListener (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats, WaveCacheFormats,
+    testing::Values (
+        FormatCase { "wav16MonoLooped", "mono.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 3000, 100, 2500 }, true },
+        FormatCase { "wav24StereoLooped", "stereo.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 4000, 0, 4000 }, true },
+        FormatCase { "wavFloatNoLoop", "float.wav", { SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 2, 2000 }, false },
+        FormatCase { "wavUpperCaseExtension", "shout.WAV", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 500, 10, 20 }, true },
+        FormatCase { "aiff16Stereo", "stereo.aiff", { SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, 3000, 100, 2000 }, false },
+        FormatCase { "aifShortExtension", "mono.aif", { SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 32000, 1, 1500 }, false },
+        FormatCase { "flac16Stereo", "stereo.flac", { SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 5000 }, false },
+        FormatCase { "flac24Mono", "mono.flac", { SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 4096 }, false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (WaveCacheFile, ReadsOffsetRangesWithZerosOutsideTheFile)
+{
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("ramp.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1000 }));
+    const auto reference = vltest::decodeAudioFile (file);
+
+    VLWaveCache cache (nullptr);
+    auto cached = cache.findOrCreate (file.getFullPathName());
+    ASSERT_TRUE (cached->openFile());
+
+    struct Range { juce::int64 fileStart; int frames; };
+
+    for (auto range : { Range { -5, 20 }, Range { 990, 20 }, Range { 1200, 8 }, Range { -50, 10 }, Range { 300, 64 } })
+    {
+        juce::AudioBuffer<float> buffer (2, range.frames + 6);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 7.0f, buffer.getNumSamples());
+
+        cached->readSamples (&buffer, 3, range.frames, range.fileStart);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ (buffer.getSample (c, i), 7.0f) << "before the range";
+
+            for (int i = 0; i < range.frames; ++i)
+            {
+                const auto filePos = range.fileStart + i;
+                const auto expected = (filePos >= 0 && filePos < 1000) ? reference.samples.getSample (c, (int) filePos) : 0.0f;
+                ASSERT_NEAR (buffer.getSample (c, 3 + i), expected, 1.0e-6f) << "start " << range.fileStart << " i " << i;
+            }
+
+            for (int i = 3 + range.frames; i < buffer.getNumSamples(); ++i)
+                EXPECT_EQ (buffer.getSample (c, i), 7.0f) << "after the range";
+        }
+    }
+}
+
+TEST (WaveCacheFile, ReadFromAFileThatNeverOpenedClearsOnlyTheRequestedRange)
+{
+    VLWaveCache cache (nullptr);
+    auto missing = cache.findOrCreate (vltest::getTestRoot().getChildFile ("nowhere.wav").getFullPathName());
+    EXPECT_FALSE (missing->openFile());
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 32);
+
+    missing->readSamples (&buffer, 8, 16, 0);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ (buffer.getSample (c, i), (i >= 8 && i < 24) ? 0.0f : 1.0f) << i;
+}
+
+TEST (WaveCacheFile, WholeFileBufferHoldsAtMostTwoChannelsAndFourGuardFrames)
+{
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("five.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 5, 2000 }));
+    const auto reference = vltest::decodeAudioFile (file);
+
+    VLWaveCache cache (nullptr);
+    auto cached = cache.findOrCreate (file.getFullPathName());
+    ASSERT_TRUE (cached->openFile());
+    EXPECT_EQ (cache.getMemoryUsage(), 0u);
+
+    cached->loadPreloadBuffer();
+    ASSERT_TRUE (cached->preloadLoaded);
+    ASSERT_NE (cached->preloadBuffer, nullptr);
+    EXPECT_EQ (cached->preloadBuffer->getNumChannels(), 2);
+    EXPECT_EQ (cached->preloadBuffer->getNumSamples(), 2004);
+    EXPECT_EQ (cached->loadedLength, 2000);
+    // The registry counts every channel of the file, not the two it keeps.
+    EXPECT_EQ (cache.getMemoryUsage(), (juce::uint64) 2000 * 5 * 4);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_NEAR (cached->preloadBuffer->getSample (c, i), reference.samples.getSample (c, i), 1.0e-6f);
+
+        for (int i = 2000; i < 2004; ++i)
+            EXPECT_EQ (cached->preloadBuffer->getSample (c, i), 0.0f);
+    }
+
+    cached->releasePreloadBuffer();
+    EXPECT_FALSE (cached->preloadLoaded);
+    EXPECT_EQ (cached->preloadBuffer, nullptr);
+    EXPECT_EQ (cache.getMemoryUsage(), 0u);
+}
+
+TEST (WaveCacheFile, WholeFileBufferStopsAtOneHundredSecondsAndTheFileKeepsItsTrueLength)
+{
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("long.wav");
+    // 101 seconds at 1000 Hz: the cap takes 100000 frames, and the guard frames are the file's next four.
+    ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000, 1, 101000 }));
+    const auto reference = vltest::decodeAudioFile (file);
+
+    VLWaveCache cache (nullptr);
+    auto cached = cache.findOrCreate (file.getFullPathName());
+    ASSERT_TRUE (cached->openFile());
+    vltest::LogCapture log;
+    cached->loadPreloadBuffer();
+    EXPECT_TRUE (log.getNewMessages().joinIntoString ("\n").contains ("memory mode plays only its first 100000 frames"));
+
+    ASSERT_EQ (cached->preloadBuffer->getNumSamples(), 100004);
+    EXPECT_EQ (cached->preloadBuffer->getNumChannels(), 1);
+    EXPECT_EQ (cached->loadedLength, 100000);
+    // Streaming after memory mode must still reach the end of the file.
+    EXPECT_EQ (cached->lengthInSamples, 101000);
+    EXPECT_EQ (cache.getMemoryUsage(), (juce::uint64) 100000 * 4);
+
+    for (int i = 99990; i < 100004; ++i)
+        ASSERT_NEAR (cached->preloadBuffer->getSample (0, i), reference.samples.getSample (0, i), 1.0e-6f) << i;
+
+    cached->releasePreloadBuffer();
+    EXPECT_EQ (cached->lengthInSamples, 101000);
+    EXPECT_EQ (cached->loadedLength, 0);
+}
+
+// Every bad file stays closed, prints its reason and reads as silence.
+TEST (WaveCacheFile, BadFilesStayClosed)
+{
+    vltest::ScopedTempFolder temp;
+    const auto makeValidWav = [&] (const juce::String& name)
+    {
+        auto file = temp.getChildFile (name);
+        vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 4000 });
+        return file;
+    };
+
+    auto truncated = makeValidWav ("truncated.wav");
+    {
+        juce::MemoryBlock data;
+        truncated.loadFileAsData (data);
+        truncated.replaceWithData (data.getData(), data.getSize() / 2);
+    }
+
+    auto zeroRate = makeValidWav ("zero-rate.wav");
+    vltest::patchWavHeader (zeroRate, 2, 0);
+
+    auto zeroChannels = makeValidWav ("zero-channels.wav");
+    vltest::patchWavHeader (zeroChannels, 0, 44100);
+
+    auto corrupt = temp.getChildFile ("corrupt.wav");
+    corrupt.replaceWithText ("RIFF this is not audio at all, just some text posing as a wave file");
+
+    auto empty = temp.getChildFile ("empty.aiff");
+    empty.create();
+
+    auto corruptFlac = temp.getChildFile ("corrupt.flac");
+    corruptFlac.replaceWithText ("fLaC but nothing else");
+
+    auto ogg = temp.getChildFile ("sample.ogg");
+    ogg.replaceWithText ("OggS");
+
+    auto folder = temp.getChildFile ("folder.wav");
+    folder.createDirectory();
+
+    struct Case { juce::File file; const char* printed; };
+    const Case cases[] = {
+        { temp.getChildFile ("missing.wav"), "does not exist!" },
+        { folder, "does not exist!" },
+        { ogg, "is an unrecognizable format." },
+        { truncated, "is an unrecognizable format." },
+        { corrupt, "is an unrecognizable format." },
+        { empty, "is an unrecognizable format." },
+        { corruptFlac, "is an unrecognizable format." },
+        { zeroRate, "does not exist!" },
+        { zeroChannels, "is an unrecognizable format." },
+    };
+
+    VLWaveCache cache (nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName().toStdString());
+        auto cached = cache.findOrCreate (c.file.getFullPathName());
+        CountingListener listener;
+        cached->addListener (&listener);
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE (cached->openFile());
+        const auto printed = testing::internal::GetCapturedStdout();
+
+        EXPECT_NE (printed.find (c.printed), std::string::npos) << printed;
+        EXPECT_FALSE (cached->isOpen);
+        EXPECT_EQ (listener.calls, 0);
+
+        const auto buffer = readAll (*cached, 2, 64);
+        EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+
+        cached->loadPreloadBuffer();
+        EXPECT_FALSE (cached->preloadLoaded);
+        cached->removeListener (&listener);
+    }
+}
+
+TEST (WaveCache, HandsOutOneObjectPerExactPath)
+{
+    VLWaveCache cache (nullptr);
+    auto a = cache.findOrCreate ("Samples\\piano.wav");
+    auto b = cache.findOrCreate ("Samples\\piano.wav");
+    auto c = cache.findOrCreate ("samples\\Piano.wav");
+
+    EXPECT_EQ (a, b);
+    EXPECT_NE (a, c);
+    EXPECT_EQ (cache.getNumFiles(), 2);
+    EXPECT_EQ (a->path, "Samples\\piano.wav");
+    EXPECT_FALSE (a->isOpen);
+}
+
+TEST (WaveCache, ReleasedFileLivesUntilItsLastHolderLetsGoThenTheRegistryDestroysIt)
+{
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("held.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 500 }));
+
+    VLWaveCache cache (nullptr);
+    auto held = cache.findOrCreate (file.getFullPathName());
+    ASSERT_TRUE (held->openFile());
+
+    cache.release (held.get());
+    EXPECT_FALSE (cache.contains (held.get()));
+    EXPECT_EQ (cache.getNumRetiredFiles(), 1);
+
+    // Still readable by whoever holds it, and the path now gets a fresh object.
+    EXPECT_GT (readAll (*held, 1, 500).getMagnitude (0, 500), 0.0f);
+    auto fresh = cache.findOrCreate (file.getFullPathName());
+    EXPECT_NE (fresh, held);
+    EXPECT_FALSE (fresh->isOpen);
+
+    // Dropping the last outside reference does not destroy it on this (any) thread;
+    // the registry's next call does.
+    const auto* raw = held.get();
+    held = nullptr;
+    EXPECT_EQ (cache.getNumRetiredFiles(), 1);
+    EXPECT_FALSE (cache.contains (raw));
+    cache.release (fresh.get());
+    fresh = nullptr;
+    cache.clear();
+    EXPECT_EQ (cache.getNumRetiredFiles(), 0);
+    EXPECT_EQ (cache.getNumFiles(), 0);
+
+    // Releasing something that is not registered is ignored.
+    auto other = cache.findOrCreate ("x.wav");
+    cache.release (other.get());
+    cache.release (other.get());
+    EXPECT_EQ (cache.getNumFiles(), 0);
+}
+
+TEST (WaveCache, TwoThreadsAskingForOneFileOpenItOnce)
+{
+    vltest::ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("shared.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 20000 }));
+    const auto path = file.getFullPathName();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        VLWaveCache cache (nullptr);
+        CountingListener listener;
+        auto registered = cache.findOrCreate (path);
+        registered->addListener (&listener);
+
+        std::atomic<int> ready { 0 };
+        VLWaveCacheFile::Ptr seen[2];
+        bool opened[2] {};
+
+        auto work = [&] (int i)
+        {
+            ++ready;
+            while (ready < 2) {}
+            seen[i] = cache.findOrCreate (path);
+            opened[i] = seen[i]->openFile();
+
+            juce::AudioBuffer<float> buffer (2, 256);
+            seen[i]->readSamples (&buffer, 0, 256, 1000 * i);
+        };
+
+        std::thread first (work, 0), second (work, 1);
+        first.join();
+        second.join();
+
+        ASSERT_EQ (seen[0], registered);
+        ASSERT_EQ (seen[1], registered);
+        EXPECT_TRUE (opened[0]);
+        EXPECT_TRUE (opened[1]);
+        EXPECT_EQ (cache.getNumFiles(), 1);
+        EXPECT_EQ (listener.calls, 1);
+        registered->removeListener (&listener);
+    }
+}
+
+TEST (WaveCache, FindingFilesWhileAnotherThreadReleasesThem)
+{
+    VLWaveCache cache (nullptr);
+    std::atomic<bool> stop { false };
+
+    std::thread releaser ([&]
+    {
+        while (! stop)
+        {
+            auto file = cache.findOrCreate ("a.wav");
+            cache.release (file.get());
+            juce::ignoreUnused (cache.getMemoryUsage());
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto file = cache.findOrCreate (i % 2 == 0 ? "a.wav" : "b.wav");
+        EXPECT_TRUE (file->path == "a.wav" || file->path == "b.wav");
+        juce::ignoreUnused (cache.getMemoryUsage());
+    }
+
+    stop = true;
+    releaser.join();
+    cache.clear();
+    EXPECT_EQ (cache.getNumFiles(), 0);
+    EXPECT_EQ (cache.getNumRetiredFiles(), 0);
+}
