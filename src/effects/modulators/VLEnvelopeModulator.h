@@ -12,7 +12,7 @@
 class VLEnvelopeModulator final : public VLModulator
 {
 public:
-    VLEnvelopeModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
+    VLEnvelopeModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void setSampleRate (double newSampleRate) override;
     void noteStarted() override;

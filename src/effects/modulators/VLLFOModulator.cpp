@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-VLLFOModulator::VLLFOModulator (VLMPESampler*, VLInstrument* instrumentToUse, const juce::ValueTree& nodeToUse,
+VLLFOModulator::VLLFOModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse,
                                 VLTempoManager* tempoManagerToUse)
     : VLModulator ("lfo", instrumentToUse, -1.0, 1.0),
       tempoManager (tempoManagerToUse)
@@ -49,21 +49,21 @@ void VLLFOModulator::valueTreePropertyChanged (juce::ValueTree& tree, const juce
 
 void VLLFOModulator::readAttribute (const juce::Identifier& property)
 {
-    const auto& node = getNode();
+    const auto& modulatorNode = getNode();
 
     if (property == VLIds::shape)
         readShape();
     else if (property == VLIds::frequencyFormat)
-        musicalTime = node.getProperty (property, "hz").toString() == "musical_time";
+        musicalTime = modulatorNode.getProperty (property, "hz").toString() == "musical_time";
     else if (property == VLIds::frequency)
-        frequency = static_cast<float> (node.getProperty (property, 10.0f));
+        frequency = static_cast<float> (modulatorNode.getProperty (property, 10.0f));
     else if (property == VLIds::trigger)
-        trigger = node.getProperty (property, "none").toString() == "attack";
+        trigger = modulatorNode.getProperty (property, "none").toString() == "attack";
     else if (property == VLIds::modAmount)
-        amount = vlSafeClamp (static_cast<float> (node.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
     else if (property == VLIds::delayTime)
     {
-        delayTime = vlSafeClamp (static_cast<float> (node.getProperty (property, 0.0f)), 0.0f,
+        delayTime = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 0.0f)), 0.0f,
                                  std::numeric_limits<float>::max());
         updateDelayLength();
     }

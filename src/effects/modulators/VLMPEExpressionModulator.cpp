@@ -10,7 +10,7 @@ namespace
 constexpr float maxMpeValue = 16383.0f;
 }
 
-VLMPEExpressionModulator::VLMPEExpressionModulator (const juce::Identifier& kind, VLInstrument* instrumentToUse,
+VLMPEExpressionModulator::VLMPEExpressionModulator (const juce::Identifier& kind, VLTagResolver* instrumentToUse,
                                                     const juce::ValueTree& nodeToUse)
     : VLModulator (kind.toString(), instrumentToUse, 0.0, 1.0)
 {
@@ -147,7 +147,7 @@ float VLMPEExpressionModulator::getCurrentValue()
 }
 
 //==============================================================================
-VLMPETimbreModulator::VLMPETimbreModulator (VLMPESampler*, VLInstrument* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMPETimbreModulator::VLMPETimbreModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLMPEExpressionModulator (VLIds::mpeTimbre, instrumentToUse, nodeToUse)
 {
 }
@@ -157,7 +157,7 @@ void VLMPETimbreModulator::readInputs (const VLModulationInputs& inputs)
     setInput ((float) inputs.timbre / maxMpeValue);
 }
 
-VLMPEPressureModulator::VLMPEPressureModulator (VLMPESampler*, VLInstrument* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMPEPressureModulator::VLMPEPressureModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLMPEExpressionModulator (VLIds::mpePressure, instrumentToUse, nodeToUse)
 {
 }

@@ -32,7 +32,7 @@ public:
     int getFallingSteps() const noexcept    { return fallingSteps; }
 
 protected:
-    VLMPEExpressionModulator (const juce::Identifier& kind, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
+    VLMPEExpressionModulator (const juce::Identifier& kind, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     /** The next input is taken at once instead of smoothed towards. */
     void jumpToNextInput() noexcept     { initialised = false; }
@@ -67,7 +67,7 @@ private:
 class VLMPETimbreModulator final : public VLMPEExpressionModulator
 {
 public:
-    VLMPETimbreModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
+    VLMPETimbreModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void retrigger() override   { jumpToNextInput(); }
     void readInputs (const VLModulationInputs& inputs) override;
@@ -77,7 +77,7 @@ public:
 class VLMPEPressureModulator final : public VLMPEExpressionModulator
 {
 public:
-    VLMPEPressureModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
+    VLMPEPressureModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void readInputs (const VLModulationInputs& inputs) override;
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-VLMidiCCModulator::VLMidiCCModulator (VLMPESampler* samplerToUse, VLInstrument* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMidiCCModulator::VLMidiCCModulator (VLMPESampler* samplerToUse, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator (VLIds::midiCC.toString(), instrumentToUse, 0.0, 1.0),
       sampler (samplerToUse)
 {

@@ -10,7 +10,7 @@
 class VLMidiCCModulator final : public VLModulator
 {
 public:
-    VLMidiCCModulator (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& nodeToUse);
+    VLMidiCCModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     float getCurrentValue() override;
     void noteStarted() override     { retrigger(); }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class VLInstrument;
+class VLTagResolver;
 class VLMPESampler;
 
 /** The modulators of one scope in the order of their nodes, published as a whole. */
@@ -34,7 +34,7 @@ public:
         voiceScope = 1
     };
 
-    VLModulationEngine (VLMPESampler* sampler, VLInstrument* instrument);
+    VLModulationEngine (VLMPESampler* sampler, VLTagResolver* instrument);
     ~VLModulationEngine() override;
 
     //==============================================================================
@@ -93,7 +93,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     VLMPESampler* const sampler;
-    VLInstrument* const instrument;
+    VLTagResolver* const instrument;
 
     juce::ValueTree section;
     int scope = globalScope;

@@ -2,7 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 
-VLModulator::VLModulator (juce::String kindName, VLInstrument* instrumentToUse, double inputMin, double inputMax)
+VLModulator::VLModulator (juce::String kindName, VLTagResolver* instrumentToUse, double inputMin, double inputMax)
     : instrument (instrumentToUse),
       typeName (std::move (kindName)),
       bindingInputMin (inputMin),

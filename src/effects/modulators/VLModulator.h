@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class VLInstrument;
+class VLTagResolver;
 class VLMPESampler;
 
 /** The MIDI state a modulation engine hands to its modulators once per block. */
@@ -86,13 +86,13 @@ public:
     std::atomic<bool> trigger { false };
 
 protected:
-    VLModulator (juce::String kindName, VLInstrument* instrument, double inputMin, double inputMax);
+    VLModulator (juce::String kindName, VLTagResolver* instrument, double inputMin, double inputMax);
 
     /** Listens to the node; when it is a different node than before, rebuilds the
         bindings. Returns whether the node changed. */
     bool watchNode (const juce::ValueTree& newNode);
 
-    VLInstrument* const instrument;
+    VLTagResolver* const instrument;
 
 private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;

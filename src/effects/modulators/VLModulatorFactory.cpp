@@ -10,10 +10,10 @@
 
 namespace
 {
-using Maker = std::shared_ptr<VLModulator> (*) (VLMPESampler*, VLInstrument*, const juce::ValueTree&);
+using Maker = std::shared_ptr<VLModulator> (*) (VLMPESampler*, VLTagResolver*, const juce::ValueTree&);
 
 template <typename Kind>
-std::shared_ptr<VLModulator> make (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& node)
+std::shared_ptr<VLModulator> make (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     return std::make_shared<Kind> (sampler, instrument, node);
 }
@@ -50,7 +50,7 @@ bool VLModulatorFactory::isKnownType (const juce::Identifier& type)
     return findKind (type) != nullptr;
 }
 
-std::shared_ptr<VLModulator> VLModulatorFactory::create (VLMPESampler* sampler, VLInstrument* instrument, const juce::ValueTree& node)
+std::shared_ptr<VLModulator> VLModulatorFactory::create (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     if (const auto* kind = findKind (node.getType()))
         return kind->maker (sampler, instrument, node);

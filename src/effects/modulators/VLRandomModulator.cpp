@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-VLRandomModulator::VLRandomModulator (VLMPESampler*, VLInstrument* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLRandomModulator::VLRandomModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator ("random", instrumentToUse, -1.0, 1.0)
 {
     updateSamplesPerPeriod();
@@ -32,27 +32,27 @@ void VLRandomModulator::valueTreePropertyChanged (juce::ValueTree& tree, const j
 
 void VLRandomModulator::readAttribute (const juce::Identifier& property)
 {
-    const auto& node = getNode();
+    const auto& modulatorNode = getNode();
 
     if (property == VLIds::frequency)
     {
-        frequency = static_cast<float> (node.getProperty (property, 10.0f));
+        frequency = static_cast<float> (modulatorNode.getProperty (property, 10.0f));
         updateSamplesPerPeriod();
     }
     else if (property == VLIds::modAmount)
     {
-        amount = vlSafeClamp (static_cast<float> (node.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
     }
     else if (property == VLIds::mode)
     {
-        mode = node.getProperty (property, "note_on").toString() == "periodic" ? periodicMode : noteOnMode;
+        mode = modulatorNode.getProperty (property, "note_on").toString() == "periodic" ? periodicMode : noteOnMode;
     }
     else if (property == VLIds::seed)
     {
-        if (node.hasProperty (property))
+        if (modulatorNode.hasProperty (property))
         {
             seeded = true;
-            requestSeed (static_cast<juce::int64> (node.getProperty (property)));
+            requestSeed (static_cast<juce::int64> (modulatorNode.getProperty (property)));
         }
         else if (seeded.load())
         {
@@ -62,7 +62,7 @@ void VLRandomModulator::readAttribute (const juce::Identifier& property)
     }
     else if (property == VLIds::trigger)
     {
-        trigger = node.getProperty (property, "none").toString() == "attack";
+        trigger = modulatorNode.getProperty (property, "none").toString() == "attack";
     }
 }
 

@@ -12,7 +12,7 @@
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "foundation/files/VLPresetPaths.h"
 #include "foundation/parsing/VLValueParsers.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
 #include <cmath>
 
@@ -123,7 +123,7 @@ VLOscillatorWaveform VLOscillatorSound::waveformFromText (const juce::String& te
 }
 
 //==============================================================================
-VLOscillatorSound::VLOscillatorSound (VLAudioProcessor* ownerToUse, VLInstrument* instrumentToUse, VLGroup* groupToUse,
+VLOscillatorSound::VLOscillatorSound (VLEngineHost* ownerToUse, VLEngineInstrument* instrumentToUse, VLGroup* groupToUse,
                                       const juce::ValueTree& oscillatorTree, juce::ValueTree* groupTreeToUse,
                                       const juce::ValueTree& groupsTreeToUse)
     : owner (ownerToUse),
@@ -239,7 +239,7 @@ bool VLOscillatorSound::velocityInRange (float velocity) const noexcept
 //==============================================================================
 juce::ValueTree VLOscillatorSound::findGroupsNode() const
 {
-    return instrument != nullptr ? instrument->presetTree.getChildWithName (VLIds::groups) : groupsTree;
+    return instrument != nullptr ? instrument->getGroupsSection() : groupsTree;
 }
 
 juce::var VLOscillatorSound::getAttribute (const juce::Identifier& attribute, bool fromGroup, bool fromGroups,
@@ -473,7 +473,7 @@ void VLOscillatorSound::readNoteRange (bool inherit)
         bits[(size_t) (note >> 6)] |= (juce::uint64) 1 << (note & 63);
 
         if (instrument != nullptr)
-            instrument->mappedKeys[(size_t) note] = true;
+            instrument->markKeyMapped (note);
     }
 
     keyBits[0] = bits[0];
@@ -557,7 +557,7 @@ float VLOscillatorSound::getPitchOffset (const VLModulationSlice* slice) const n
         }
     }
 
-    double globalTuning = instrument != nullptr ? instrument->globalTuning.load (std::memory_order_relaxed) : 0.0;
+    double globalTuning = instrument != nullptr ? instrument->getGlobalTuning() : 0.0;
 
     if (slice != nullptr)
         globalTuning = slice->applyTo (globalTuning, VLBindingType::amp, VLBindingLevel::instrument,
@@ -583,7 +583,7 @@ float VLOscillatorSound::getGain (const VLModulationSlice* slice) const noexcept
         }
     }
 
-    double instrumentGain = instrument != nullptr ? instrument->masterGain.load (std::memory_order_relaxed) : 1.0;
+    double instrumentGain = instrument != nullptr ? instrument->getMasterGain() : 1.0;
 
     if (slice != nullptr)
         instrumentGain = slice->applyTo (instrumentGain, VLBindingType::amp, VLBindingLevel::instrument,
@@ -614,7 +614,7 @@ float VLOscillatorSound::getGroupPan (const VLModulationSlice* slice) const noex
 
 float VLOscillatorSound::getGlobalPan (const VLModulationSlice* slice) const noexcept
 {
-    double globalPan = instrument != nullptr ? instrument->globalPan.load (std::memory_order_relaxed) : 0.0;
+    double globalPan = instrument != nullptr ? instrument->getGlobalPan() : 0.0;
 
     if (slice != nullptr)
         globalPan = slice->applyTo (globalPan, VLBindingType::amp, VLBindingLevel::instrument, VLBindingParameter::PAN,

@@ -14,9 +14,9 @@
 #include <atomic>
 #include <memory>
 
-class VLAudioProcessor;
+class VLEngineHost;
 class VLGroup;
-class VLInstrument;
+class VLEngineInstrument;
 class VLModulationSlice;
 
 /** Which oscillator an oscillator sound plays. */
@@ -70,7 +70,7 @@ public:
     /** The waveform a "waveform" text names (compared exactly; anything else is a sine). */
     static VLOscillatorWaveform waveformFromText (const juce::String& text) noexcept;
 
-    VLOscillatorSound (VLAudioProcessor* owner, VLInstrument* instrument, VLGroup* group,
+    VLOscillatorSound (VLEngineHost* owner, VLEngineInstrument* instrument, VLGroup* group,
                        const juce::ValueTree& oscillatorTree, juce::ValueTree* groupTree, const juce::ValueTree& groupsTree);
     ~VLOscillatorSound() override;
 
@@ -186,7 +186,7 @@ public:
     //==============================================================================
     // Members the voices and players read
 
-    VLAudioProcessor* const owner;
+    VLEngineHost* const owner;
 
     std::atomic<bool> enabled { true };
     std::atomic<int> rootNote { 60 };
@@ -240,7 +240,7 @@ private:
     void readVelocityRange (bool inherit);
     juce::ValueTree findGroupsNode() const;
 
-    VLInstrument* const instrument;
+    VLEngineInstrument* const instrument;
     std::atomic<VLGroup*> owningGroup;
     juce::ValueTree tree;
     juce::ValueTree* groupTree;

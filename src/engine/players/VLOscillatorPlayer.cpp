@@ -4,7 +4,7 @@
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "engine/players/VLPlayerTiming.h"
 #include "foundation/tables/VLRandomSeeds.h"
-#include "processor/tuning/VLTuningManager.h"
+#include "engine/host/VLNoteTuning.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ float hertzOf (double noteNumber) noexcept
 }
 } // namespace
 
-VLOscillatorPlayer::VLOscillatorPlayer (VLMPESampler* samplerToUse, VLTuningManager* tuningManagerToUse,
+VLOscillatorPlayer::VLOscillatorPlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningManagerToUse,
                                         VLTempoManager* tempoManagerToUse, int indexInPool)
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
       oscillators (VLWaveformTables::getInstance()),

@@ -35,7 +35,7 @@ public:
 
     static constexpr int sliceLength = VLModulationData::samplesPerSlice;
 
-    VLOscillatorPlayer (VLMPESampler* sampler, VLTuningManager* tuningManager, VLTempoManager* tempoManager, int playerIndex);
+    VLOscillatorPlayer (VLMPESampler* sampler, VLNoteTuning* tuningManager, VLTempoManager* tempoManager, int playerIndex);
     ~VLOscillatorPlayer() override;
 
     //==============================================================================

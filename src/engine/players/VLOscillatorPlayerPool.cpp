@@ -2,7 +2,7 @@
 
 #include "engine/voices/VLGroup.h"
 
-VLOscillatorPlayerPool::VLOscillatorPlayerPool (VLMPESampler& samplerToUse, VLTuningManager& tuningManagerToUse,
+VLOscillatorPlayerPool::VLOscillatorPlayerPool (VLMPESampler& samplerToUse, VLNoteTuning& tuningManagerToUse,
                                                 VLTempoManager& tempoManagerToUse, juce::CriticalSection& lockToUse)
     : sampler (samplerToUse),
       tuningManager (tuningManagerToUse),

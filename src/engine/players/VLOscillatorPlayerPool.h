@@ -7,7 +7,7 @@
 class VLGroup;
 class VLMPESampler;
 class VLTempoManager;
-class VLTuningManager;
+class VLNoteTuning;
 
 /** The sampler's oscillator players, made up front so that a note start never
     constructs one. Players are numbered 1..size in creation order.
@@ -19,7 +19,7 @@ class VLTuningManager;
 class VLOscillatorPlayerPool
 {
 public:
-    VLOscillatorPlayerPool (VLMPESampler& sampler, VLTuningManager& tuningManager, VLTempoManager& tempoManager,
+    VLOscillatorPlayerPool (VLMPESampler& sampler, VLNoteTuning& tuningManager, VLTempoManager& tempoManager,
                             juce::CriticalSection& lock);
     ~VLOscillatorPlayerPool();
 
@@ -50,7 +50,7 @@ private:
     juce::ReferenceCountedArray<VLOscillatorPlayer> getPlayers() const;
 
     VLMPESampler& sampler;
-    VLTuningManager& tuningManager;
+    VLNoteTuning& tuningManager;
     VLTempoManager& tempoManager;
     juce::CriticalSection& lock;
 

@@ -5,7 +5,7 @@
 #include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerPitch.h"
 #include "foundation/bindings/VLBindingSettings.h"
-#include "processor/tuning/VLTuningManager.h"
+#include "engine/host/VLNoteTuning.h"
 
 #include <cmath>
 

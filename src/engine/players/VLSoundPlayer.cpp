@@ -1,6 +1,6 @@
 #include "engine/players/VLSoundPlayer.h"
 
-VLSoundPlayer::VLSoundPlayer (VLMPESampler* samplerToUse, VLTuningManager* tuningManagerToUse,
+VLSoundPlayer::VLSoundPlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningManagerToUse,
                               VLTempoManager* tempoManagerToUse, int indexInPool)
     : sampler (samplerToUse),
       tuningManager (tuningManagerToUse),

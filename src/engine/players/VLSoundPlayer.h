@@ -9,7 +9,7 @@
 
 class VLMPESampler;
 class VLTempoManager;
-class VLTuningManager;
+class VLNoteTuning;
 
 /** What both pooled player kinds need for one note: the links to the engine, the
     note and its sound, pitch bend and glide, an amplitude envelope, the effects
@@ -23,14 +23,14 @@ class VLTuningManager;
 class VLSoundPlayer : public juce::ReferenceCountedObject
 {
 public:
-    VLSoundPlayer (VLMPESampler* sampler, VLTuningManager* tuningManager, VLTempoManager* tempoManager, int playerIndex);
+    VLSoundPlayer (VLMPESampler* sampler, VLNoteTuning* tuningManager, VLTempoManager* tempoManager, int playerIndex);
     ~VLSoundPlayer() override;
 
     /** Free while bound to no note. */
     bool isBoundToNote() const noexcept     { return note >= 0; }
 
     VLMPESampler* const sampler;
-    VLTuningManager* const tuningManager;
+    VLNoteTuning* const tuningManager;
     VLTempoManager* const tempoManager;
 
     VLPlayerVoice* voice = nullptr;

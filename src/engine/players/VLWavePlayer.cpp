@@ -9,7 +9,7 @@
 #include "effects/filters/VLFilterProcessor.h"
 #include "effects/filters/VLOnePoleLowPassFilterProcessor.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
 namespace
 {
@@ -33,7 +33,7 @@ bool isVelocityFilterTarget (const VLBindingSettings& binding) noexcept
 }
 } // namespace
 
-VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLTuningManager* tuningManagerToUse, VLTempoManager* tempoManagerToUse,
+VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningManagerToUse, VLTempoManager* tempoManagerToUse,
                             std::shared_ptr<VLJobPool> pool, int indexInPool)
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
       effectChains (tempoManagerToUse),
@@ -254,7 +254,7 @@ void VLWavePlayer::startEffects (float velocity)
     if (! chainLock.isLocked())
         return;
 
-    const auto bindings = source.instrument != nullptr ? source.instrument->velocityBindings.get() : nullptr;
+    const auto bindings = source.instrument != nullptr ? source.instrument->getVelocityBindings() : nullptr;
     const auto numEffects = group != nullptr ? juce::jmin (activeChain->getNumSlots(), group->effectSettings.size()) : 0;
 
     auto targetOf = [this, numEffects] (const VLBindingSettings& binding) -> VLModulatableProcessorBase*

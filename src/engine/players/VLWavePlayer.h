@@ -15,7 +15,7 @@
 #include <vector>
 
 class VLGroup;
-class VLInstrument;
+class VLEngineInstrument;
 class VLSamplerSound;
 
 /** Plays one note of one sample zone.
@@ -47,7 +47,7 @@ public:
     /** Source frames carried from one streaming block to the next. */
     static constexpr int historyFrames = 5;
 
-    VLWavePlayer (VLMPESampler* sampler, VLTuningManager* tuningManager, VLTempoManager* tempoManager,
+    VLWavePlayer (VLMPESampler* sampler, VLNoteTuning* tuningManager, VLTempoManager* tempoManager,
                   std::shared_ptr<VLJobPool> pool, int playerIndex);
     ~VLWavePlayer() override;
 
@@ -116,7 +116,7 @@ private:
         VLSamplerSound* zone = nullptr;
         VLWaveCacheFile::Ptr file;
         VLGroup* group = nullptr;
-        VLInstrument* instrument = nullptr;
+        VLEngineInstrument* instrument = nullptr;
         bool playable = false;
     };
 

@@ -7,8 +7,8 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
-#include "processor/instrument/VLInstrument.h"
-#include "processor/tuning/VLTuningManager.h"
+#include "engine/host/VLEngineInstrument.h"
+#include "engine/host/VLNoteTuning.h"
 
 namespace
 {
@@ -125,8 +125,8 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
                                           groupIndex, -1, noteTags.data(), noteTagCount);
         }
 
-        double instrumentPan = instrument != nullptr ? (double) instrument->globalPan.load() : 0.0;
-        double instrumentTuning = instrument != nullptr ? (double) instrument->globalTuning.load() : 0.0;
+        double instrumentPan = instrument != nullptr ? (double) instrument->getGlobalPan() : 0.0;
+        double instrumentTuning = instrument != nullptr ? (double) instrument->getGlobalTuning() : 0.0;
 
         if (slice != nullptr)
         {

@@ -1,24 +1,25 @@
 #include "engine/samples/VLSampleFolders.h"
 
 #include "foundation/files/VLPresetPaths.h"
-#include "processor/core/VLAudioProcessor.h"
+#include "engine/host/VLEngineHost.h"
+#include "engine/host/VLPresetFiles.h"
 
 namespace VLSampleFolders
 {
-juce::File getPresetFolder (VLAudioProcessor* owner)
+juce::File getPresetFolder (VLEngineHost* owner)
 {
     if (owner == nullptr)
         return juce::File::getCurrentWorkingDirectory();
 
-    return owner->fileManager.getPresetFolder();
+    return owner->getPresetFiles().getPresetFolder();
 }
 
-juce::Array<juce::File> getCandidateFolders (VLAudioProcessor* owner)
+juce::Array<juce::File> getCandidateFolders (VLEngineHost* owner)
 {
     if (owner == nullptr)
         return { getPresetFolder (owner) };
 
-    auto& fileManager = owner->fileManager;
+    auto& fileManager = owner->getPresetFiles();
     return { fileManager.getPresetFolder(),
              juce::File (fileManager.getSamplePath()),
              fileManager.getCurrentPresetUrl().getLocalFile().getParentDirectory() };
@@ -29,9 +30,9 @@ juce::File resolve (const juce::File& folder, const juce::String& relativePath)
     return resolvePresetRelativePath (folder, relativePath);
 }
 
-void rememberWorkingFolder (VLAudioProcessor* owner, const juce::File& folder)
+void rememberWorkingFolder (VLEngineHost* owner, const juce::File& folder)
 {
     if (owner != nullptr)
-        owner->fileManager.sampleFolderFound (folder);
+        owner->getPresetFiles().sampleFolderFound (folder);
 }
 } // namespace VLSampleFolders

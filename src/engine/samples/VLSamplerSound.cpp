@@ -8,8 +8,8 @@
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "foundation/files/VLPresetPaths.h"
 #include "foundation/parsing/VLValueParsers.h"
-#include "processor/core/VLAudioProcessor.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineHost.h"
+#include "engine/host/VLEngineInstrument.h"
 
 #include <cmath>
 
@@ -82,7 +82,7 @@ const juce::Identifier& outputVolumeId (int route)
 } // namespace
 
 //==============================================================================
-VLSamplerSound::VLSamplerSound (VLAudioProcessor* ownerToUse, VLInstrument* instrumentToUse, VLGroup* groupToUse,
+VLSamplerSound::VLSamplerSound (VLEngineHost* ownerToUse, VLEngineInstrument* instrumentToUse, VLGroup* groupToUse,
                                 const juce::ValueTree& sampleTreeToUse, juce::ValueTree* groupTreeToUse,
                                 const juce::ValueTree& groupsTreeToUse)
     : owner (ownerToUse),
@@ -140,7 +140,7 @@ void VLSamplerSound::retire()
 juce::ValueTree VLSamplerSound::getInheritedGroupsTree() const
 {
     if (instrument != nullptr)
-        return instrument->presetTree.getChildWithName (VLIds::groups);
+        return instrument->getGroupsSection();
 
     return groupsTree;
 }
@@ -366,7 +366,7 @@ void VLSamplerSound::readNotes (bool inherit)
 
     if (instrument != nullptr)
         for (int note = juce::jmax (0, low); note <= juce::jmin (127, high); ++note)
-            instrument->mappedKeys[(size_t) note] = true;
+            instrument->markKeyMapped (note);
 }
 
 void VLSamplerSound::readVelocities (bool inherit)
@@ -554,7 +554,7 @@ void VLSamplerSound::attachToPath (const juce::String& samplePath, int expectedP
     if (owner == nullptr)
         return;
 
-    auto file = owner->waveCache.findOrCreate (samplePath);
+    auto file = owner->getWaveCache().findOrCreate (samplePath);
 
     {
         const juce::SpinLock::ScopedLockType sl (waveFileLock);

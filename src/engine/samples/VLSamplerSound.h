@@ -13,10 +13,10 @@
 #include <atomic>
 #include <memory>
 
-class VLAudioProcessor;
+class VLEngineHost;
 class VLEffectSetting;
 class VLGroup;
-class VLInstrument;
+class VLEngineInstrument;
 
 /** A sample zone: one "sample" node of the preset, mapping one sample file over a
     range of keys, velocities and controller values, with its playback settings.
@@ -73,7 +73,7 @@ public:
     static constexpr int numRoutes = 8;
     static constexpr int noLegatoInterval = -99;
 
-    VLSamplerSound (VLAudioProcessor* owner, VLInstrument* instrument, VLGroup* group,
+    VLSamplerSound (VLEngineHost* owner, VLEngineInstrument* instrument, VLGroup* group,
                     const juce::ValueTree& sampleTree, juce::ValueTree* groupTree, const juce::ValueTree& groupsTree);
     ~VLSamplerSound() override;
 
@@ -117,7 +117,7 @@ public:
     const juce::ValueTree& getSampleTree() const noexcept   { return sampleTree; }
     VLGroup* getGroup() const noexcept                      { return group; }
     /** The instrument, while the zone belongs to one (null once it has been retired). */
-    VLInstrument* getInstrument() const noexcept            { return retired ? nullptr : instrument; }
+    VLEngineInstrument* getInstrument() const noexcept            { return retired ? nullptr : instrument; }
 
     /** Called on the message thread when the zone's node or group goes while the zone
         may live on in a voice or a queued task: it keeps its file and settings for whoever
@@ -275,8 +275,8 @@ private:
     void notifyMappingChanged();
     VLZoneReadSettings limitReadSettings (juce::StringArray* adjustments) const;
 
-    VLAudioProcessor* owner;
-    VLInstrument* instrument;
+    VLEngineHost* owner;
+    VLEngineInstrument* instrument;
     std::atomic<VLGroup*> group;
     juce::ValueTree sampleTree;
     std::atomic<juce::ValueTree*> groupTree;

@@ -1,6 +1,6 @@
 #include "engine/samples/VLWaveCache.h"
 
-VLWaveCache::VLWaveCache (VLAudioProcessor* ownerToUse)
+VLWaveCache::VLWaveCache (VLEngineHost* ownerToUse)
     : owner (ownerToUse)
 {
 }

@@ -11,7 +11,7 @@
 class VLWaveCache
 {
 public:
-    explicit VLWaveCache (VLAudioProcessor* owner);
+    explicit VLWaveCache (VLEngineHost* owner);
     ~VLWaveCache();
 
     /** The file registered under this exact path (case-sensitive), created unopened
@@ -39,7 +39,7 @@ public:
 private:
     void destroyUnusedRetiredFiles();
 
-    VLAudioProcessor* owner;
+    VLEngineHost* owner;
     juce::ReferenceCountedArray<VLWaveCacheFile> files;
     juce::ReferenceCountedArray<VLWaveCacheFile> retired;
     mutable juce::CriticalSection lock;

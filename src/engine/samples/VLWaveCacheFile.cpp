@@ -24,7 +24,7 @@ int readLoopPoint (const juce::AudioFormatReader& reader, const char* key)
 }
 } // namespace
 
-VLWaveCacheFile::VLWaveCacheFile (VLAudioProcessor* ownerToUse, const juce::String& pathToUse)
+VLWaveCacheFile::VLWaveCacheFile (VLEngineHost* ownerToUse, const juce::String& pathToUse)
     : path (pathToUse),
       owner (ownerToUse)
 {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-class VLAudioProcessor;
+class VLEngineHost;
 class VLWaveCache;
 
 /** One sample file shared by every zone that names its path: the open reader,
@@ -74,12 +74,12 @@ public:
 
 private:
     friend class VLWaveCache;
-    VLWaveCacheFile (VLAudioProcessor* owner, const juce::String& path);
+    VLWaveCacheFile (VLEngineHost* owner, const juce::String& path);
 
     juce::AudioFormatReader* getActiveReader() const noexcept;
     juce::int64 getReadableLength() const noexcept;
 
-    VLAudioProcessor* owner;
+    VLEngineHost* owner;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
 
     /** Serialises opening, so two threads asking at once open the file once. */

@@ -3,9 +3,9 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/players/VLWavePlayer.h"
 
-VLContinuousSoundsMPESamplerVoice::VLContinuousSoundsMPESamplerVoice (VLAudioProcessor& processorToUse,
+VLContinuousSoundsMPESamplerVoice::VLContinuousSoundsMPESamplerVoice (VLEngineHost& processorToUse,
                                                                       VLMPESampler& samplerToUse,
-                                                                      VLInstrument& instrumentToUse)
+                                                                      VLEngineInstrument& instrumentToUse)
     : VLMPESamplerVoice (processorToUse, samplerToUse, instrumentToUse, 1),
       engine (samplerToUse)
 {

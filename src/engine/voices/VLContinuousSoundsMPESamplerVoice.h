@@ -17,7 +17,7 @@ public:
     /** More continuous zones than this stay silent; a preset has a handful at most. */
     static constexpr int maxAttachedZones = 256;
 
-    VLContinuousSoundsMPESamplerVoice (VLAudioProcessor& processor, VLMPESampler& sampler, VLInstrument& instrument);
+    VLContinuousSoundsMPESamplerVoice (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument);
 
     /** Starts the continuous zones that became playable and lets go of those that are
         no longer continuous, enabled or among the engine's zones. Once per block. */

@@ -1,6 +1,6 @@
 #include "engine/voices/VLExtraVoices.h"
 
-VLExtraVoices::VLExtraVoices (VLAudioProcessor& processor, VLMPESampler& sampler, VLInstrument& instrument,
+VLExtraVoices::VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument,
                               juce::CriticalSection& lockToUse, int numPlayers)
     : ccVoiceLock (lockToUse)
 {

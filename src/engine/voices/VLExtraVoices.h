@@ -16,7 +16,7 @@ class VLExtraVoices
 public:
     static constexpr int numControllerVoices = 4;
 
-    VLExtraVoices (VLAudioProcessor& processor, VLMPESampler& sampler, VLInstrument& instrument,
+    VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument,
                    juce::CriticalSection& ccVoiceLock, int numPlayers);
 
     //==============================================================================

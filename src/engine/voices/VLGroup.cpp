@@ -9,8 +9,9 @@
 
 #include <utility>
 #include "foundation/parsing/VLValueParsers.h"
-#include "processor/core/VLAudioProcessor.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineHost.h"
+#include "engine/host/VLPresetFiles.h"
+#include "engine/host/VLEngineInstrument.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ void retireSound (Sound& sound)
 }
 } // namespace
 
-VLGroup::VLGroup (VLAudioProcessor* ownerToUse, VLMPESampler* samplerToUse, VLInstrument* instrumentToUse,
+VLGroup::VLGroup (VLEngineHost* ownerToUse, VLMPESampler* samplerToUse, VLEngineInstrument* instrumentToUse,
                   const juce::ValueTree& groupTreeToUse, juce::ValueTree* groupsTreeToUse, int indexToUse)
     : owner (ownerToUse),
       sampler (samplerToUse),
@@ -188,13 +189,13 @@ void VLGroup::addEffectSettings (const juce::ValueTree& effectsNode)
 
     for (const auto& effect : effectsNode)
         if (effect.hasType (VLIds::effect))
-            effectSettings.add (std::make_shared<VLEffectSetting> (owner->fileManager, effect));
+            effectSettings.add (std::make_shared<VLEffectSetting> (owner->getPresetFiles(), effect));
 }
 
 void VLGroup::addToWaitingList (const VLSamplerSound::Ptr& zone)
 {
     if (instrument != nullptr)
-        instrument->soundsWaitingToLoad.add (zone);
+        instrument->addSoundWaitingToLoad (zone.get());
 }
 
 //==============================================================================
@@ -229,7 +230,7 @@ void VLGroup::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
         addToWaitingList (zone);
 
         if (owner != nullptr)
-            owner->fileManager.beginSampleLoading();
+            owner->getPresetFiles().beginSampleLoading();
     }
     else if (child.hasType (VLIds::oscillator))
     {
@@ -293,7 +294,7 @@ void VLGroup::removeSamplerSound (const juce::ValueTree& sampleNode)
 
     // A zone that never loaded must not be handed to the sampler later by a loading job.
     if (instrument != nullptr)
-        instrument->soundsWaitingToLoad.removeObject (zone.get());
+        instrument->removeSoundWaitingToLoad (zone.get());
 
     // The zone may live on in a voice; the cache destroys the file only once nothing holds it.
     if (file != nullptr && instrument != nullptr)

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <memory>
 
-class VLAudioProcessor;
+class VLEngineHost;
 class VLEffectSetting;
-class VLInstrument;
+class VLEngineInstrument;
 class VLMPESampler;
 
 /** The engine object of one "group" node: builds the group's zones, oscillator sounds
@@ -23,7 +23,7 @@ class VLMPESampler;
 class VLGroup : public juce::ValueTree::Listener
 {
 public:
-    VLGroup (VLAudioProcessor* owner, VLMPESampler* sampler, VLInstrument* instrument,
+    VLGroup (VLEngineHost* owner, VLMPESampler* sampler, VLEngineInstrument* instrument,
              const juce::ValueTree& groupTree, juce::ValueTree* groupsTree, int index);
     ~VLGroup() override;
 
@@ -45,9 +45,9 @@ public:
     void setGroupPan (float value);
     void setGroupTuning (float value);
 
-    VLAudioProcessor* const owner;
+    VLEngineHost* const owner;
     VLMPESampler* const sampler;
-    VLInstrument* const instrument;
+    VLEngineInstrument* const instrument;
     juce::ValueTree* const groupsTree;
     const int index;
     juce::ValueTree groupTree;

@@ -8,10 +8,10 @@
 #include "engine/voices/VLMPESamplerVoice.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLWavePlayer.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
-VLMPESampler::VLMPESampler (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse, VLScopeBuffer& scopeRecordToUse,
-                            VLTuningManager& tuningManagerToUse, VLTempoManager& tempoManagerToUse)
+VLMPESampler::VLMPESampler (VLEngineHost& processorToUse, VLEngineInstrument& instrumentToUse, VLScopeBuffer& scopeRecordToUse,
+                            VLNoteTuning& tuningManagerToUse, VLTempoManager& tempoManagerToUse)
     : processor (processorToUse),
       instrument (instrumentToUse),
       scopeRecord (scopeRecordToUse),
@@ -84,7 +84,7 @@ void VLMPESampler::createWavePlayers (int firstIndex, int lastIndex, bool withGr
         player->getEffectChains().setDisableEffectsWhenNotInUse (disableEffectsWhenNotInUse);
 
         if (withGroupEffects)
-            for (auto* group : instrument.groups)
+            for (auto* group : instrument.getGroups())
                 player->updateGroupEffects (*group);
 
         const juce::ScopedLock sl (wavePlayerLock);
@@ -163,17 +163,17 @@ void VLMPESampler::clearAll()
 
 void VLMPESampler::rebuildFromInstrument()
 {
-    buses.getUnchecked (0)->effectsChain.rebuild (instrument.effectSettings);
+    buses.getUnchecked (0)->effectsChain.rebuild (instrument.getEffectSettings());
 
-    const auto numBusSettings = juce::jmin (instrument.busSettings.size(), numBuses - 1);
+    const auto numBusSettings = juce::jmin (instrument.getBusSettings().size(), numBuses - 1);
 
     for (int i = 0; i < numBusSettings; ++i)
-        buses.getUnchecked (i + 1)->effectsChain.rebuild (instrument.busSettings.getUnchecked (i)->effectSettings);
+        buses.getUnchecked (i + 1)->effectsChain.rebuild (instrument.getBusSettings().getUnchecked (i)->effectSettings);
 
     for (int i = numBusSettings + 1; i < numBuses; ++i)
         buses.getUnchecked (i)->effectsChain.rebuild();
 
-    globalModulationEngine.rebuild (instrument.modulatorsTree, getSampleRate(), VLModulationEngine::globalScope);
+    globalModulationEngine.rebuild (instrument.getModulatorsSection(), getSampleRate(), VLModulationEngine::globalScope);
     updateModulationDataShape();
 
     for (int i = 0; i < getNumVoices(); ++i)
@@ -191,7 +191,7 @@ std::vector<const VLGroup*> VLMPESampler::getGroupList() const
 {
     std::vector<const VLGroup*> groups;
 
-    for (auto* group : instrument.groups)
+    for (auto* group : instrument.getGroups())
         groups.push_back (group);
 
     return groups;
@@ -210,7 +210,7 @@ void VLMPESampler::rebuildPlayerEffects()
     }
 
     oscillatorPlayers.updateGroupEffects (groups);
-    oscillatorSounds.update (instrument.groups);
+    oscillatorSounds.update (instrument.getGroups());
 }
 
 void VLMPESampler::updateModulationDataShape()
@@ -261,7 +261,7 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 
     // A different rate reaches every global modulator; the rebuild keeps their state.
     if (newSampleRate > 0.0 && (int) newSampleRate != globalModulationEngine.getSampleRate())
-        globalModulationEngine.rebuild (instrument.modulatorsTree, newSampleRate, VLModulationEngine::globalScope);
+        globalModulationEngine.rebuild (instrument.getModulatorsSection(), newSampleRate, VLModulationEngine::globalScope);
 
     updateModulationDataShape();
 }

@@ -23,11 +23,11 @@
 #include <atomic>
 #include <memory>
 
-class VLAudioProcessor;
-class VLInstrument;
+class VLEngineHost;
+class VLEngineInstrument;
 struct VLScopeBuffer;
 class VLTempoManager;
-class VLTuningManager;
+class VLNoteTuning;
 class VLMPESamplerVoice;
 class VLWavePlayer;
 class VLExtraVoices;
@@ -82,8 +82,8 @@ public:
     static constexpr int streamingChunkSize = 32;
     static constexpr int autoModeBufferSize = 16384;
 
-    VLMPESampler (VLAudioProcessor& processor, VLInstrument& instrument, VLScopeBuffer& scopeRecord,
-                  VLTuningManager& tuningManager, VLTempoManager& tempoManager);
+    VLMPESampler (VLEngineHost& processor, VLEngineInstrument& instrument, VLScopeBuffer& scopeRecord,
+                  VLNoteTuning& tuningManager, VLTempoManager& tempoManager);
     ~VLMPESampler() override;
 
     //==============================================================================
@@ -274,9 +274,9 @@ public:
     void initPreloadBuffer (VLSamplerSound& zone);
 
     //==============================================================================
-    VLAudioProcessor& getProcessor() const noexcept     { return processor; }
-    VLInstrument& getInstrument() const noexcept        { return instrument; }
-    VLTuningManager& getTuningManager() const noexcept  { return tuningManager; }
+    VLEngineHost& getProcessor() const noexcept         { return processor; }
+    VLEngineInstrument& getInstrument() const noexcept  { return instrument; }
+    VLNoteTuning& getTuningManager() const noexcept     { return tuningManager; }
     VLTempoManager& getTempoManager() const noexcept    { return tempoManager; }
     const VLWaveformTables& getWaveformTables() const noexcept { return waveformTables; }
     Bus& getBus (int index) const noexcept              { return *buses.getUnchecked (index); }
@@ -318,10 +318,10 @@ private:
     void copyControllersToModulationEngine() noexcept;
     void notifyControllerListeners (int channel, int controller, int value);
 
-    VLAudioProcessor& processor;
-    VLInstrument& instrument;
+    VLEngineHost& processor;
+    VLEngineInstrument& instrument;
     VLScopeBuffer& scopeRecord;
-    VLTuningManager& tuningManager;
+    VLNoteTuning& tuningManager;
     VLTempoManager& tempoManager;
     const VLWaveformTables& waveformTables;
 

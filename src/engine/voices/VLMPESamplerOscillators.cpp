@@ -1,6 +1,6 @@
 #include "engine/voices/VLMPESampler.h"
 
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
 VLOscillatorPlayer* VLMPESampler::takeOscillatorPlayer() noexcept
 {
@@ -19,7 +19,7 @@ VLOscillatorPlayer* VLMPESampler::getOscillatorPlayer (int index) const noexcept
 
 void VLMPESampler::oscillatorSoundsChanged()
 {
-    oscillatorSounds.update (instrument.groups);
+    oscillatorSounds.update (instrument.getGroups());
 }
 
 void VLMPESampler::groupsChanged()

@@ -5,7 +5,7 @@
 #include "engine/voices/VLMPESamplerVoice.h"
 #include "engine/players/VLWavePlayer.h"
 #include "foundation/threads/VLMessageThread.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 #include "engine/voices/VLScopeBuffer.h"
 
 #include <algorithm>
@@ -49,8 +49,8 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
 
     processBusEffects (data);
-    VLBusRouting::routeBusesToOutputs (buses, instrument.busSettings, output, numSamples);
-    instrumentGain.process (output, numSamples, instrument.masterGain.load (std::memory_order_relaxed), data);
+    VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
+    instrumentGain.process (output, numSamples, instrument.getMasterGain(), data);
     renderedBlocks.fetch_add (1, std::memory_order_release);
 }
 
@@ -242,7 +242,7 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
 
     if (disableGlobalEffects.load (std::memory_order_relaxed))
     {
-        VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+        VLBusRouting::mixAuxBusesIntoMain (buses, instrument.getBusSettings(), numSamples);
         return;
     }
 
@@ -252,7 +252,7 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
         bus.effectsChain.process (bus.buffer, emptyMidi, data);
     }
 
-    VLBusRouting::mixAuxBusesIntoMain (buses, instrument.busSettings, numSamples);
+    VLBusRouting::mixAuxBusesIntoMain (buses, instrument.getBusSettings(), numSamples);
 
     auto& main = *buses.getUnchecked (0);
     main.effectsChain.process (main.buffer, emptyMidi, data);

@@ -5,7 +5,7 @@
 #include "engine/voices/VLMPESamplerVoice.h"
 #include "engine/players/VLWavePlayer.h"
 #include "foundation/logging/VLLogger.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
 void VLMPESampler::setEngineMode (int mode)
 {
@@ -173,7 +173,7 @@ bool VLMPESampler::needsWholeFile (const VLWaveCacheFile* file) const
 
 void VLMPESampler::initPreloadBuffers()
 {
-    for (auto* group : instrument.groups)
+    for (auto* group : instrument.getGroups())
     {
         for (int i = 0; i < group->samplerSounds.size(); ++i)
         {

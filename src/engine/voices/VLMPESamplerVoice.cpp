@@ -4,8 +4,9 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "engine/players/VLWavePlayer.h"
 #include "engine/voices/VLZoneIndex.h"
-#include "processor/core/VLAudioProcessor.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineHost.h"
+#include "engine/host/VLEngineInstrument.h"
+#include "engine/host/VLNoteTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,8 @@ VLSamplerSound* zoneOf (const VLWavePlayer& player) noexcept
 constexpr float maxFourteenBit = 16383.0f;
 } // namespace
 
-VLMPESamplerVoice::VLMPESamplerVoice (VLAudioProcessor& processorToUse, VLMPESampler& samplerToUse,
-                                      VLInstrument& instrumentToUse, int index)
+VLMPESamplerVoice::VLMPESamplerVoice (VLEngineHost& processorToUse, VLMPESampler& samplerToUse,
+                                      VLEngineInstrument& instrumentToUse, int index)
     : processor (processorToUse),
       sampler (samplerToUse),
       instrument (instrumentToUse),
@@ -46,7 +47,7 @@ bool VLMPESamplerVoice::isActive() const
 void VLMPESamplerVoice::noteStarted()
 {
     const auto note = currentlyPlayingNote;
-    const auto curved = processor.velocityPreprocessor.process (note.noteOnVelocity.as7BitInt());
+    const auto curved = processor.applyVelocityCurve (note.noteOnVelocity.as7BitInt());
     velocity = juce::MPEValue::from7BitInt (curved).asUnsignedFloat();
     releaseTriggered = false;
 
@@ -142,7 +143,7 @@ void VLMPESamplerVoice::notePitchbendChanged()
 void VLMPESamplerVoice::notePressureChanged()
 {
     const auto pressure = currentlyPlayingNote.pressure.as14BitInt();
-    modulationEngine.inputs.pressure = processor.mpeCurveSettings.applyPressureCurve (pressure);
+    modulationEngine.inputs.pressure = processor.applyPressureCurve (pressure);
     lastPressure = (float) pressure / maxFourteenBit;
     mpeInputsValid = true;
 }
@@ -150,7 +151,7 @@ void VLMPESamplerVoice::notePressureChanged()
 void VLMPESamplerVoice::noteTimbreChanged()
 {
     const auto timbre = currentlyPlayingNote.timbre.as14BitInt();
-    modulationEngine.inputs.timbre = processor.mpeCurveSettings.applyTimbreCurve (timbre);
+    modulationEngine.inputs.timbre = processor.applyTimbreCurve (timbre);
     lastTimbre = (float) timbre / maxFourteenBit;
     mpeInputsValid = true;
 }
@@ -163,11 +164,11 @@ void VLMPESamplerVoice::writeMpeInputs()
 
     inputs.midiChannel = currentlyPlayingNote.midiChannel;
     inputs.velocity = (float) velocity;
-    inputs.timbre = processor.mpeCurveSettings.applyTimbreCurve (timbre);
-    inputs.pressure = processor.mpeCurveSettings.applyPressureCurve (pressure);
+    inputs.timbre = processor.applyTimbreCurve (timbre);
+    inputs.pressure = processor.applyPressureCurve (pressure);
     lastTimbre = (float) timbre / maxFourteenBit;
     lastPressure = (float) pressure / maxFourteenBit;
-    mpeEnabledCopy = processor.mpeEnabled.load (std::memory_order_relaxed);
+    mpeEnabledCopy = processor.isMpeEnabled();
     inputs.mpeEnabled = mpeEnabledCopy;
     mpeInputsValid = true;
 }
@@ -175,7 +176,7 @@ void VLMPESamplerVoice::writeMpeInputs()
 //==============================================================================
 int VLMPESamplerVoice::getSelectionNote (int note) const
 {
-    if (! processor.selectSamplesBasedOnAdjustedTuning.load (std::memory_order_relaxed))
+    if (! processor.selectsSamplesByAdjustedTuning())
         return note;
 
     // Halves go to the even note, as the tuning table's neighbours would.
@@ -484,7 +485,7 @@ const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulati
             own->clear();
 
         auto& inputs = modulationEngine.inputs;
-        const auto mpeEnabled = processor.mpeEnabled.load (std::memory_order_relaxed);
+        const auto mpeEnabled = processor.isMpeEnabled();
 
         // Controller modulators of the voice read the engine's table as of this block.
         const auto& controllerTable = sampler.getGlobalModulationEngine().inputs.ccTable;
@@ -502,13 +503,13 @@ const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulati
 
         if (! mpeInputsValid || (float) timbre / maxFourteenBit != lastTimbre)
         {
-            inputs.timbre = processor.mpeCurveSettings.applyTimbreCurve (timbre);
+            inputs.timbre = processor.applyTimbreCurve (timbre);
             lastTimbre = (float) timbre / maxFourteenBit;
         }
 
         if (! mpeInputsValid || (float) pressure / maxFourteenBit != lastPressure)
         {
-            inputs.pressure = processor.mpeCurveSettings.applyPressureCurve (pressure);
+            inputs.pressure = processor.applyPressureCurve (pressure);
             lastPressure = (float) pressure / maxFourteenBit;
         }
 
@@ -553,7 +554,7 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
 void VLMPESamplerVoice::prepare()
 {
     modulationEngine.blockSize = sampler.getBlockSize();
-    modulationEngine.rebuild (instrument.modulatorsTree, getSampleRate(), VLModulationEngine::voiceScope);
+    modulationEngine.rebuild (instrument.getModulatorsSection(), getSampleRate(), VLModulationEngine::voiceScope);
     updateModulationDataShape();
 }
 

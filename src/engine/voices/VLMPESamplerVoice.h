@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-class VLAudioProcessor;
-class VLInstrument;
+class VLEngineHost;
+class VLEngineInstrument;
 class VLMPESampler;
 class VLOscillatorPlayer;
 class VLOscillatorSound;
@@ -45,7 +45,7 @@ public:
 
     enum TriggerType { attackTrigger = 1, releaseTrigger = 2, ccTrigger = 3 };
 
-    VLMPESamplerVoice (VLAudioProcessor& processor, VLMPESampler& sampler, VLInstrument& instrument, int voiceIndex);
+    VLMPESamplerVoice (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument, int voiceIndex);
     ~VLMPESamplerVoice() override;
 
     //==============================================================================
@@ -133,9 +133,9 @@ private:
     void writeMpeInputs();
     const SharedModulationData& selectModulationData (const SharedModulationData& globalData, int numSamples);
 
-    VLAudioProcessor& processor;
+    VLEngineHost& processor;
     VLMPESampler& sampler;
-    VLInstrument& instrument;
+    VLEngineInstrument& instrument;
 
     std::vector<VLWavePlayer*> activeWavePlayers;  // the pool holds the references
     std::vector<VLOscillatorPlayer*> activeOscillatorPlayers;

@@ -6,7 +6,7 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/players/VLOscillatorPlayer.h"
 #include "engine/oscillators/VLOscillatorSound.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/host/VLEngineInstrument.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "foundation/bindings/VLBinding.h"
 
-VLBinding::VLBinding (VLInstrument* instrumentToUse)
+VLBinding::VLBinding (VLTagResolver* instrumentToUse)
     : instrument (instrumentToUse),
       settings (std::make_shared<const VLBindingSettings>())
 {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "foundation/bindings/VLBindingSettings.h"
+#include "foundation/bindings/VLTagResolver.h"
 #include "foundation/threads/VLPublishedRecord.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-
-class VLInstrument;
 
 /** Mirrors one binding element of a preset: where its target lies, which
     parameter it sets and how a source value is translated on the way.
@@ -35,7 +34,7 @@ public:
     /** A binding with the defaults, not yet listening to anything. The
         instrument resolves tag names; it may be null, and then tag names
         resolve to no tags. */
-    explicit VLBinding (VLInstrument* instrument);
+    explicit VLBinding (VLTagResolver* instrument);
     VLBinding (const VLBinding& other);
     VLBinding& operator= (const VLBinding&) = delete;
     ~VLBinding() override;
@@ -65,7 +64,7 @@ public:
     void setTranslationTable (juce::Array<Point>&& points);
 
     /** The instrument whose tags the binding resolves; not owned. */
-    VLInstrument* const instrument;
+    VLTagResolver* const instrument;
 
     /** The binding's own preset element. */
     juce::ValueTree tree;

@@ -6,7 +6,6 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "foundation/parsing/VLValueParsers.h"
-#include "processor/instrument/VLInstrument.h"
 
 #include <cstdlib>
 

@@ -30,7 +30,7 @@ VLAudioBusSetting::Output& VLAudioBusSetting::Output::operator= (const Output& o
     return *this;
 }
 
-VLAudioBusSetting::VLAudioBusSetting (VLFileManager* fileManagerToUse, juce::UndoManager* undoManagerToUse, juce::ValueTree nodeToUse)
+VLAudioBusSetting::VLAudioBusSetting (VLResourcePathResolver* fileManagerToUse, juce::UndoManager* undoManagerToUse, juce::ValueTree nodeToUse)
     : fileManager (fileManagerToUse),
       undoManager (undoManagerToUse),
       node (std::move (nodeToUse))

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <memory>
 
-class VLFileManager;
-
 /** Mirrors one "bus" node of the preset's "buses" section: the bus volume,
     eight output routes and the bus's own effect settings.
 
@@ -34,7 +32,7 @@ public:
 
     /** Finds or creates (undoably) the node's "effects" child, reads the node's
         properties, builds the effect settings and listens to the node. */
-    VLAudioBusSetting (VLFileManager* fileManager, juce::UndoManager* undoManager, juce::ValueTree node);
+    VLAudioBusSetting (VLResourcePathResolver* fileManager, juce::UndoManager* undoManager, juce::ValueTree node);
     VLAudioBusSetting (const VLAudioBusSetting& other);
     VLAudioBusSetting& operator= (const VLAudioBusSetting&) = delete;
     ~VLAudioBusSetting() override;
@@ -42,7 +40,7 @@ public:
     /** Stores one property; no value is clamped and other properties are ignored. */
     void readProperty (const juce::Identifier& property, const juce::var& value);
 
-    VLFileManager* const fileManager;
+    VLResourcePathResolver* const fileManager;
     juce::UndoManager* const undoManager;
     juce::ValueTree node;
     juce::ValueTree effectsNode;

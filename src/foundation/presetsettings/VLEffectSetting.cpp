@@ -1,7 +1,6 @@
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/parsing/VLValueParsers.h"
-#include "processor/loading/VLFileManager.h"
 
 #include <cmath>
 
@@ -50,7 +49,7 @@ float clampedNumber (const juce::var& value, float low, float high)
 }
 } // namespace
 
-VLEffectSetting::VLEffectSetting (VLFileManager& fileManagerToUse, juce::ValueTree nodeToUse)
+VLEffectSetting::VLEffectSetting (VLResourcePathResolver& fileManagerToUse, juce::ValueTree nodeToUse)
     : fileManager (&fileManagerToUse),
       node (std::move (nodeToUse))
 {

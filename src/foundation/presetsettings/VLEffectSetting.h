@@ -1,10 +1,10 @@
 #pragma once
 
 #include "foundation/presetsettings/VLOrderedListenerList.h"
+#include "foundation/presetsettings/VLResourcePathResolver.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
-class VLFileManager;
 
 /** Mirrors one "effect" node of a preset as plain fields that the effect
     processors read. Parameters the node does not give hold -1 (unset); after
@@ -54,7 +54,7 @@ public:
     };
 
     /** Reads the node, applies the type's defaults, then listens to the node. */
-    VLEffectSetting (VLFileManager& fileManager, juce::ValueTree node);
+    VLEffectSetting (VLResourcePathResolver& fileManager, juce::ValueTree node);
     ~VLEffectSetting() override;
 
     void addListener (Listener* listener)       { listeners.add (listener); }
@@ -70,7 +70,7 @@ public:
     static int effectTypeFromKeyword (const juce::String& keyword);
 
     VLOrderedListenerList<Listener> listeners;
-    VLFileManager* const fileManager;
+    VLResourcePathResolver* const fileManager;
     juce::ValueTree node;
 
     int type = EffectType::none;

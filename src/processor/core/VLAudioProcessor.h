@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/host/VLEngineHost.h"
 #include "engine/voices/VLMPESampler.h"
 #include "engine/modulation/VLTempoManager.h"
 #include "engine/samples/VLWaveCache.h"
@@ -17,8 +18,10 @@
 /** The one audio processor of every deliverable. It owns the long-lived
     objects of the instrument (settings, preset tree, instrument model, file
     manager) and answers the host. Other subsystems reach these objects through
-    the processor reference they are given. */
-class VLAudioProcessor : public juce::AudioProcessor
+    the processor reference they are given; the engine reaches them through
+    VLEngineHost. */
+class VLAudioProcessor : public juce::AudioProcessor,
+                         public VLEngineHost
 {
 public:
     VLAudioProcessor();
@@ -82,6 +85,16 @@ public:
     /** Reads the MIDI set-up from the settings and gives it to the engine. */
     void applyMidiSettings();
     void configureMidiInput (const MidiInputSetup& setup);
+
+    //==============================================================================
+    // What the engine reaches of the members below.
+    VLWaveCache& getWaveCache() noexcept override;
+    VLPresetFiles& getPresetFiles() noexcept override;
+    int applyVelocityCurve (int velocity) const noexcept override;
+    int applyTimbreCurve (int timbre) const noexcept override;
+    int applyPressureCurve (int pressure) const noexcept override;
+    bool isMpeEnabled() const noexcept override;
+    bool selectsSamplesByAdjustedTuning() const noexcept override;
 
     //==============================================================================
     juce::UndoManager undoManager;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/host/VLEngineInstrument.h"
 #include "engine/voices/VLGroup.h"
 #include "engine/samples/VLSamplerSound.h"
 #include "engine/realtime/VLSharedSlot.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 class VLAudioProcessor;
+class VLFileManager;
 class VLMPESampler;
 class VLWaveCacheFile;
 
@@ -26,9 +28,11 @@ class VLWaveCacheFile;
     instrument-wide values.
 
     It listens to the preset root and turns structural edits into engine-side
-    objects. Everything here runs on the message thread unless a member says
-    otherwise. */
-class VLInstrument : public juce::ValueTree::Listener
+    objects, and gives the engine what it reads of the instrument through
+    VLEngineInstrument. Everything here runs on the message thread unless a
+    member says otherwise. */
+class VLInstrument : public VLEngineInstrument,
+                     public juce::ValueTree::Listener
 {
 public:
     using BindingList = juce::OwnedArray<VLBinding>;
@@ -61,11 +65,11 @@ public:
     int findTag (const juce::String& name) const;
 
     /** The tag at the index, or null for an index outside the list. */
-    VLSampleTag* getTag (int index) const noexcept;
+    VLSampleTag* getTag (int index) const noexcept override;
 
     /** The index of the tag with this name; a missing tag is created, with a
         new "tag" node appended to the tags section without undo. */
-    int findOrAddTag (const juce::String& name);
+    int findOrAddTag (const juce::String& name) override;
 
     /** Marks every key as not played by any sound. */
     void clearMappedKeys() noexcept;
@@ -80,7 +84,22 @@ public:
     VLSamplerSound::Ptr findSamplerSound (const juce::ValueTree& sampleElement) const;
 
     /** Releases the file from the sample-file cache unless a zone of some group still uses it. */
-    void releaseWaveCacheFileIfUnused (VLWaveCacheFile* file);
+    void releaseWaveCacheFileIfUnused (VLWaveCacheFile* file) override;
+
+    //==============================================================================
+    // What the engine reads of the members below.
+    juce::ValueTree getGroupsSection() const override;
+    juce::ValueTree getModulatorsSection() const override;
+    const juce::OwnedArray<VLGroup>& getGroups() const noexcept override;
+    const juce::Array<std::shared_ptr<VLEffectSetting>>& getEffectSettings() const noexcept override;
+    void addSoundWaitingToLoad (VLSamplerSound* zone) override;
+    void removeSoundWaitingToLoad (VLSamplerSound* zone) override;
+    void markKeyMapped (int note) noexcept override;
+    const juce::OwnedArray<VLAudioBusSetting>& getBusSettings() const noexcept override;
+    float getMasterGain() const noexcept override;
+    float getGlobalPan() const noexcept override;
+    float getGlobalTuning() const noexcept override;
+    std::shared_ptr<const BindingList> getVelocityBindings() const noexcept override;
 
     /** The bindings of a MIDI controller. A controller without bindings gives
         a new empty list, which is kept only when create is set. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/host/VLPresetFiles.h"
 #include "foundation/threads/TaskRunner.h"
 #include "processor/loading/VLLoadingProgress.h"
 
@@ -17,14 +18,14 @@ class VLSettings;
     where the loaded preset lives: the folder relative sample and resource
     paths resolve against, the sample folder and the URL it was loaded from.
     One exists per processor. */
-class VLFileManager
+class VLFileManager : public VLPresetFiles
 {
 public:
     VLFileManager (VLAudioProcessor& processor, VLSettings* settings);
-    ~VLFileManager();
+    ~VLFileManager() override;
 
     /** The sample folder: the value saved in the host state as "_samplePath". */
-    juce::String getSamplePath() const;
+    juce::String getSamplePath() const override;
 
     /** Makes the folder the sample folder and records it, undoably, as
         "_samplePath" of the processor's state tree. */
@@ -34,24 +35,24 @@ public:
         an image) names: looked up below the preset folder, then below the
         sample folder; an empty File when neither holds it. Backslashes count
         as separators. */
-    juce::File resolveResourcePath (const juce::String& relativePath) const;
+    juce::File resolveResourcePath (const juce::String& relativePath) const override;
 
     //==============================================================================
     /** The folder of the preset being loaded. Safe on any thread. */
-    juce::File getPresetFolder() const;
+    juce::File getPresetFolder() const override;
 
     /** What the current preset was loaded from. Safe on any thread. */
-    juce::URL getCurrentPresetUrl() const;
+    juce::URL getCurrentPresetUrl() const override;
 
     /** A sample file opened in this folder: it becomes the sample folder, and
         "_samplePath" of the state follows on the message thread, without an undo
         entry, since a load is no edit the user could undo. Safe on any thread. */
-    void sampleFolderFound (const juce::File& folder);
+    void sampleFolderFound (const juce::File& folder) override;
 
     //==============================================================================
     /** Queues one loading task per sound waiting for its sample on the "Sample Loading
         Thread"; with no sound waiting the run is complete at once. */
-    void beginSampleLoading();
+    void beginSampleLoading() override;
 
     /** Queues the task that ends a run, behind the sound tasks. */
     void queueSynthInitialisation (double startTimeMs);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "engine/host/VLNoteTuning.h"
+
 /** The processor's global tuning. Until scales and tuning masters are supported it is
     plain twelve-tone equal temperament with A4 = 440 Hz. */
-class VLTuningManager
+class VLTuningManager : public VLNoteTuning
 {
 public:
     VLTuningManager() = default;
 
-    /** The tuned pitch of a MIDI note as a fractional MIDI note number (69 = 440 Hz),
-        not a frequency: callers turn it into Hz as 440 * 2^((n - 69) / 12). */
-    float getTunedNoteNumber (int midiNote) const noexcept  { return static_cast<float> (midiNote); }
+    float getTunedNoteNumber (int midiNote) const noexcept override  { return static_cast<float> (midiNote); }
 };
