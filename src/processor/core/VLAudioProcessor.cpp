@@ -1,6 +1,7 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "effects/parameters/VLHostParameters.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/threads/VLMessageThread.h"
 
 namespace
 {
@@ -23,12 +24,21 @@ juce::AudioProcessor::BusesProperties VLAudioProcessor::makeBusesProperties()
 }
 
 VLAudioProcessor::VLAudioProcessor()
+    : VLAudioProcessor (Clock {})
+{
+}
+
+VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
     : juce::AudioProcessor (makeBusesProperties()),
+      clock (std::move (clockToUse)),
       parameterTree (*this, nullptr, presetRootType, {}),
       instrument (this, &undoManager, parameterTree.state),
       fileManager (*this, &pluginSettings)
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
+
+    if (juce::PluginHostType().isAbletonLive())
+        startupDeferralMs = 200;
 
     for (auto& parameter : VLHostParameters::create())
     {
@@ -37,17 +47,40 @@ VLAudioProcessor::VLAudioProcessor()
     }
 
     settings = pluginSettings.getUserSettings();
+    applyStoredSettings();
+
+    constructionTime = clock.millisecondCounter();
 
     instrument.bindSectionTrees();
-    applyStoredSettings();
+    sampler.rebuildFromInstrument();
+
+    fileManager.initialise();
+    onlineManager.initialise (*this);
+
+    // Calls posted from other threads later only copy the handle made here.
+    masterReference.getSharedPointer (this);
+    startTimer (100);
 }
 
 VLAudioProcessor::~VLAudioProcessor()
 {
+    // Host calls under way end first: one of them might itself wait for the message thread.
+    hostCalls.close();
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! VLMessageThread::isCurrentThread())
+        destructionLock = std::make_unique<juce::MessageManagerLock>();
+
+    // From here on no posted or delayed call reaches this processor.
+    masterReference.clear();
+    stopTimer();
+
+    onlineManager.detach();
+
     // No loading task may outlive the instrument, the sampler and the cache it works on.
     fileManager.cancelSampleLoading (1000);
 }
 
+//==============================================================================
 juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 {
     // JUCE's generic editor stands in until the instrument's own editor exists.
@@ -57,6 +90,13 @@ juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 juce::String VLAudioProcessor::getTitleText() const
 {
     return juce::String ("Vellichordium ") + VL_VERSION_STRING + " (" + getWrapperTypeDescription (wrapperType) + ")";
+}
+
+bool VLAudioProcessor::hasStartupDeferralPassed() const
+{
+    // Unsigned, so the difference stays right when the counter wraps.
+    const juce::uint32 elapsed = clock.millisecondCounter() - constructionTime;
+    return (float) elapsed > (float) startupDeferralMs;
 }
 
 bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -75,16 +115,29 @@ bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return true;
 }
 
+//==============================================================================
 void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    const VLHostCallGate::Call call (hostCalls);
+
+    if (! call.open() || sampleRate <= 0.0 || maximumBlockSize <= 0)
+        return;
+
     sampler.prepare (sampleRate, maximumBlockSize);
     refreshSampleBuffers();
     tempoManager.setSampleRate (sampleRate);
+    prepared = true;
 }
 
 void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
+
+    const VLHostCallGate::Call call (hostCalls);
+
+    // Before the first preparation the engine has no rate and no buffers to render with.
+    if (! call.open() || ! prepared)
+        return;
 
     // While a preset loads, the engine's zones and chains are being rebuilt.
     if (fileManager.progress.loading)
@@ -93,14 +146,101 @@ void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     sampler.renderNextBlockWithBuses (buffer, midiMessages, buffer.getNumSamples());
 }
 
-void VLAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void VLAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    const VLHostCallGate::Call call (hostCalls);
+
+    if (call.open())
+        fileManager.getStateInformation (destination);
 }
 
-void VLAudioProcessor::setStateInformation (const void*, int)
+void VLAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const VLHostCallGate::Call call (hostCalls);
+
+    if (call.open())
+        fileManager.setStateInformation (data, sizeInBytes);
 }
 
+void VLAudioProcessor::memoryWarningReceived()
+{
+    fileManager.unloadPreset (true, true);
+    listeners.call ([] (Listener& l) { l.lowMemoryWarning(); });
+}
+
+void VLAudioProcessor::deviceTokenRefreshed (const juce::String& token)
+{
+    if (token.isNotEmpty())
+        onlineManager.registerDeviceToken (token);
+}
+
+//==============================================================================
+void VLAudioProcessor::timerCallback()
+{
+    if (! loginRestoreScheduled && hasStartupDeferralPassed())
+    {
+        stopTimer();
+        loginRestoreScheduled = true;
+        scheduleLoginRestore();
+    }
+
+    if (randomNotesTestActive)
+        playNextRandomNote();
+}
+
+void VLAudioProcessor::scheduleLoginRestore()
+{
+    // 5 to 10 s after start-up, so that many instances of a project do not all ask at once.
+    const auto x = juce::jmin (random.nextFloat(), 0.99999988f);
+    const auto delayMs = (int) (x * 5000.0f + 5000.0f);
+
+    clock.callAfterDelay (delayMs, [processor = juce::WeakReference<VLAudioProcessor> (this)]
+    {
+        if (auto* p = processor.get())
+            p->onlineManager.restoreLoginSession();
+    });
+}
+
+void VLAudioProcessor::toggleRandomNotesTest()
+{
+    if (! randomNotesTestActive)
+    {
+        randomNotesTestActive = true;
+        recentTestNotes.fill (0);
+        startTimer (250);
+    }
+    else
+    {
+        randomNotesTestActive = false;
+        keyboardState.allNotesOff (1);
+        stopTimer();
+    }
+}
+
+void VLAudioProcessor::playNextRandomNote()
+{
+    keyboardState.noteOff (1, recentTestNotes.front(), 0.0f);
+    std::rotate (recentTestNotes.begin(), recentTestNotes.begin() + 1, recentTestNotes.end());
+
+    // Sounding notes are drawn again unless the instrument maps them. The draws are
+    // bounded: with every candidate held down and unmapped the last draw is taken.
+    int note = 0;
+
+    for (int draw = 0; draw < 1000; ++draw)
+    {
+        const auto step = random.nextInt (6);
+        const auto octave = random.nextInt (4);
+        note = randomTestScale[(size_t) step] + 12 * (3 + octave);
+
+        if (! keyboardState.isNoteOn (1, note) || instrument.mappedKeys[(size_t) note])
+            break;
+    }
+
+    recentTestNotes.back() = note;
+    keyboardState.noteOn (1, note, 100.0f / 127.0f);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     VLLogger::getInstance()->setLogLevel (VLLogger::detailLevel);

@@ -1,30 +1,66 @@
 #pragma once
 
+#include "effects/parameters/VLAudioParameterFloat.h"
 #include "engine/host/VLEngineHost.h"
-#include "engine/voices/VLMPESampler.h"
 #include "engine/modulation/VLTempoManager.h"
 #include "engine/samples/VLWaveCache.h"
-#include "effects/parameters/VLAudioParameterFloat.h"
-#include "foundation/settings/VLSettings.h"
-#include "processor/loading/VLFileManager.h"
-#include "processor/instrument/VLInstrument.h"
+#include "engine/voices/VLMPESampler.h"
 #include "engine/voices/VLScopeBuffer.h"
+#include "foundation/settings/VLSettings.h"
+#include "processor/core/VLHostCallGate.h"
+#include "processor/core/VLProcessWideServices.h"
+#include "processor/instrument/VLInstrument.h"
+#include "processor/loading/VLFileManager.h"
 #include "processor/tuning/VLTuningManager.h"
+#include "store/client/VLOnlineManager.h"
 #include "ui/browser/curves/VLMPECurveSettings.h"
 #include "ui/browser/curves/VLVelocityPreprocessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
-/** The one audio processor of every deliverable. It owns the long-lived
-    objects of the instrument (settings, preset tree, instrument model, file
-    manager) and answers the host. Other subsystems reach these objects through
-    the processor reference they are given; the engine reaches them through
-    VLEngineHost. */
+#include <array>
+#include <functional>
+
+/** The one audio processor of every deliverable. It owns the long-lived objects of the
+    instrument (settings, preset tree, instrument model, file manager, engine) and
+    answers the host. Other subsystems reach these objects through the processor
+    reference they are given; the engine reaches them through VLEngineHost.
+
+    Host calls (preparation, audio blocks, state) that arrive before the first
+    preparation or once destruction has begun do nothing. Destruction waits for host
+    calls under way, and when it runs off the message thread (a VST3 host on Linux may
+    do that) it holds the message thread, so no timer or posted call of this processor
+    runs while its members go. */
 class VLAudioProcessor : public juce::AudioProcessor,
-                         public VLEngineHost
+                         public VLEngineHost,
+                         private juce::Timer,
+                         public juce::PushNotifications::Listener
 {
 public:
+    /** Where the processor takes the time from, and how it calls back later; tests give their own. */
+    struct Clock
+    {
+        std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+        std::function<void (int, std::function<void()>)> callAfterDelay
+            = [] (int milliseconds, std::function<void()> call) { juce::Timer::callAfterDelay (milliseconds, std::move (call)); };
+    };
+
+    /** Told on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The host or the system reported memory pressure; the preset has been unloaded. */
+        virtual void lowMemoryWarning() {}
+
+        /** The MIDI-learn target or the MIDI bindings changed. */
+        virtual void midiLearnChanged() {}
+    };
+
     VLAudioProcessor();
+    explicit VLAudioProcessor (Clock clock);
     ~VLAudioProcessor() override;
 
     static constexpr int numAuxOutputs = 16;
@@ -55,10 +91,34 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Unloads the preset and tells the listeners. */
+    void memoryWarningReceived() override;
+
+    /** A push-notification token for the store; an empty one is ignored. */
+    void deviceTokenRefreshed (const juce::String& token) override;
+
     //==============================================================================
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
+
     /** "Vellichordium", the version and the running deliverable in brackets, such as
         "Vellichordium 1.23.5 (VST3)": the name shown before any preset is loaded. */
     juce::String getTitleText() const;
+
+    /** Whether the start-up deferral is over: host state received until then waits, and
+        so does the initial preset. 500 ms from construction, 200 ms in Ableton Live. */
+    bool hasStartupDeferralPassed() const;
+
+    /** Starts or stops playing random notes of a scale on the on-screen keyboard, one every 250 ms. */
+    void toggleRandomNotesTest();
+
+    bool isRandomNotesTestActive() const noexcept   { return randomNotesTestActive; }
+
+    /** The start-up timer's step: schedules the login restore once the deferral is over
+        and plays the random-notes test. Public so tests can tick it by hand. */
+    void timerCallback() override;
 
     //==============================================================================
     /** Applies the stored plug-in-wide settings: the cached flags, the engine's mode,
@@ -97,8 +157,37 @@ public:
     bool selectsSamplesByAdjustedTuning() const noexcept override;
 
     //==============================================================================
+private:
+    // Destroyed last: a destruction that runs off the message thread holds the message
+    // thread until every member is gone.
+    std::unique_ptr<juce::MessageManagerLock> destructionLock;
+    VLProcessWideServices::User processWideServices;
+    const Clock clock;
+
+public:
+    // The editor's size and screen outlive the editor, so a reopened one looks the same.
+    int lastEditorWidth = 812, lastEditorHeight = 375;
+    int mainViewWidth = 812, mainViewHeight = 375;
+    int currentScreen = 1;              // 1 main view, 2 library browser, 3 preset editor
+
     juce::UndoManager undoManager;
+    juce::MidiKeyboardState keyboardState;
     VLScopeBuffer scopeBuffer;
+
+    /** Closed first when destruction begins; host calls from then on return at once. */
+    VLHostCallGate hostCalls;
+    bool isShuttingDown() const noexcept            { return hostCalls.isClosed(); }
+
+    VLOnlineManager onlineManager { *this };
+    VLWaveCache waveCache { this };
+    VLSettings pluginSettings { "Vellichordium.xml" };
+    juce::PropertiesFile* settings = nullptr;
+
+    juce::Random random;
+    int startupDeferralMs = 500;
+
+    // The engine's players hold the tuning and tempo objects from their construction on,
+    // so both are made before the engine and go after it.
     VLTuningManager tuningManager;
     VLTempoManager tempoManager;
     VLVelocityPreprocessor velocityPreprocessor;
@@ -108,13 +197,13 @@ public:
     std::atomic<bool> mpeEnabled { false };
     std::atomic<bool> selectSamplesBasedOnAdjustedTuning { false };
 
-    VLWaveCache waveCache { this };
-    VLSettings pluginSettings { "Vellichordium.xml" };
-    juce::PropertiesFile* settings = nullptr;
     VLMPESampler sampler { *this, instrument, scopeBuffer, tuningManager, tempoManager };
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
     VLFileManager fileManager;
+
+    juce::uint32 constructionTime = 0;
+    bool loginRestoreScheduled = false;
 
     /** "Main Volume", "Main Tuning" and the 32 generic parameters, in host order; owned by the base. */
     juce::Array<VLAudioParameterFloat*> hostParameters;
@@ -122,6 +211,19 @@ public:
 private:
     static BusesProperties makeBusesProperties();
 
+    void scheduleLoginRestore();
+    void playNextRandomNote();
+
+    juce::ListenerList<Listener> listeners;
+
+    std::atomic<bool> prepared { false };
+
+    // Notes the random-notes test started, oldest first; 0 for none.
+    std::array<int, 15> recentTestNotes {};
+    bool randomNotesTestActive = false;
+    static constexpr std::array<int, 7> randomTestScale { 0, 2, 4, 5, 7, 9, 11 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VLAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLAudioProcessor)
 };
 

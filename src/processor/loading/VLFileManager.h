@@ -2,28 +2,113 @@
 
 #include "engine/host/VLPresetFiles.h"
 #include "foundation/threads/TaskRunner.h"
+#include "processor/loading/VLFileManagerHeadlessDelegate.h"
+#include "processor/loading/VLFileOpenResult.h"
 #include "processor/loading/VLLoadingProgress.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class VLAudioProcessor;
+class VLDatabase;
 class VLInstrument;
 class VLSamplerSound;
 class VLSettings;
 
-/** Turns preset files and stored state into a loaded instrument and knows
-    where the loaded preset lives: the folder relative sample and resource
-    paths resolve against, the sample folder and the URL it was loaded from.
-    One exists per processor. */
-class VLFileManager : public VLPresetFiles
+/** Turns preset files, libraries and stored host state into a loaded instrument, and
+    knows where the loaded preset lives: the folder relative sample and resource paths
+    resolve against, the sample folder and the URL it was loaded from. It owns the record
+    of the current load (its progress and messages) and the "Sample Loading Thread".
+
+    It reaches the user interface only through its delegate and tells its listeners about
+    loads. Its timer loads the initial preset once the processor's start-up deferral is
+    over. One exists per processor; everything but the members marked otherwise runs on
+    the message thread. */
+class VLFileManager : public VLPresetFiles,
+                      private juce::Timer
 {
 public:
-    VLFileManager (VLAudioProcessor& processor, VLSettings* settings);
+    /** Told about the library folder and about loads, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void sampleLibraryDirectoryChanged (const juce::File& /*newFolder*/) {}
+        virtual void sampleLibraryLoadingBegins (const juce::String& /*name*/) {}
+        virtual void presetLoaded() {}
+        virtual void sampleLibraryLoadingEnds() {}
+    };
+
+    /** The settings and the database may be null (tools, tests); so may the delegate,
+        which selects the headless one. The timer does not run until initialise(). */
+    VLFileManager (VLAudioProcessor& processor, VLSettings* settings,
+                   VLDatabase* database = nullptr, VLFileManagerDelegate* delegate = nullptr);
     ~VLFileManager() override;
 
+    /** The start-up step the processor runs once: the preset name shows the title, the
+        sample-library folder is resolved, the timer starts and the messages are emptied. */
+    void initialise();
+
+    /** Resolves the sample-library folder, its status and the default library bundle from the settings. */
+    void initialiseSampleLibraryDirectory();
+
+    /** At the first timer tick after the start-up deferral: applies host state that arrived
+        meanwhile, or else opens the default library when nothing else is loaded. */
+    void loadInitialPreset();
+
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
+
+    VLFileManagerDelegate& getDelegate() noexcept   { return *delegate; }
+
+    VLLoadingProgress& getProgress() noexcept   { return progress; }
+
+    /** Appends an error line for the loading dialog. Safe on any thread. */
+    void addLoadingMessage (const juce::String& text);
+
+    //==============================================================================
+    /** Makes the preset the current one: the running load is cancelled, the preset tree
+        replaced, the instrument and the engine rebuilt and its samples queued for loading.
+        Returns false, changing nothing else, when the XML is null or not a preset. */
+    bool loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, const juce::URL& presetUrl, const juce::URL& canonicalUrl,
+                           const juce::Array<juce::URL>& libraryPresets, const juce::String& name,
+                           const juce::File& folder, int loadOrigin);
+
+    /** Empties the engine; optionally the preset tree and the loading progress too. */
+    void unloadPreset (bool resetTree, bool resetProgress);
+
+    /** Reads one preset file and hands it to loadStateFromXML. */
+    VLFileOpenResult loadPresetFromUrl (const juce::URL& presetUrl, const juce::URL& canonicalUrl,
+                                        const juce::Array<juce::URL>& libraryPresets, bool reloadFromState, int loadOrigin);
+
+    /** Opens a library folder: one preset is loaded, several are offered through the delegate. */
+    VLFileOpenResult openSampleLibrary (const juce::URL& folderUrl, const juce::URL& libraryUrl, bool install,
+                                        bool reloadFromState, int loadOrigin);
+
+    /** Refills libraryPresetUrls with the presets of a library folder, in search order. */
+    void collectLibraryPresets (const juce::File& folder);
+
+    //==============================================================================
+    /** The preset tree as XML; without the state attributes every attribute whose name
+        begins with "_" is removed from the root and the ten levels below it. */
+    std::unique_ptr<juce::XmlElement> createStateXml (bool withStateAttributes);
+
+    /** The host state: the state still waiting to be applied, if any, else the current preset. */
+    void getStateInformation (juce::MemoryBlock& destination);
+
+    /** Takes host state on any thread. During the start-up deferral it waits for the timer;
+        afterwards it is applied on the message thread. */
+    void setStateInformation (const void* data, int sizeInBytes);
+
+    /** Applies the waiting host state once the start-up deferral is over. */
+    void loadStateInformationAsNeeded();
+
+    //==============================================================================
     /** The sample folder: the value saved in the host state as "_samplePath". */
     juce::String getSamplePath() const override;
 
@@ -37,7 +122,6 @@ public:
         as separators. */
     juce::File resolveResourcePath (const juce::String& relativePath) const override;
 
-    //==============================================================================
     /** The folder of the preset being loaded. Safe on any thread. */
     juce::File getPresetFolder() const override;
 
@@ -60,18 +144,46 @@ public:
     /** Lets every queued task return at once, waits for the running one and drops the queue. */
     void cancelSampleLoading (int timeoutMs);
 
-    VLLoadingProgress& getProgress() noexcept   { return progress; }
+    /** The timer's step: the initial preset once the start-up deferral is over, then
+        nothing until a load restarts it. Public so tests can tick it by hand. */
+    void timerCallback() override;
+
+    using juce::Timer::isTimerRunning;
+    using juce::Timer::getTimerInterval;
+
+    //==============================================================================
+    juce::Value presetName;                 // the current preset's name, shown by the editor
+    juce::Value hasLibraryPresets;          // libraryPresetUrls is not empty
+    juce::Value currentPresetIsFavorite;
 
     juce::File samplePath;
     juce::File presetFolder;    // the working folder until the first load
+    juce::File defaultLibraryBundle;
+
+    VLLoadingProgress progress;
+
     VLAudioProcessor& processor;
     VLInstrument& instrument;
+    VLDatabase* database;
     VLSettings* settings;
+
     juce::URL libraryUrl;           // the file the current preset was loaded from
     juce::URL libraryCanonicalUrl;  // the URL the preset's library is known under
 
-    VLLoadingProgress progress;
     TaskRunner loadingThread { "Sample Loading Thread" };
+
+    juce::File sampleLibraryFolder;
+    juce::File defaultSampleLibraryFolder;
+    int sampleLibraryId = -1;
+    int currentPresetId = -1;
+    juce::Array<juce::URL> libraryPresetUrls;
+
+    /** The start-up load is no longer due: the timer has handed over to loadInitialPreset,
+        or host state arrived after the deferral. Host state may arrive on a host's thread. */
+    std::atomic<bool> initialPresetStarted { false };
+
+    static constexpr int startupTimerIntervalMs = 500;
+    static constexpr int loadTimerIntervalMs = 100;
 
 private:
     /** Runs a function on the message thread; a pending call dies with its owner. */
@@ -87,9 +199,22 @@ private:
     void initializeSynthBasedonPreset (double startTimeMs);
     void recordSamplePathInState();
 
+    /** Runs the function on the message thread: at once when already there, else later,
+        unless this file manager has gone by then. */
+    void callOnMessageThread (std::function<void (VLFileManager&)> function);
+
+    juce::ListenerList<Listener> listeners;
+    VLFileManagerHeadlessDelegate headlessDelegate;
+    VLFileManagerDelegate* delegate;        // never null
+
+    juce::CriticalSection stateInformationLock;
+    std::unique_ptr<juce::XmlElement> stateInformationXml;
+    bool stateInformationApplied = false;
+
     mutable juce::CriticalSection folderLock;
     MessageThreadCall samplePathRecorder { [this] { recordSamplePathInState(); } };
     MessageThreadCall completionMessage { [this] { if (! progress.cancelRequested) progress.markComplete(); } };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VLFileManager)
     JUCE_DECLARE_NON_COPYABLE (VLFileManager)
 };
