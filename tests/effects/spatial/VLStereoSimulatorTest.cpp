@@ -1,4 +1,4 @@
-#include "../timebased/VLTimeEffectTestSupport.h"
+#include "VLTimeEffectTestSupport.h"
 #include "effects/spatial/VLStereoSimulatorProcessor.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 

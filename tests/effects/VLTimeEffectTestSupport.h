@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../VLEffectTestSupport.h"
+#include "VLEffectTestSupport.h"
 
 #include <memory>
 
