@@ -1,4 +1,5 @@
 #include "VLPluginHost.h"
+#include "VLX11WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +90,28 @@ EditorWindow::EditorWindow (juce::AudioPluginInstance& instance)
 EditorWindow::~EditorWindow()
 {
     clearContentComponent();
+}
+
+juce::Image EditorWindow::captureEditorFromDisplay() const
+{
+    if (editor == nullptr)
+        return {};
+
+    const auto area = getLocalArea (editor, editor->getLocalBounds());
+    const auto width = area.getWidth(), height = area.getHeight();
+    const auto pixels = readX11WindowPixels ((unsigned long) (juce::pointer_sized_uint) getWindowHandle(),
+                                             area.getX(), area.getY(), width, height);
+
+    if (width <= 0 || height <= 0 || pixels.size() != (size_t) width * (size_t) height)
+        return {};
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+    auto pixel = pixels.begin();
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000u | *pixel++));
+
+    return image;
 }
 } // namespace vltest

@@ -49,6 +49,10 @@ public:
 
     juce::AudioProcessorEditor* getEditor() const noexcept  { return editor; }
 
+    /** What the display shows of the editor: the plug-in's own drawing, which goes into a
+        window of its own inside this one. A null image when there is none to read. */
+    juce::Image captureEditorFromDisplay() const;
+
 private:
     juce::AudioProcessorEditor* editor = nullptr;
 };

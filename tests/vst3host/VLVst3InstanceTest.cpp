@@ -2,8 +2,11 @@
 // host sees them through the VST3 interfaces.
 
 #include "VLPluginHost.h"
+#include "VLUITestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -18,6 +21,17 @@ juce::AudioProcessor::BusesLayout layoutWith (juce::AudioChannelSet main, int au
         layout.outputBuses.add (bus == auxBus ? aux : juce::AudioChannelSet::disabled());
 
     return layout;
+}
+
+int countColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
 }
 
 class Vst3Instance : public ::testing::Test
@@ -137,6 +151,21 @@ TEST_F (Vst3Instance, TheEditorOpensAndClosesAgainAndAgain)
         EXPECT_GT (window->getEditor()->getHeight(), 0);
 
         PluginHost::pump (50);
+
+        if (round == 0)
+        {
+            // The plug-in draws on its own message thread; wait until its drawing shows.
+            juce::Image shown;
+            const auto drawn = PluginHost::pumpUntil ([&]
+            {
+                shown = window->captureEditorFromDisplay();
+                return countColours (shown) > 2;
+            }, 5000);
+
+            vltest::ui::saveScreenshot (shown, "vst3host", "editor");
+            EXPECT_TRUE (drawn) << "the editor's area shows " << countColours (shown) << " colours";
+        }
+
         window.reset();
         PluginHost::pump (20);
     }
