@@ -49,6 +49,18 @@ void Plan::execute() const noexcept
         fftwf_execute (plan);
 }
 
+void Plan::executeRealForward (float* in, fftwf_complex* out) const noexcept
+{
+    if (plan != nullptr)
+        fftwf_execute_dft_r2c (plan, in, out);
+}
+
+void Plan::executeRealInverse (fftwf_complex* in, float* out) const noexcept
+{
+    if (plan != nullptr)
+        fftwf_execute_dft_c2r (plan, in, out);
+}
+
 void Plan::destroy()
 {
     if (plan != nullptr)

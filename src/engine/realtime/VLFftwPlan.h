@@ -55,6 +55,12 @@ public:
     bool isValid() const noexcept { return plan != nullptr; }
     void execute() const noexcept;
 
+    /** Runs the plan on other arrays of its size, which must be fftwf_malloc'd like
+        the planned ones, so one plan can serve many users. Only for a realForward or
+        a realInverse plan respectively. */
+    void executeRealForward (float* in, fftwf_complex* out) const noexcept;
+    void executeRealInverse (fftwf_complex* in, float* out) const noexcept;
+
 private:
     explicit Plan (fftwf_plan p) : plan (p) {}
     void destroy();
