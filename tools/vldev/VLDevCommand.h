@@ -28,3 +28,4 @@ VLDevCommand makeZonesCommand();
 VLDevCommand makeRenderOscillatorCommand();
 VLDevCommand makeRenderZoneCommand();
 VLDevCommand makeUnrollCommand();
+VLDevCommand makeTuningCommand();

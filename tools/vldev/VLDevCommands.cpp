@@ -10,7 +10,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeZonesCommand(),
         makeRenderOscillatorCommand(),
         makeRenderZoneCommand(),
-        makeUnrollCommand()
+        makeUnrollCommand(),
+        makeTuningCommand()
     };
 
     return commands;

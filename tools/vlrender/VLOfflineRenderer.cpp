@@ -67,6 +67,8 @@ VLOfflineRenderer::VLOfflineRenderer()
 
     processor->mpeEnabled = false;
     processor->selectSamplesBasedOnAdjustedTuning = false;
+    // A tuning master running on this machine must not retune the render.
+    processor->tuningManager.setMtsClientEnabled (false);
 }
 
 VLOfflineRenderer::~VLOfflineRenderer()

@@ -18,6 +18,8 @@ void VLAudioProcessor::applyStoredSettings()
 
     VLCurveSettingsStorage::loadVelocitySettings (velocityPreprocessor, *settings);
     VLCurveSettingsStorage::loadMpeSettings (mpeCurveSettings, *settings);
+
+    tuningManager.setMtsClientEnabled (settings->getBoolValue ("mtsClientEnabled", true));
 }
 
 void VLAudioProcessor::applyEngineSettings()
