@@ -1,6 +1,6 @@
 #include "VLDevCommand.h"
 
-#include "processor/VLTuningManager.h"
+#include "processor/tuning/VLTuningManager.h"
 
 #include <locale>
 #include <sstream>
