@@ -5,8 +5,8 @@
 
 #include "VLBenchSupport.h"
 
-#include "effects/convolution/FFTConvolverUtilities.h"
 #include "effects/convolution/TwoStageFFTConvolver.h"
+#include "effects/convolution/VLConvolutionProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -38,20 +38,13 @@ std::vector<float> makeInput (int length)
     return input;
 }
 
-// The tail partition the convolution effect uses for this block and response.
-size_t tailBlockFor (size_t head, size_t responseLength)
-{
-    const auto rest = responseLength > head ? fftconvolver::nextPowerOf2 (responseLength - head) : 0;
-    return std::min<size_t> (8192, std::max (head, rest));
-}
-
 struct Scene
 {
     explicit Scene (benchmark::State& state)
         : blockSize ((int) state.range (1)),
           ir (makeRoomResponse ((int) std::lround (vlbench::sampleRate * (double) state.range (0) / 1000.0))),
           input (makeInput (blockSize)),
-          tailBlock (tailBlockFor ((size_t) blockSize, ir.size()))
+          tailBlock ((size_t) VLConvolutionProcessor::getStageSizes (blockSize, (int) ir.size()).tail)
     {
     }
 

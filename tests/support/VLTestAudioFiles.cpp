@@ -42,6 +42,29 @@ bool writeAudioFile (const juce::File& file, const AudioFileSpec& spec)
     return written == spec.frames;
 }
 
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, int sampleRate)
+{
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = samples.getNumChannels();
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+
+    if (handle == nullptr)
+        return false;
+
+    std::vector<float> interleaved ((size_t) samples.getNumSamples() * (size_t) info.channels);
+
+    for (int frame = 0; frame < samples.getNumSamples(); ++frame)
+        for (int channel = 0; channel < info.channels; ++channel)
+            interleaved[(size_t) (frame * info.channels + channel)] = samples.getSample (channel, frame);
+
+    const auto written = sf_writef_float (handle, interleaved.data(), samples.getNumSamples());
+    sf_close (handle);
+    return written == samples.getNumSamples();
+}
+
 DecodedAudio decodeAudioFile (const juce::File& file)
 {
     DecodedAudio decoded;

@@ -21,6 +21,9 @@ struct AudioFileSpec
 /** Writes a file of deterministic, channel-distinct content. Returns false on failure. */
 bool writeAudioFile (const juce::File& file, const AudioFileSpec& spec);
 
+/** Writes the samples as a 32-bit float WAV file. Returns false on failure. */
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, int sampleRate);
+
 /** The file as libsndfile decodes it: one row per channel. */
 struct DecodedAudio
 {

@@ -43,6 +43,19 @@ void FFTConvolver::reset()
     inputBufferFill = 0;
 }
 
+void FFTConvolver::clearHistory() noexcept
+{
+    for (auto& segment : segments)
+        segment.setZero();
+
+    preMultiplied.setZero();
+    conv.setZero();
+    overlap.setZero();
+    inputBuffer.setZero();
+    inputBufferFill = 0;
+    current = 0;
+}
+
 bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse, size_t irLength)
 {
     reset();

@@ -35,6 +35,9 @@ public:
     /** Frees everything: silence until the next init. */
     void reset();
 
+    /** Forgets the input heard so far and keeps the response. Allocates nothing. */
+    void clearHistory() noexcept;
+
     size_t getBlockSize() const noexcept     { return blockSize; }
     size_t getSegmentCount() const noexcept  { return segCount; }
 

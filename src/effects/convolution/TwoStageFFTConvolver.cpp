@@ -23,6 +23,23 @@ void TwoStageFFTConvolver::reset()
     tailInputFill = 0;
     precalculatedPos = 0;
     backgroundProcessingInput.resize (0);
+    secondTailHistoryStale = false;
+    clearSecondTailHistory = false;
+}
+
+void TwoStageFFTConvolver::clearHistory() noexcept
+{
+    headConvolver.clearHistory();
+    tailConvolver0.clearHistory();
+    tailOutput0.setZero();
+    tailPrecalculated0.setZero();
+    tailPrecalculated.setZero();
+    tailInput.setZero();
+    tailInputFill = 0;
+    precalculatedPos = 0;
+
+    // The second tail convolver and its output may be in use by the tail computation.
+    secondTailHistoryStale = tailPrecalculated.size() > 0;
 }
 
 bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* impulseResponse, size_t irLength)
@@ -120,6 +137,14 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
         if (tailPrecalculated.size() > 0 && tailInputFill == tailBlockSize)
         {
             waitForTailProcessing();
+
+            if (secondTailHistoryStale)
+            {
+                tailOutput.setZero();
+                clearSecondTailHistory = true;
+                secondTailHistoryStale = false;
+            }
+
             tailPrecalculated.swap (tailOutput);
             backgroundProcessingInput.copyFrom (tailInput);
             startTailProcessing();
@@ -146,6 +171,12 @@ void TwoStageFFTConvolver::waitForTailProcessing()
 
 void TwoStageFFTConvolver::processSecondTail()
 {
+    if (clearSecondTailHistory)
+    {
+        tailConvolver.clearHistory();
+        clearSecondTailHistory = false;
+    }
+
     tailConvolver.process (backgroundProcessingInput.get(), tailOutput.get(), tailBlockSize);
 }
 } // namespace fftconvolver

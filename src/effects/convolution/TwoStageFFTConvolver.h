@@ -36,6 +36,11 @@ public:
     /** Frees everything: silence until the next init. */
     void reset();
 
+    /** Forgets the input heard so far and keeps the response, so that a new note
+        starts without the last one's tail. Allocates nothing. The second tail's own
+        history goes at the next tail block, when its computation is in hand again. */
+    void clearHistory() noexcept;
+
     size_t getHeadBlockSize() const noexcept    { return headBlockSize; }
     size_t getTailBlockSize() const noexcept    { return tailBlockSize; }
     bool hasFirstTail() const noexcept          { return tailPrecalculated0.size() > 0; }
@@ -68,5 +73,8 @@ private:
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
     Buffer backgroundProcessingInput;
+
+    bool secondTailHistoryStale = false;    // the output under way was computed before clearHistory
+    bool clearSecondTailHistory = false;    // read by the tail computation, wherever it runs
 };
 } // namespace fftconvolver

@@ -1,4 +1,5 @@
 #include "effects/framework/VLEffectFactory.h"
+#include "effects/convolution/VLConvolutionProcessor.h"
 #include "effects/filters/VLEQProcessor.h"
 #include "effects/filters/VLFilterProcessor.h"
 #include "effects/dynamics/VLGainProcessor.h"
@@ -38,6 +39,7 @@ std::unique_ptr<VLModulatableProcessorBase> create (std::shared_ptr<VLEffectSett
         case VLEffectSetting::EffectType::reverb:           return std::make_unique<VLReverbProcessor> (std::move (setting));
         case VLEffectSetting::EffectType::stereoSimulator:  return std::make_unique<VLStereoSimulatorProcessor> (std::move (setting));
         case VLEffectSetting::EffectType::pitchShift:       return std::make_unique<VLStkPitchShiftProcessor> (std::move (setting));
+        case VLEffectSetting::EffectType::convolution:      return std::make_unique<VLConvolutionProcessor> (std::move (setting));
         default:                                return {};
     }
 }
@@ -61,6 +63,7 @@ bool isProcessorForType (const VLModulatableProcessorBase& processor, int effect
         case VLEffectSetting::EffectType::reverb:           return dynamic_cast<const VLReverbProcessor*> (&processor) != nullptr;
         case VLEffectSetting::EffectType::stereoSimulator:  return dynamic_cast<const VLStereoSimulatorProcessor*> (&processor) != nullptr;
         case VLEffectSetting::EffectType::pitchShift:       return dynamic_cast<const VLStkPitchShiftProcessor*> (&processor) != nullptr;
+        case VLEffectSetting::EffectType::convolution:      return dynamic_cast<const VLConvolutionProcessor*> (&processor) != nullptr;
         default:                                return false;
     }
 }
