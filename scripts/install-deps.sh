@@ -10,7 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libasound2-dev libjack-jackd2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
-    libstk-dev libfftw3-dev libsqlite3-dev
+    libstk-dev libfftw3-dev libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev sndfile-tools sox xvfb xauth
     planetblupi-music-midi
