@@ -75,6 +75,19 @@ std::vector<std::string> querySqlite (const std::string& fileName, const std::st
     return rows;
 }
 
+void execSqlite (const std::string& fileName, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open (fileName.c_str(), &db);
+    char* error = nullptr;
+
+    if (sqlite3_exec (db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        ADD_FAILURE() << sql << ": " << (error != nullptr ? error : sqlite3_errmsg (db));
+
+    sqlite3_free (error);
+    sqlite3_close (db);
+}
+
 namespace
 {
 std::string text (const juce::String& s)         { return "'" + s.toStdString() + "'"; }

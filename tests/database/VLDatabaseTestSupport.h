@@ -37,6 +37,9 @@ void createAllTables (VLLibraryStorage& storage);
     returns the rows as "a|b|c" texts (NULL as "NULL"). Fails the test on an error. */
 std::vector<std::string> querySqlite (const std::string& fileName, const std::string& sql);
 
+/** Runs statements on a file (created when missing) through a connection of its own. */
+void execSqlite (const std::string& fileName, const std::string& sql);
+
 /** Every field of a record as text, for comparisons with readable failures. */
 std::string describe (const VLSampleLibraryRecord&);
 std::string describe (const VLPresetRecord&);

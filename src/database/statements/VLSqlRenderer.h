@@ -37,6 +37,8 @@ public:
     /** Throws the ORM error "Table has no primary key column" for a table without a key. */
     std::string renderSelectById (const VLTableDescription& table) const;
     std::string renderInsert (const VLTableDescription& table) const;
+    /** An INSERT that writes the key too, for rows that must keep the key they had. */
+    std::string renderInsertWithKey (const VLTableDescription& table) const;
     std::string renderUpdate (const VLTableDescription& table) const;
     /** Throws the ORM error "Column not found" for a table without a key. */
     std::string renderRemove (const VLTableDescription& table) const;

@@ -70,6 +70,17 @@ std::string VLSqlRenderer::renderInsert (const VLTableDescription& table) const
     return head + "(" + names + ") VALUES (" + renderValueList (table) + ")";
 }
 
+std::string VLSqlRenderer::renderInsertWithKey (const VLTableDescription& table) const
+{
+    std::string placeholders;
+
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+
+    return "INSERT INTO " + quoteIdentifier (table.name) + " (" + joinColumns (table, false, true) + ") VALUES ("
+           + placeholders + ")";
+}
+
 std::string VLSqlRenderer::renderUpdate (const VLTableDescription& table) const
 {
     const auto* key = table.findPrimaryKey();

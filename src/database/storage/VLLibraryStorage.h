@@ -6,6 +6,7 @@
 #include "database/sql/VLStorageErrors.h"
 #include "database/statements/VLSqlRenderer.h"
 #include "database/storage/VLPreparedStatement.h"
+#include "database/storage/VLSchemaSyncResult.h"
 #include "database/storage/VLStorageConnection.h"
 
 #include <functional>
@@ -68,6 +69,13 @@ public:
                                 std::vector<VLTableColumnInfo>& storageColumns,
                                 std::vector<VLTableColumnInfo>& databaseColumns);
 
+    // Bringing the file's tables in line with the schema -----------------------------------
+    /** Creates missing tables, appends missing columns and rebuilds tables whose columns
+        differ, keeping every row and key; all in one write transaction, so a failure
+        rolls everything back and throws, leaving the file as it was. A file that already
+        has the schema is only read. Tables the schema does not declare are never touched. */
+    VLSchemaSyncResults syncSchema();
+
     // The six statement kinds, over any record type of the schema ---------------------------
     /** The rows matching the clauses, in the order SQLite returns them. */
     template <typename Record>
@@ -80,6 +88,10 @@ public:
     /** Inserts every column but the key; returns the key SQLite gave the row. */
     template <typename Record>
     int insert (const Record& record);
+
+    /** Inserts every column, the key included (for rows carried over from an older file). */
+    template <typename Record>
+    void insertKeepingKey (const Record& record);
 
     /** Writes every column but the key into the row with the record's key. */
     template <typename Record>
@@ -144,6 +156,15 @@ public:
     void updateSetting (const VLSettingRecord& record);
 
 private:
+    struct TableComparison;
+
+    TableComparison compareTableSchema (const VLTableDescription& table, sqlite3* db);
+    VLSchemaSyncResult syncTable (const VLTableDescription& table, sqlite3* db);
+    void appendColumn (sqlite3* db, const std::string& tableName, const VLColumnDescription& column);
+    void rebuildTable (sqlite3* db, const VLTableDescription& table, const TableComparison& comparison);
+    void copyCommonColumns (sqlite3* db, const std::string& source, const std::string& destination,
+                            const VLTableDescription& table, const TableComparison& comparison);
+
     const VLTableDescription& findTable (const std::type_index& recordType) const;
     static void readRow (const VLTableDescription& table, void* record, sqlite3_stmt* statement);
     static void bindColumns (const VLTableDescription& table, const void* record, VLBindCursor& cursor, bool keyLast);
@@ -201,6 +222,19 @@ int VLLibraryStorage::insert (const Record& record)
     bindColumns (table, &record, binder, false);
     statement.stepToEnd();
     return lastInsertRowId (statement);
+}
+
+template <typename Record>
+void VLLibraryStorage::insertKeepingKey (const Record& record)
+{
+    const auto& table = findTable (typeid (Record));
+    VLPreparedStatement statement (*connection, renderer.renderInsertWithKey (table));
+    VLBindCursor binder (statement.get());
+
+    for (const auto& column : table.columns)
+        column.bind (&record, binder);
+
+    statement.stepToEnd();
 }
 
 template <typename Record>

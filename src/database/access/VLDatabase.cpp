@@ -1,0 +1,299 @@
+#include "database/access/VLDatabase.h"
+
+#include "database/schema/VLLibrarySchema.h"
+#include "foundation/files/VLFolders.h"
+#include "foundation/logging/VLLogger.h"
+#include "foundation/threads/VLMessageThread.h"
+
+namespace
+{
+constexpr int workerStopTimeoutMs = 1000;
+
+template <typename Record>
+juce::Array<Record> toArray (const std::vector<Record>& rows)
+{
+    juce::Array<Record> array;
+    array.ensureStorageAllocated ((int) rows.size());
+
+    for (const auto& row : rows)
+        array.add (row);
+
+    return array;
+}
+} // namespace
+
+VLDatabase::VLDatabase (SampleLibraryFolderSource sampleLibraryFolder)
+    : VLDatabase (std::move (sampleLibraryFolder), getDefaultDatabaseFile())
+{
+}
+
+VLDatabase::VLDatabase (SampleLibraryFolderSource sampleLibraryFolder, const juce::File& file, int timeoutMs)
+    : sampleLibraryFolderSource (std::move (sampleLibraryFolder)),
+      databaseFile (file),
+      busyTimeoutMs (timeoutMs)
+{
+    selfReference = this;
+    openDatabase();
+}
+
+VLDatabase::~VLDatabase()
+{
+    // The rebuild stops between entries when asked; nothing here ends a thread by force.
+    worker.stopAndClear (workerStopTimeoutMs);
+
+    // A search-index writer on another thread finishes first.
+    {
+        const juce::ScopedLock rl (rebuildLock);
+    }
+
+    const juce::ScopedLock sl (storageLock);
+    storage.reset();
+}
+
+juce::File VLDatabase::getDefaultDatabaseFile()
+{
+    return getUserDataFolder().getChildFile ("SampleLibrary.db");
+}
+
+bool VLDatabase::openDatabase()
+{
+    const juce::ScopedLock sl (storageLock);
+
+    if (initialised)
+        return true;
+
+    storage = std::make_unique<VLLibraryStorage> (databaseFile.getFullPathName().toStdString(), makeLibraryTables(),
+                                                  busyTimeoutMs);
+
+    // Rows a table replacement could lose. A missing table or column only means there are
+    // none to keep (a new file, or one from an older version), so nothing is logged here.
+    std::vector<VLSampleLibraryRecord> libraries;
+    std::vector<VLProductRecord> products;
+
+    try
+    {
+        libraries = storage->selectAllSampleLibraries();
+        products = storage->selectAllProducts();
+    }
+    catch (const std::exception&)
+    {
+    }
+
+    try
+    {
+        const auto results = storage->syncSchema();
+        restoreRowsIntoEmptyTables (results, libraries, products);
+        initialised = true;
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        VLLogger::getInstance()->logError ("VLDatabase::openDatabase(): the library database \""
+                                           + databaseFile.getFullPathName() + "\" cannot be used: SQLite error: "
+                                           + juce::String (e.what()));
+    }
+
+    storage.reset();
+    return false;
+}
+
+void VLDatabase::restoreRowsIntoEmptyTables (const VLSchemaSyncResults& results,
+                                             const std::vector<VLSampleLibraryRecord>& libraries,
+                                             const std::vector<VLProductRecord>& products)
+{
+    // Only a table that was replaced and holds no rows now lost any; a rebuild that kept
+    // its rows needs nothing, and writing them again would list them twice. The rows go
+    // back with their own keys, so presets keep pointing at their libraries.
+    if (results.at ("products") == tableReplaced && storage->selectAllProducts().empty())
+        for (const auto& product : products)
+            storage->insertKeepingKey (product);
+
+    if (results.at ("sample_libraries") == tableReplaced && storage->selectAllSampleLibraries().empty())
+        for (const auto& library : libraries)
+            storage->insertKeepingKey (library);
+}
+
+void VLDatabase::logStorageError (const juce::String& message) const
+{
+    VLLogger::getInstance()->logInfo (message);
+}
+
+// Listeners ------------------------------------------------------------------------------------
+void VLDatabase::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void VLDatabase::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void VLDatabase::notifyEntryAdded (int rowId)
+{
+    if (VLMessageThread::isCurrentThread())
+    {
+        listeners.call ([rowId] (Listener& l) { l.entryAdded (rowId); });
+        return;
+    }
+
+    // Without a message manager there is no message thread to tell.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([database = selfReference, rowId]
+    {
+        if (auto* d = database.get())
+            d->listeners.call ([rowId] (Listener& l) { l.entryAdded (rowId); });
+    });
+}
+
+void VLDatabase::notifyFavoritesChanged()
+{
+    if (VLMessageThread::isCurrentThread())
+    {
+        listeners.call ([] (Listener& l) { l.favoritesChanged(); });
+        return;
+    }
+
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([database = selfReference]
+    {
+        if (auto* d = database.get())
+            d->listeners.call ([] (Listener& l) { l.favoritesChanged(); });
+    });
+}
+
+// Products --------------------------------------------------------------------------------------
+VLProductRecord VLDatabase::getProductByProductId (int productId)
+{
+    return withStorage (VLProductRecord(), [productId] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectProductsWithProductId (productId);
+        return rows.empty() ? VLProductRecord() : rows.front();
+    });
+}
+
+juce::Array<VLProductRecord> VLDatabase::getAllProducts()
+{
+    return withStorage (juce::Array<VLProductRecord>(), [] (VLLibraryStorage& s) { return toArray (s.selectAllProducts()); });
+}
+
+int VLDatabase::addOrUpdateProduct (int productId, const juce::String& name, const juce::URL& coverArtUrl,
+                                    VLVersionNumber latestVersion, VLVersionNumber downloadedVersion,
+                                    const juce::String& shortDescription, const juce::String& longDescription, float price,
+                                    const juce::String& publisherName, int publisherId, juce::int64 releaseDate,
+                                    const juce::URL& onlineUrl, const juce::String& installationDirectory,
+                                    bool preserveArchiveHierarchy, int sortOrder)
+{
+    if (productId < 0)
+        return -1;
+
+    // The existing row is read under the same lock as the write, so another thread cannot
+    // insert the same product in between.
+    return withStorage (-1, [&] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectProductsWithProductId (productId);
+        auto product = rows.empty() ? VLProductRecord() : rows.front();
+        const auto exists = ! rows.empty();
+
+        product.productId = productId;
+
+        const auto takeText = [] (juce::String& field, const juce::String& value) { if (value.isNotEmpty()) field = value; };
+        const auto takeUrl = [] (juce::URL& field, const juce::URL& value) { if (value.toString (false).isNotEmpty()) field = value; };
+        const auto takeVersion = [] (VLVersionNumber& field, VLVersionNumber value) { if (! value.isZero()) field = value; };
+
+        takeText (product.name, name);
+        takeUrl (product.coverArtUrl, coverArtUrl);
+        takeText (product.shortDescription, shortDescription);
+        takeText (product.longDescription, longDescription);
+        takeText (product.publisherName, publisherName);
+        takeText (product.installationDirectory, installationDirectory);
+        takeUrl (product.onlineUrl, onlineUrl);
+        takeVersion (product.latestVersion, latestVersion);
+        takeVersion (product.downloadedVersion, downloadedVersion);
+
+        if (price != -1.0f)
+            product.price = price;
+
+        if (publisherId != -1)
+            product.publisherId = publisherId;
+
+        if (releaseDate != 0)
+            product.releaseDate = releaseDate;
+
+        product.preserveArchiveHierarchy = preserveArchiveHierarchy;
+        product.sortOrder = sortOrder;
+
+        if (exists)
+            s.updateProduct (product);
+        else
+            s.insertProduct (product);
+
+        return productId;
+    });
+}
+
+bool VLDatabase::removeProduct (const VLProductRecord& product)
+{
+    return withStorage (false, [&product] (VLLibraryStorage& s)
+    {
+        s.removeProductRow (product.id);
+        return true;
+    });
+}
+
+bool VLDatabase::removeProductByProductId (int productId)
+{
+    const auto product = getProductByProductId (productId);
+    return product.id != -1 && removeProduct (product);
+}
+
+// Temporary folders -------------------------------------------------------------------------------
+VLTempDirectoryRecord VLDatabase::findTempDirectory (const juce::String& path)
+{
+    return withStorage (VLTempDirectoryRecord(), [&path] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectTempDirectoriesWithPath (path.toStdString());
+        return rows.empty() ? VLTempDirectoryRecord() : rows.front();
+    });
+}
+
+bool VLDatabase::addTempDirectory (const juce::String& path)
+{
+    return withStorage (false, [&path] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectTempDirectoriesWithPath (path.toStdString());
+        const auto now = juce::Time::currentTimeMillis();
+
+        if (! rows.empty())
+        {
+            auto row = rows.front();
+            row.createdAt = now;
+            s.updateTempDirectory (row);
+        }
+        else
+        {
+            s.insertTempDirectory ({ -1, path, now });
+        }
+
+        return true;
+    });
+}
+
+juce::Array<VLTempDirectoryRecord> VLDatabase::getAllTempDirectories()
+{
+    return withStorage (juce::Array<VLTempDirectoryRecord>(),
+                        [] (VLLibraryStorage& s) { return toArray (s.selectAllTempDirectories()); });
+}
+
+bool VLDatabase::removeTempDirectory (int tempDirectoryId)
+{
+    return withStorage (false, [tempDirectoryId] (VLLibraryStorage& s)
+    {
+        s.removeTempDirectoryRow (tempDirectoryId);
+        return true;
+    });
+}
