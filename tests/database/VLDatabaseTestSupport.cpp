@@ -53,6 +53,8 @@ std::vector<std::string> querySqlite (const std::string& fileName, const std::st
         return rows;
     }
 
+    sqlite3_busy_timeout (db, 10000); // the database's worker may be writing
+
     char* error = nullptr;
     sqlite3_exec (db, sql.c_str(), [] (void* context, int count, char** values, char**) -> int
     {
@@ -79,6 +81,7 @@ void execSqlite (const std::string& fileName, const std::string& sql)
 {
     sqlite3* db = nullptr;
     sqlite3_open (fileName.c_str(), &db);
+    sqlite3_busy_timeout (db, 10000);
     char* error = nullptr;
 
     if (sqlite3_exec (db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)

@@ -1,5 +1,6 @@
 #include "database/access/VLDatabase.h"
 
+#include "database/access/VLRecordArrays.h"
 #include "database/schema/VLLibrarySchema.h"
 #include "foundation/files/VLFolders.h"
 #include "foundation/logging/VLLogger.h"
@@ -8,18 +9,6 @@
 namespace
 {
 constexpr int workerStopTimeoutMs = 1000;
-
-template <typename Record>
-juce::Array<Record> toArray (const std::vector<Record>& rows)
-{
-    juce::Array<Record> array;
-    array.ensureStorageAllocated ((int) rows.size());
-
-    for (const auto& row : rows)
-        array.add (row);
-
-    return array;
-}
 } // namespace
 
 VLDatabase::VLDatabase (SampleLibraryFolderSource sampleLibraryFolder)
@@ -166,6 +155,16 @@ void VLDatabase::notifyFavoritesChanged()
     });
 }
 
+void VLDatabase::notifySampleLibraryRemoved (int sampleLibraryId)
+{
+    listeners.call ([sampleLibraryId] (Listener& l) { l.sampleLibraryRemoved (sampleLibraryId); });
+}
+
+void VLDatabase::notifyPresetRemoved (int presetId)
+{
+    listeners.call ([presetId] (Listener& l) { l.presetRemoved (presetId); });
+}
+
 // Products --------------------------------------------------------------------------------------
 VLProductRecord VLDatabase::getProductByProductId (int productId)
 {
@@ -178,7 +177,7 @@ VLProductRecord VLDatabase::getProductByProductId (int productId)
 
 juce::Array<VLProductRecord> VLDatabase::getAllProducts()
 {
-    return withStorage (juce::Array<VLProductRecord>(), [] (VLLibraryStorage& s) { return toArray (s.selectAllProducts()); });
+    return withStorage (juce::Array<VLProductRecord>(), [] (VLLibraryStorage& s) { return toRecordArray (s.selectAllProducts()); });
 }
 
 int VLDatabase::addOrUpdateProduct (int productId, const juce::String& name, const juce::URL& coverArtUrl,
@@ -286,7 +285,7 @@ bool VLDatabase::addTempDirectory (const juce::String& path)
 juce::Array<VLTempDirectoryRecord> VLDatabase::getAllTempDirectories()
 {
     return withStorage (juce::Array<VLTempDirectoryRecord>(),
-                        [] (VLLibraryStorage& s) { return toArray (s.selectAllTempDirectories()); });
+                        [] (VLLibraryStorage& s) { return toRecordArray (s.selectAllTempDirectories()); });
 }
 
 bool VLDatabase::removeTempDirectory (int tempDirectoryId)

@@ -75,6 +75,96 @@ public:
     /** Held by every writer of the search index for its whole run; taken before the storage lock. */
     juce::CriticalSection& getRebuildLock() noexcept { return rebuildLock; }
 
+    // Sample libraries (a row per library folder or archive, found by its file URL) -----------
+    /** The row with that key; a record with id -1 (and "Not found" logged) when there is none. */
+    VLSampleLibraryRecord getSampleLibrary (int sampleLibraryId);
+    /** The first row with exactly this file URL, or a record with id -1. */
+    VLSampleLibraryRecord getSampleLibraryByFileUrl (const juce::URL& fileUrl);
+    juce::Array<VLSampleLibraryRecord> getSampleLibrariesForProduct (const juce::String& productId);
+    /** The rows whose file URL contains the text (compared like LIKE: ASCII case ignored). */
+    juce::Array<VLSampleLibraryRecord> findSampleLibrariesMatchingUrl (const juce::String& text);
+    /** Ordered by name, ignoring the case of ASCII letters. */
+    juce::Array<VLSampleLibraryRecord> getAllSampleLibraries();
+    juce::Array<VLSampleLibraryRecord> getFavoriteSampleLibraries();
+
+    /** Inserts a row for a new file URL (telling entryAdded), or, for a known one, writes a
+        non-empty bookmark and product id only. Returns the row's key, or -1. */
+    int insertOrUpdateSampleLibraryRow (const juce::String& name, const juce::URL& fileUrl, const juce::String& productId,
+                                        const juce::MemoryBlock& bookmark, const juce::URL& coverArtUrl,
+                                        VLVersionNumber version);
+    /** Registers a library folder: merges its product row, its info file and the arguments
+        (name and product id are updated from the info file), writes the merged values back
+        into the info file and the product row, then inserts or refreshes the library row. */
+    int addOrUpdateSampleLibrary (const juce::File& folder, juce::String& name, juce::String& productId,
+                                  VLVersionNumber version);
+    bool renameSampleLibrary (int sampleLibraryId, const juce::String& name);
+    bool setSampleLibraryProductId (int sampleLibraryId, const juce::String& productId);
+    bool setSampleLibraryBookmark (int sampleLibraryId, const juce::MemoryBlock& bookmark);
+    bool setSampleLibraryFileUrl (int sampleLibraryId, const juce::URL& fileUrl);
+    /** Flips the favourite flag and tells favoritesChanged; a record with id -1 when there is no such row. */
+    VLSampleLibraryRecord toggleSampleLibraryFavorite (int sampleLibraryId);
+    /** Deletes the row (its presets stay) and tells sampleLibraryRemoved. */
+    bool removeSampleLibrary (int sampleLibraryId);
+
+    /** Removes the rows of the libraries that are the folder itself or lie inside it (the
+        file URL equals the folder's, or starts with it and "/", compared exactly). An empty
+        folder is refused. */
+    bool removeSampleLibrariesInFolder (const juce::File& folder);
+    /** As removeSampleLibrariesInFolder, but only the rows whose library no longer exists on disk. */
+    bool removeMissingSampleLibraries (const juce::File& folder);
+    /** Re-points the rows of the libraries in oldFolder (as above) to the same place in newFolder. */
+    bool updateMovedSampleLibraries (const juce::File& oldFolder, const juce::File& newFolder);
+    /** Re-points the rows of the presets in oldFolder to newFolder, so that a moved or renamed
+        folder keeps its presets' favourites. */
+    bool updateMovedPresets (const juce::File& oldFolder, const juce::File& newFolder);
+
+    // Presets (a row per preset file, found by its file URL) -----------------------------------
+    VLPresetRecord getPreset (int presetId);
+    VLPresetRecord getPresetByFileUrl (const juce::URL& fileUrl);
+    juce::Array<VLPresetRecord> getPresetsOfSampleLibrary (int sampleLibraryId);
+    juce::Array<VLPresetRecord> getFavoritePresets();
+    /** Inserts a row for a new file URL (telling entryAdded) or refreshes the known one's
+        bookmark, product id and library. Returns the row's key; -1 for an empty URL or a
+        failed write. */
+    int addOrUpdatePreset (const juce::String& name, const juce::URL& fileUrl, int sampleLibraryId,
+                           const juce::String& productId, const juce::MemoryBlock& bookmark);
+    /** Registers a preset file: makes sure its library row (when its folder is a library)
+        and its product row exist, then its own row. */
+    int addPresetFile (const juce::File& presetFile, const juce::String& presetName, juce::String& libraryName,
+                       int& sampleLibraryId, juce::String& productId);
+    VLPresetRecord togglePresetFavorite (int presetId);
+    /** Deletes the row and tells presetRemoved. */
+    void removePreset (int presetId);
+
+    // Search index: two generations of the sample-library folder's folders (kind 0),
+    // libraries (1) and presets (2); readers use the one named by "current_index". --------------
+    static constexpr int searchIndexDepth = 10;
+
+    int getCurrentSearchIndex();
+    bool setCurrentSearchIndex (int generation);
+    void clearSearchIndexGeneration (int generation);
+    /** The new entry's key, or -1. */
+    int addSearchIndexEntry (int generation, const juce::File& path, const juce::String& name, int kind);
+    bool removeFromSearchIndex (int generation, const juce::File& path);
+    /** Records the folder's children, and theirs down to the depth, into a generation. */
+    void indexFolder (int generation, const juce::File& folder, int depth, const juce::String& productId);
+    /** Records the presets inside a library folder (no entries for its sub-folders). */
+    void indexSampleLibraryFolder (int generation, const juce::File& folder, int depth, int sampleLibraryId,
+                                   const juce::String& productId);
+    /** indexFolder into the current generation, ten levels deep, under the rebuild lock. */
+    void indexFolderInCurrentIndex (const juce::File& folder, const juce::String& productId);
+    /** Fills the other generation from the sample-library folder on the worker, then makes it current. */
+    void rebuildSearchIndexAsync();
+    /** Replaces the entry of oldPath by one for path (a folder's contents are indexed too),
+        in the current generation, under the rebuild lock. */
+    void addPresetToSearchIndex (const juce::File& oldPath, const juce::File& path, const juce::String& name, int kind);
+    /** The current generation's entries of a kind inside the folder (the folder itself or
+        below it) whose name contains the text (ASCII case ignored), ordered by name. */
+    juce::Array<VLSearchIndexRecord> search (const juce::String& text, int kind, const juce::File& folder);
+    /** The preset whose path follows (precedes) the given one in byte order; an empty File at either end. */
+    juce::File findNextPresetPath (const juce::File& current);
+    juce::File findPreviousPresetPath (const juce::File& current);
+
     // Products ---------------------------------------------------------------------------------
     /** The row of a store product, or a record with id -1. */
     VLProductRecord getProductByProductId (int productId);
@@ -109,6 +199,17 @@ private:
     Result withStorage (Result failureValue, Operation&& operation);
 
     void logStorageError (const juce::String& message) const;
+    void notifySampleLibraryRemoved (int sampleLibraryId);
+    void notifyPresetRemoved (int presetId);
+
+    /** The library rows whose file URL is the folder's or lies below it, compared exactly. */
+    std::vector<VLSampleLibraryRecord> selectSampleLibrariesInFolder (VLLibraryStorage& s, const juce::File& folder);
+
+    struct IndexWalk;
+    void indexFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth, const juce::String& productId);
+    void indexSampleLibraryFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth,
+                                   int sampleLibraryId, const juce::String& productId);
+    void rebuildSearchIndex (const juce::File& sampleLibraryFolder);
     void restoreRowsIntoEmptyTables (const VLSchemaSyncResults& results,
                                      const std::vector<VLSampleLibraryRecord>& libraries,
                                      const std::vector<VLProductRecord>& products);

@@ -1,0 +1,281 @@
+#include "database/access/VLDatabase.h"
+
+#include "database/access/VLFolderMatch.h"
+#include "database/access/VLRecordArrays.h"
+#include "database/search/VLSearchIndexNames.h"
+#include "foundation/logging/VLLogger.h"
+#include "foundation/library/VLLibraryInfoFile.h"
+
+#include <filesystem>
+#include <set>
+
+namespace
+{
+const char* const currentIndexName = "current_index";
+
+std::string pathText (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+/** Whether the index walk should end now: the worker running a rebuild was asked to stop. */
+bool walkShouldEnd()
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+} // namespace
+
+/** What one walk of the folders remembers: the real folders it has entered, so that a
+    symbolic link back up the tree (or twice to one place) is not followed again. */
+struct VLDatabase::IndexWalk
+{
+    std::set<std::string> enteredFolders;
+
+    /** False when the folder's real location was entered before. */
+    bool enter (const juce::File& folder)
+    {
+        std::error_code error;
+        const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return enteredFolders.insert (error ? folder.getFullPathName().toStdString() : real.string()).second;
+    }
+};
+
+// Generations ------------------------------------------------------------------------------------
+int VLDatabase::getCurrentSearchIndex()
+{
+    const juce::ScopedLock sl (storageLock);
+
+    const auto stored = withStorage (std::optional<int> { 1 }, [] (VLLibraryStorage& s) -> std::optional<int>
+    {
+        const auto rows = s.selectSettingsWithName (currentIndexName);
+
+        if (rows.empty())
+            return std::nullopt;
+
+        // A value that is not a number reads as 0: nothing is found until the next rebuild.
+        return (int) std::strtol (rows.front().value.c_str(), nullptr, 10);
+    });
+
+    if (stored)
+        return *stored;
+
+    setCurrentSearchIndex (1);
+    return 1;
+}
+
+bool VLDatabase::setCurrentSearchIndex (int generation)
+{
+    return withStorage (false, [generation] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectSettingsWithName (currentIndexName);
+        const auto value = std::to_string (generation);
+
+        if (rows.empty())
+        {
+            s.insertSetting ({ -1, currentIndexName, value });
+        }
+        else
+        {
+            auto row = rows.front();
+            row.value = value;
+            s.updateSetting (row);
+        }
+
+        return true;
+    });
+}
+
+void VLDatabase::clearSearchIndexGeneration (int generation)
+{
+    withStorage (false, [generation] (VLLibraryStorage& s)
+    {
+        s.removeSearchIndexGeneration (generation);
+        return true;
+    });
+}
+
+int VLDatabase::addSearchIndexEntry (int generation, const juce::File& path, const juce::String& name, int kind)
+{
+    return withStorage (-1, [&] (VLLibraryStorage& s)
+    {
+        return s.insertSearchIndexEntry ({ 0, generation, pathText (path), name.toStdString(), kind });
+    });
+}
+
+bool VLDatabase::removeFromSearchIndex (int generation, const juce::File& path)
+{
+    return withStorage (false, [&] (VLLibraryStorage& s)
+    {
+        s.removeSearchIndexEntries (generation, pathText (path));
+        return true;
+    });
+}
+
+// Walking the folders --------------------------------------------------------------------------------
+void VLDatabase::indexFolder (int generation, const juce::File& folder, int depth, const juce::String& productId)
+{
+    IndexWalk walk;
+    walk.enter (folder);
+    indexFolder (walk, generation, folder, depth, productId);
+}
+
+void VLDatabase::indexSampleLibraryFolder (int generation, const juce::File& folder, int depth, int sampleLibraryId,
+                                           const juce::String& productId)
+{
+    IndexWalk walk;
+    walk.enter (folder);
+    indexSampleLibraryFolder (walk, generation, folder, depth, sampleLibraryId, productId);
+}
+
+void VLDatabase::indexFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth,
+                              const juce::String& productId)
+{
+    for (const auto& child : getIndexedChildren (folder))
+    {
+        if (walkShouldEnd())
+            return;
+
+        const auto name = getSearchIndexName (child);
+
+        if (child.existsAsFile() && isPresetFile (child))
+        {
+            juce::String libraryName, presetProductId (productId);
+            int sampleLibraryId = -1;
+            addPresetFile (child, name, libraryName, sampleLibraryId, presetProductId);
+            addSearchIndexEntry (generation, child, name, 2);
+        }
+        else if (isSampleLibraryFolder (child))
+        {
+            auto libraryName = name;
+            auto libraryProductId = productId;
+            const auto sampleLibraryId = addOrUpdateSampleLibrary (child, libraryName, libraryProductId, {});
+            addSearchIndexEntry (generation, child, libraryName, 1);
+
+            // An archive gets its row and its entry and nothing more.
+            if (child.isDirectory() && depth > 0 && walk.enter (child))
+                indexSampleLibraryFolder (walk, generation, child, depth - 1, sampleLibraryId, libraryProductId);
+        }
+        else if (child.isDirectory())
+        {
+            addSearchIndexEntry (generation, child, name, 0);
+
+            if (depth > 0 && walk.enter (child))
+                indexFolder (walk, generation, child, depth - 1, productId);
+        }
+    }
+}
+
+void VLDatabase::indexSampleLibraryFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth,
+                                           int sampleLibraryId, const juce::String& productId)
+{
+    // Inside a library only its presets are listed, not its sub-folders.
+    for (const auto& child : getIndexedChildren (folder))
+    {
+        if (walkShouldEnd())
+            return;
+
+        if (child.existsAsFile() && isPresetFile (child))
+        {
+            const auto name = getSearchIndexName (child);
+            juce::String libraryName, presetProductId (productId);
+            auto libraryId = sampleLibraryId;
+            addPresetFile (child, name, libraryName, libraryId, presetProductId);
+            addSearchIndexEntry (generation, child, name, 2);
+        }
+        else if (child.isDirectory() && depth > 0 && walk.enter (child))
+        {
+            indexSampleLibraryFolder (walk, generation, child, depth - 1, sampleLibraryId, productId);
+        }
+    }
+}
+
+void VLDatabase::indexFolderInCurrentIndex (const juce::File& folder, const juce::String& productId)
+{
+    // Serialised with the rebuild, so the entries are not lost when it switches generations.
+    const juce::ScopedLock rl (rebuildLock);
+    indexFolder (getCurrentSearchIndex(), folder, searchIndexDepth, productId);
+}
+
+void VLDatabase::rebuildSearchIndexAsync()
+{
+    const auto folder = sampleLibraryFolderSource != nullptr ? sampleLibraryFolderSource() : juce::File();
+    worker.addTask ([this, folder] { rebuildSearchIndex (folder); });
+}
+
+void VLDatabase::rebuildSearchIndex (const juce::File& sampleLibraryFolder)
+{
+    const juce::ScopedLock rl (rebuildLock);
+
+    const auto next = getCurrentSearchIndex() == 1 ? 2 : 1;
+    clearSearchIndexGeneration (next);
+    indexFolder (next, sampleLibraryFolder, searchIndexDepth, {});
+
+    // A rebuild stopped half way leaves the old generation current.
+    if (! walkShouldEnd())
+        setCurrentSearchIndex (next);
+}
+
+void VLDatabase::addPresetToSearchIndex (const juce::File& oldPath, const juce::File& path, const juce::String& name, int kind)
+{
+    const juce::ScopedLock rl (rebuildLock);
+    const auto generation = getCurrentSearchIndex();
+
+    // The old path goes first, so an entry is never listed twice.
+    removeFromSearchIndex (generation, oldPath);
+
+    if (addSearchIndexEntry (generation, path, name, kind) < 0)
+    {
+        VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
+        return;
+    }
+
+    if (kind == 0)
+        indexFolder (generation, path, searchIndexDepth, {});
+}
+
+// Reading ------------------------------------------------------------------------------------------
+juce::Array<VLSearchIndexRecord> VLDatabase::search (const juce::String& text, int kind, const juce::File& folder)
+{
+    const auto folderText = pathText (folder);
+
+    if (folderText.empty())
+        return {};
+
+    const juce::ScopedLock sl (storageLock);
+    const auto generation = getCurrentSearchIndex();
+
+    return withStorage (juce::Array<VLSearchIndexRecord>(), [&] (VLLibraryStorage& s)
+    {
+        // "%" and "_" in the text and the folder match themselves.
+        auto rows = s.selectSearchEntries (generation, kind, VLSql::escapeLikeText (folderText) + "%",
+                                           "%" + VLSql::escapeLikeText (text.toStdString()) + "%");
+
+        // LIKE ignores ASCII case and takes "AB" for "A": keep the folder and what is inside it.
+        std::erase_if (rows, [&folderText] (const VLSearchIndexRecord& r) { return ! isSameOrInside (r.path, folderText); });
+        return toRecordArray (rows);
+    });
+}
+
+juce::File VLDatabase::findNextPresetPath (const juce::File& current)
+{
+    const juce::ScopedLock sl (storageLock);
+    const auto generation = getCurrentSearchIndex();
+
+    return withStorage (juce::File(), [&] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectNextPresetPath (generation, pathText (current));
+        return rows.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (rows.front().path.c_str()));
+    });
+}
+
+juce::File VLDatabase::findPreviousPresetPath (const juce::File& current)
+{
+    const juce::ScopedLock sl (storageLock);
+    const auto generation = getCurrentSearchIndex();
+
+    return withStorage (juce::File(), [&] (VLLibraryStorage& s)
+    {
+        const auto rows = s.selectPreviousPresetPath (generation, pathText (current));
+        return rows.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (rows.front().path.c_str()));
+    });
+}

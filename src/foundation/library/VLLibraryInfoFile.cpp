@@ -1,0 +1,146 @@
+#include "foundation/library/VLLibraryInfoFile.h"
+
+#include "foundation/logging/VLLogger.h"
+
+namespace
+{
+const char* const infoFileName = "VLLibraryInfo.xml";
+const char* const rootTag = "VellichordiumLibraryInfo";
+
+// Libraries come from elsewhere (downloads, other people), and JUCE's XML parser recurses
+// once per nesting level: a small, shallow file is all an info file ever needs to be.
+constexpr juce::int64 maxInfoFileBytes = 1 << 20;
+constexpr int maxNestingDepth = 64;
+
+/** An upper bound of the element nesting of an XML text (comments, CDATA and declarations skipped). */
+int estimateNestingDepth (const juce::String& text)
+{
+    const auto s = text.toStdString(); // the markup is ASCII, whatever the text holds
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+
+    const auto skipPast = [&s, &i] (const std::string& end)
+    {
+        const auto at = s.find (end, i);
+        i = at == std::string::npos ? s.size() : at + end.size();
+    };
+
+    while ((i = s.find ('<', i)) != std::string::npos)
+    {
+        if (s.compare (i, 4, "<!--") == 0)
+            skipPast ("-->");
+        else if (s.compare (i, 9, "<![CDATA[") == 0)
+            skipPast ("]]>");
+        else if (i + 1 < s.size() && (s[i + 1] == '?' || s[i + 1] == '!'))
+            skipPast (">");
+        else
+        {
+            const auto close = s.find ('>', i);
+            const auto endTag = i + 1 < s.size() && s[i + 1] == '/';
+            const auto selfClosing = close != std::string::npos && s[close - 1] == '/';
+
+            if (endTag)
+                depth = juce::jmax (0, depth - 1);
+            else if (! selfClosing)
+                deepest = juce::jmax (deepest, ++depth);
+
+            i = close == std::string::npos ? s.size() : close + 1;
+        }
+    }
+
+    return deepest;
+}
+
+/** The info file's root element when it is ours, else nullptr. */
+std::unique_ptr<juce::XmlElement> readInfoElement (const juce::File& infoFile)
+{
+    if (! infoFile.existsAsFile() || infoFile.getSize() > maxInfoFileBytes)
+        return {};
+
+    const auto text = infoFile.loadFileAsString();
+
+    if (estimateNestingDepth (text) > maxNestingDepth)
+        return {};
+
+    // JUCE's parser returns what it could read of a broken file, and takes a file cut off
+    // inside its root's start tag without an error: only a whole document counts.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+
+    if (element == nullptr || document.getLastParseError().isNotEmpty() || ! element->getTagName().equalsIgnoreCase (rootTag))
+        return {};
+
+    return element;
+}
+} // namespace
+
+bool isSampleLibraryFolder (const juce::File& file)
+{
+    if (file.hasFileExtension (".vllibrary;.vlbundle"))
+        return true;
+
+    return file.isDirectory() && file.getChildFile (infoFileName).existsAsFile();
+}
+
+bool isPresetFile (const juce::File& file)
+{
+    return file.hasFileExtension (".vlpreset");
+}
+
+void readLibraryInfoFile (const juce::File& folder, juce::String& name, juce::String& productId, juce::URL& coverArt,
+                          VLVersionNumber& version)
+{
+    if (! folder.isDirectory())
+        return;
+
+    const auto element = readInfoElement (folder.getChildFile (infoFileName));
+
+    if (element == nullptr)
+        return;
+
+    if (element->hasAttribute ("name"))
+        name = element->getStringAttribute ("name");
+
+    if (element->hasAttribute ("productId"))
+        productId = element->getStringAttribute ("productId");
+
+    if (const auto text = element->getStringAttribute ("version"); text.isNotEmpty())
+        version = VLVersionNumber::fromString (text);
+
+    if (element->hasAttribute ("coverArt"))
+        coverArt = juce::URL (folder.getChildFile (element->getStringAttribute ("coverArt")));
+}
+
+bool writeLibraryInfoFile (const juce::File& folder, const juce::String& name, const juce::String& productId,
+                           const juce::URL& coverArt, VLVersionNumber version)
+{
+    if (! folder.isDirectory() && ! folder.hasFileExtension (".vlbundle"))
+        return false;
+
+    const auto infoFile = folder.getChildFile (infoFileName);
+    auto element = readInfoElement (infoFile);
+
+    if (element == nullptr)
+        element = std::make_unique<juce::XmlElement> (rootTag);
+
+    element->setAttribute ("name", name);
+
+    if (productId.isNotEmpty())
+        element->setAttribute ("productId", productId);
+
+    if (! coverArt.isEmpty() && coverArt.isLocalFile())
+        if (const auto relative = coverArt.getLocalFile().getRelativePathFrom (folder); relative.isNotEmpty())
+            element->setAttribute ("coverArt", relative);
+
+    if (! version.isZero())
+        element->setAttribute ("version", version.toString());
+
+    if (element->writeTo (infoFile))
+        return true;
+
+    VLLogger::getInstance()->logError ("Unable to write a VLLibraryInfo.xml file to " + infoFile.getFullPathName());
+    return false;
+}
