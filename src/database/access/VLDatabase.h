@@ -202,6 +202,10 @@ private:
     void notifySampleLibraryRemoved (int sampleLibraryId);
     void notifyPresetRemoved (int presetId);
 
+    /** Removes the rows in the folder that the predicate picks; the first failure ends it. */
+    bool removeSampleLibrariesInFolderIf (const juce::File& folder, bool reportCount,
+                                          const std::function<bool (const VLSampleLibraryRecord&)>& shouldRemove);
+
     /** The library rows whose file URL is the folder's or lies below it, compared exactly. */
     std::vector<VLSampleLibraryRecord> selectSampleLibrariesInFolder (VLLibraryStorage& s, const juce::File& folder);
 

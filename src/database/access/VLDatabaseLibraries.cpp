@@ -243,6 +243,17 @@ std::vector<VLSampleLibraryRecord> VLDatabase::selectSampleLibrariesInFolder (VL
 
 bool VLDatabase::removeSampleLibrariesInFolder (const juce::File& folder)
 {
+    return removeSampleLibrariesInFolderIf (folder, true, [] (const Library&) { return true; });
+}
+
+bool VLDatabase::removeMissingSampleLibraries (const juce::File& folder)
+{
+    return removeSampleLibrariesInFolderIf (folder, false, [] (const Library& row) { return ! row.fileUrl.getLocalFile().exists(); });
+}
+
+bool VLDatabase::removeSampleLibrariesInFolderIf (const juce::File& folder, bool reportCount,
+                                                  const std::function<bool (const VLSampleLibraryRecord&)>& shouldRemove)
+{
     // An empty folder would be every library there is.
     if (folder.getFullPathName().isEmpty())
         return false;
@@ -256,31 +267,11 @@ bool VLDatabase::removeSampleLibrariesInFolder (const juce::File& folder)
     if (! rows)
         return false;
 
-    std::cout << "Found sample libraries to delete from the database: " << rows->size() << std::endl;
+    if (reportCount)
+        std::cout << "Found sample libraries to delete from the database: " << rows->size() << std::endl;
 
     for (const auto& row : *rows)
-        if (! removeSampleLibrary (row.sampleLibraryId))
-            return false;
-
-    return true;
-}
-
-bool VLDatabase::removeMissingSampleLibraries (const juce::File& folder)
-{
-    if (folder.getFullPathName().isEmpty())
-        return false;
-
-    const juce::ScopedLock sl (storageLock);
-    const auto rows = withStorage (std::optional<std::vector<Library>>(), [&] (VLLibraryStorage& s)
-    {
-        return std::optional (selectSampleLibrariesInFolder (s, folder));
-    });
-
-    if (! rows)
-        return false;
-
-    for (const auto& row : *rows)
-        if (! row.fileUrl.getLocalFile().exists() && ! removeSampleLibrary (row.sampleLibraryId))
+        if (shouldRemove (row) && ! removeSampleLibrary (row.sampleLibraryId))
             return false;
 
     return true;
