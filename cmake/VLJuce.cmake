@@ -65,3 +65,10 @@ target_compile_definitions(vl_juce INTERFACE
 
 # JUCE's own sources are not ours to warn about.
 target_compile_options(vl_juce PRIVATE -w)
+
+# JUCE 7.0.5 passes the null data pointer of an empty MemoryBlock to memcpy and memcmp
+# (copying or comparing an empty juce::URL does it). With a size of 0 nothing is read or
+# written, but UBSan stops on the null argument; JUCE's own code is spared that one check.
+if(VL_SANITIZE STREQUAL "address")
+    target_compile_options(vl_juce PRIVATE -fno-sanitize=nonnull-attribute)
+endif()
