@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
 /** Width of the text drawn in the font: the embedded faces differ in weight, so in width. */
@@ -91,6 +95,46 @@ TEST (VLFontLibrary, aUserKeepsTheLibraryThroughDeleteInstanceUntilTheLastUserGo
     // Without users deleteInstance deletes at once.
     VLFontLibrary::deleteInstance();
     EXPECT_NE (VLFontLibrary::getInstance(), nullptr);
+}
+
+TEST (VLFontLibrary, threadsAskingAtOnceShareOneFinishedLibrary)
+{
+    // Editors of several plug-in instances may ask for it first from different threads.
+    VLFontLibrary::deleteInstance();
+
+    constexpr int numThreads = 8;
+    std::atomic<bool> go { false };
+    std::vector<const VLFontLibrary*> seen (numThreads, nullptr);
+    std::vector<juce::String> families (numThreads);
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < numThreads; ++i)
+        threads.emplace_back ([&, i]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+
+            VLFontLibrary::User user;
+            seen[(size_t) i] = VLFontLibrary::getInstance();
+
+            if (seen[(size_t) i] != nullptr)
+                families[(size_t) i] = seen[(size_t) i]->regularFont.getTypefaceName();
+        });
+
+    go = true;
+
+    for (auto& thread : threads)
+        thread.join();
+
+    ASSERT_NE (seen[0], nullptr);
+
+    for (int i = 0; i < numThreads; ++i)
+    {
+        EXPECT_EQ (seen[(size_t) i], seen[0]) << i;
+        EXPECT_EQ (families[(size_t) i], "Work Sans") << i;
+    }
+
+    EXPECT_EQ (VLFontLibrary::getInstance(), seen[0]);
 }
 
 TEST (VLFontLibrary, boldStyleKeepsTheEmbeddedFamilyWhereJuceWouldLoseIt)
