@@ -38,6 +38,25 @@ public:
     using BindingList = juce::OwnedArray<VLBinding>;
     using SharedBindingList = std::shared_ptr<BindingList>;
 
+    /** One "note" element of the midi section: a key range and the bindings it fires. */
+    struct MIDINoteMapping
+    {
+        juce::String uid;
+        bool enabled = true;
+        bool swallowNotes = false;
+        int lowNote = 0;
+        int highNote = 127;
+        bool reactsToNoteOn = true;
+        bool reactsToNoteOff = true;
+        BindingList bindings;
+
+        bool covers (int note) const noexcept   { return lowNote <= note && note <= highNote; }
+    };
+
+    /** The note mappings in element order. A published list is never changed: an edit
+        builds a new list (and new mappings, keeping their uids) and swaps it in whole. */
+    using NoteMappingList = std::vector<std::shared_ptr<const MIDINoteMapping>>;
+
     /** The processor may be null for an instrument that only resolves tags. */
     VLInstrument (VLAudioProcessor* processor, juce::UndoManager* undoManager, juce::ValueTree presetTree);
     ~VLInstrument() override;
@@ -55,11 +74,37 @@ public:
     /** Re-reads one of "globalTuning", "globalPan", "pitchBendRange" and "volume" from the groups section. */
     void readGlobalProperties (const juce::Identifier& property);
 
+    /** Stores the tuning (clamped to -36..36) unless it is already current; with
+        writeToTree also writes it to the groups section, outside the undo history. */
+    void setGlobalTuning (float semitones, bool writeToTree);
+
+    /** Stores the gain (clamped to 0..16); with writeToTree also writes it to the
+        groups section as decibels ("-6.0206dB", at least "-100dB"), undoably. */
+    void setGlobalVolume (float gain, bool writeToTree);
+
+    void setPitchBendRange (int semitones);
+    void setGlobalPan (float pan);
+
     void loadBusSettings();
     void loadTags();
     void loadEffectSettings();
     void rebuildControlBindings();
     void rebuildMidiBindings();
+
+    /** Builds or refreshes the mapping of one "note" element (found again by its
+        "_uid") and publishes the changed list. Bad elements are reported and skipped. */
+    void readNoteMapping (const juce::ValueTree& noteElement);
+
+    /** The note mappings as last published. Any thread, allocation-free. */
+    std::shared_ptr<const NoteMappingList> getNoteMappings() const noexcept   { return noteMappings.get(); }
+
+    /** True when an enabled mapping that swallows notes and reacts to note-on covers
+        the note. Audio thread: allocation- and lock-free. */
+    bool shouldSwallowNote (int note) const noexcept;
+
+    /** The panel number of a control: its "_index", or else its position in its tab,
+        numbering on the way every element of that tab that has none. -1 outside the tabs. */
+    int getControlIndex (const juce::ValueTree& control);
 
     /** The index of the tag with exactly this name, or -1. */
     int findTag (const juce::String& name) const;
@@ -144,6 +189,9 @@ public:
 
     /** Replaced as a whole when the "midi" section changes; a player reads it at note start. */
     VLSharedSlot<BindingList> velocityBindings { true };
+
+    /** Replaced as a whole; the audio thread reads it for every incoming note. */
+    VLSharedSlot<NoteMappingList> noteMappings { true };
     std::unordered_map<int, SharedBindingList> ccBindings;
     std::unordered_map<int, SharedBindingList> controlBindings;
 
@@ -159,6 +207,17 @@ private:
     VLMPESampler* sampler = nullptr;
 
     std::unique_ptr<VLBinding> makeBinding (const juce::ValueTree& element, double inputMin, double inputMax);
+    void addBindingsOf (const juce::ValueTree& element, BindingList& list, double inputMin, double inputMax);
+
+    /** Reads a "note" element into the list (replacing the mapping with its uid, or
+        appending a new one); false, after reporting why, for an element it skips. */
+    bool readNoteMappingInto (const juce::ValueTree& noteElement, NoteMappingList& mappings);
+
+    /** A fault of the midi section: logged and shown among the loading messages. */
+    void reportMidiSectionError (const juce::String& text);
+
+    /** The group whose node is the element, or -1. */
+    int indexOfGroupFor (const juce::ValueTree& groupElement) const;
     VLFileManager* getFileManager() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (VLInstrument)

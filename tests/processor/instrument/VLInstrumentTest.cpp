@@ -13,9 +13,22 @@ protected:
     VLAudioProcessor processor;
     VLInstrument& instrument { processor.instrument };
 
+    // With the processor's own sampler, after unloading, as the file manager loads presets.
     void load (const juce::String& xml)
     {
-        instrument.loadFromValueTree (nullptr, juce::ValueTree::fromXml (xml));
+        processor.sampler.clearAll();
+        instrument.clear();
+        instrument.loadFromValueTree (&processor.sampler, juce::ValueTree::fromXml (xml));
+    }
+
+    juce::StringArray groupNames() const
+    {
+        juce::StringArray names;
+
+        for (auto* group : instrument.groups)
+            names.add (group->groupTree[VLIds::name].toString() + "#" + juce::String (group->index));
+
+        return names;
     }
 
     static juce::StringArray childTypes (const juce::ValueTree& tree)
@@ -29,6 +42,27 @@ protected:
     }
 };
 
+/** Counts the changes of one property of a tree. */
+struct PropertyCounter : juce::ValueTree::Listener
+{
+    PropertyCounter (juce::ValueTree treeToWatch, const juce::Identifier& propertyToCount, int& countToRaise)
+        : tree (std::move (treeToWatch)), property (propertyToCount), count (countToRaise)
+    {
+        tree.addListener (this);
+    }
+
+    ~PropertyCounter() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& changed) override
+    {
+        count += changed == property ? 1 : 0;
+    }
+
+    juce::ValueTree tree;
+    juce::Identifier property;
+    int& count;
+};
+
 TEST_F (InstrumentTest, MissingSectionsAreAppendedInOrderAndCanBeUndone)
 {
     EXPECT_EQ (childTypes (processor.parameterTree.state),
@@ -36,7 +70,7 @@ TEST_F (InstrumentTest, MissingSectionsAreAppendedInOrderAndCanBeUndone)
 
     auto preset = juce::ValueTree::fromXml ("<Vellichordium><midi/><groups/></Vellichordium>");
     processor.undoManager.beginNewTransaction();
-    instrument.loadFromValueTree (nullptr, preset);
+    instrument.loadFromValueTree (&processor.sampler, preset);
 
     EXPECT_EQ (childTypes (preset), juce::StringArray ({ "midi", "groups", "ui", "effects", "tags", "buses", "modulators", "noteSequences" }));
     EXPECT_EQ (instrument.midiTree, preset.getChild (0));
@@ -55,7 +89,9 @@ TEST_F (InstrumentTest, InstrumentWideValuesAreReadFromTheGroupsSectionAndClampe
         { "", 1.0f, 0.0f, 0.0f, 2 },
         { "globalPan=\"250\" globalTuning=\"-50\" pitchBendRange=\"-3\" volume=\"-6dB\"", 0.501187f, 1.0f, -36.0f, 0 },
         { "globalPan=\"-30\" globalTuning=\"12.5\" pitchBendRange=\"60\" volume=\"40\"", 16.0f, -0.3f, 12.5f, 48 },
-        { "volume=\"-200dB\"", 0.0f, 0.0f, 0.0f, 2 }
+        { "volume=\"-200dB\"", 0.0f, 0.0f, 0.0f, 2 },
+        { "volume=\"loud\" globalTuning=\"nan\" globalPan=\"nan\"", 0.0f, 0.0f, 0.0f, 2 },
+        { "volume=\"dB\" globalTuning=\"-inf\" globalPan=\"inf\"", 1.0f, 1.0f, -36.0f, 2 }
     };
 
     for (const auto& c : cases)
@@ -242,4 +278,253 @@ TEST_F (InstrumentTest, ClearingMappedKeysUnmarksEveryKey)
     for (const auto& key : instrument.mappedKeys)
         EXPECT_FALSE (key.load());
 }
+TEST_F (InstrumentTest, SettersClampAndWriteTheGroupsSectionOnlyWhenAsked)
+{
+    load ("<Vellichordium><groups globalTuning=\"2\" volume=\"1\"/></Vellichordium>");
+
+    int tuningWrites = 0;
+    PropertyCounter counter (instrument.groupsTree, VLIds::globalTuning, tuningWrites);
+
+    processor.undoManager.clearUndoHistory();
+    instrument.setGlobalTuning (-7.5f, true);
+    instrument.setGlobalTuning (-7.5f, true);
+    EXPECT_EQ (tuningWrites, 1);
+    EXPECT_FLOAT_EQ (instrument.globalTuning.load(), -7.5f);
+    EXPECT_TRUE (instrument.groupsTree[VLIds::globalTuning].isDouble());
+    EXPECT_EQ ((double) instrument.groupsTree[VLIds::globalTuning], -7.5);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    instrument.setGlobalTuning (50.0f, true);
+    EXPECT_FLOAT_EQ (instrument.globalTuning.load(), 36.0f);
+    EXPECT_EQ ((double) instrument.groupsTree[VLIds::globalTuning], 36.0);
+
+    instrument.setGlobalTuning (4.0f, false);
+    EXPECT_FLOAT_EQ (instrument.globalTuning.load(), 4.0f);
+    EXPECT_EQ ((double) instrument.groupsTree[VLIds::globalTuning], 36.0);
+
+    struct VolumeCase { float gain; const char* written; float stored; };
+
+    const VolumeCase volumes[] =
+    {
+        { 0.0f, "-100dB", 0.0f },
+        { 1.0e-7f, "-100dB", 1.0e-7f },
+        { 1.0f, "0dB", 1.0f },
+        { 0.5f, "-6.0206dB", 0.5f },
+        { 40.0f, "24.0824dB", 16.0f },
+        { -1.0f, "-100dB", 0.0f }
+    };
+
+    for (const auto& c : volumes)
+    {
+        instrument.setGlobalVolume (c.gain, true);
+        EXPECT_EQ (instrument.groupsTree[VLIds::volume].toString(), c.written) << c.gain;
+        EXPECT_FLOAT_EQ (instrument.masterGain.load(), c.stored) << c.gain;
+    }
+
+    // The volume write is undoable, and the gain follows the undo.
+    processor.undoManager.beginNewTransaction();
+    instrument.setGlobalVolume (0.25f, true);
+    processor.undoManager.undo();
+    EXPECT_EQ (instrument.groupsTree[VLIds::volume].toString(), "-100dB");
+    EXPECT_FLOAT_EQ (instrument.masterGain.load(), 0.0f);
+
+    instrument.setGlobalVolume (0.25f, false);
+    EXPECT_FLOAT_EQ (instrument.masterGain.load(), 0.25f);
+    EXPECT_EQ (instrument.groupsTree[VLIds::volume].toString(), "-100dB");
+
+    instrument.setGlobalPan (-3.0f);
+    EXPECT_FLOAT_EQ (instrument.globalPan.load(), -1.0f);
+    instrument.setGlobalPan (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ (instrument.globalPan.load(), 0.0f);
+    instrument.setPitchBendRange (99);
+    EXPECT_EQ (instrument.pitchBendRange.load(), 48);
+    instrument.setPitchBendRange (-1);
+    EXPECT_EQ (instrument.pitchBendRange.load(), 0);
+}
+
+TEST_F (InstrumentTest, GroupsAddedOrRemovedAtRunTimeFollowTheirElements)
+{
+    struct Case { const char* groups; juce::StringArray before; };
+
+    const Case cases[] =
+    {
+        { "<group name='a'/><group name='b'/>", { "a#0", "b#1" } },
+        { "<label/><group name='a'/><effects/><group name='b'/>", { "a#0", "b#1" } }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.groups);
+        load ("<Vellichordium><groups>" + juce::String (c.groups) + "</groups></Vellichordium>");
+        ASSERT_EQ (groupNames(), c.before);
+
+        // Right after "a": the second group element, whatever else the section holds.
+        auto& section = instrument.groupsTree;
+        const auto afterA = section.indexOf (section.getChildWithProperty (VLIds::name, "a")) + 1;
+        juce::ValueTree added (VLIds::group);
+        added.setProperty (VLIds::name, "new", nullptr);
+        section.addChild (added, afterA, nullptr);
+
+        EXPECT_EQ (groupNames(), juce::StringArray ({ "a#0", "new#1", "b#1" }));
+        EXPECT_EQ (instrument.groups[1]->groupTree, added);
+
+        // Non-group children and group elements outside the section change no group.
+        section.removeChild (section.getChildWithName (VLIds::effects), nullptr);
+        section.getChild (0).appendChild (juce::ValueTree (VLIds::group), nullptr);
+        instrument.busesTree.appendChild (juce::ValueTree (VLIds::group), nullptr);
+        instrument.busesTree.removeChild (0, nullptr);
+        EXPECT_EQ (instrument.groups.size(), 3);
+
+        section.removeChild (added, nullptr);
+        EXPECT_EQ (groupNames(), juce::StringArray ({ "a#0", "b#1" }));
+
+        section.removeChild (section.getChildWithProperty (VLIds::name, "a"), nullptr);
+        EXPECT_EQ (groupNames(), juce::StringArray ({ "b#1" }));
+    }
+}
+
+TEST_F (InstrumentTest, ATagNamedByAZoneIsAddedOnceOutsideTheUndoHistory)
+{
+    auto preset = juce::ValueTree::fromXml (R"(
+        <Vellichordium>
+          <ui/><effects/><tags><tag name="keys"/></tags><buses/><midi/><modulators/><noteSequences/>
+          <groups><group tags="keys"><sample path="missing.wav" tags="fresh"/><sample path="missing.wav" tags="fresh,keys"/></group></groups>
+        </Vellichordium>)");
+
+    processor.undoManager.clearUndoHistory();
+    instrument.loadFromValueTree (&processor.sampler, preset);
+
+    EXPECT_EQ (instrument.tags.size(), 2);
+    EXPECT_EQ (instrument.findTag ("fresh"), 1);
+    ASSERT_EQ (instrument.tagsTree.getNumChildren(), 2);
+    EXPECT_EQ (instrument.tagsTree.getChild (1)[VLIds::name].toString(), "fresh");
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (InstrumentTest, MappedKeysAreThoseSomeZoneOrOscillatorPlays)
+{
+    load ("<Vellichordium/>");
+    instrument.markKeyMapped (5);
+    instrument.updateMappedKeys();
+
+    for (const auto& key : instrument.mappedKeys)
+        EXPECT_FALSE (key.load());
+
+    load (R"(
+        <Vellichordium>
+          <groups>
+            <group><sample path="missing.wav" loNote="40" hiNote="42"/></group>
+            <group><oscillator loNote="100" hiNote="100"/><sample path="missing.wav" loNote="41" hiNote="41"/></group>
+          </groups>
+        </Vellichordium>)");
+    instrument.updateMappedKeys();
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (instrument.mappedKeys[(size_t) note].load(), (note >= 40 && note <= 42) || note == 100) << note;
+}
+
+TEST_F (InstrumentTest, NoteMappingsSwallowTheirRangesAndReportBadElements)
+{
+    vltest::LogCapture log (VLLogger::debugLevel);
+    load (R"(
+        <Vellichordium>
+          <midi>
+            <note note="60-62" swallowNotes="1"><binding/><binding/></note>
+            <note note="72-70" swallowNotes="1"/>
+            <note note="C5" swallowNotes="1" eventType="note_off"/>
+            <note note="80" swallowNotes="1" enabled="0"/>
+            <note note="90" swallowNotes="1" eventType="note_on"/>
+            <note note="100"/>
+            <note swallowNotes="1"/>
+            <note note="128" swallowNotes="1"/>
+            <note note="50" eventType="noteon" swallowNotes="1"/>
+            <cc number="-1"/>
+          </midi>
+        </Vellichordium>)");
+
+    juce::Array<int> swallowed;
+
+    for (int note = -1; note <= 128; ++note)
+        if (instrument.shouldSwallowNote (note))
+            swallowed.add (note);
+
+    EXPECT_EQ (swallowed, juce::Array<int> ({ 0, 60, 61, 62, 90 }));
+
+    const auto mappings = instrument.getNoteMappings();
+    ASSERT_EQ (mappings->size(), 7u);
+    EXPECT_EQ (mappings->front()->bindings.size(), 2);
+    EXPECT_FALSE ((*mappings)[2]->reactsToNoteOn);
+    EXPECT_TRUE ((*mappings)[2]->reactsToNoteOff);
+    EXPECT_EQ ((*mappings)[2]->lowNote, 84);
+
+    const juce::StringArray expectedErrors { "Invalid MIDI Note 128 in MIDI bindings.",
+                                             "Invalid eventType noteon in MIDI bindings.",
+                                             "Invalid CC Number -1 in MIDI bindings." };
+
+    juce::StringArray shownAsErrors;
+
+    for (const auto& message : processor.fileManager.getProgress().popMessages())
+        if (message.isError)
+            shownAsErrors.add (message.text);
+
+    for (const auto& text : expectedErrors)
+    {
+        EXPECT_EQ (log.count (text), 1) << text;
+        EXPECT_TRUE (shownAsErrors.contains (text)) << text;
+    }
+
+    // Each mapped element carries its mapping's identity; a rebuild keeps it and
+    // swaps in a new list, leaving the one a reader holds whole.
+    const auto firstElement = instrument.midiTree.getChild (0);
+    const auto uid = firstElement[VLIds::_uid].toString();
+    EXPECT_EQ (uid, mappings->front()->uid);
+    EXPECT_EQ (uid.length(), 11);
+
+    instrument.midiTree.appendChild (juce::ValueTree::fromXml ("<velocity><binding/></velocity>"), nullptr);
+    instrument.midiTree.getChild (instrument.midiTree.getNumChildren() - 1).removeChild (0, nullptr);
+
+    const auto rebuilt = instrument.getNoteMappings();
+    ASSERT_NE (rebuilt, mappings);
+    ASSERT_EQ (rebuilt->size(), 7u);
+    EXPECT_EQ (rebuilt->front()->uid, uid);
+    EXPECT_EQ (rebuilt->front()->bindings.size(), 2);
+    EXPECT_EQ (firstElement[VLIds::_uid].toString(), uid);
+    EXPECT_EQ (mappings->front()->bindings.size(), 2);
+
+    // A newly loaded preset starts afresh: every element gets a new identity.
+    load (firstElement.getParent().getParent().toXmlString());
+    EXPECT_EQ (instrument.getNoteMappings()->size(), 7u);
+    EXPECT_NE (instrument.midiTree.getChild (0)[VLIds::_uid].toString(), uid);
+
+    instrument.clear();
+    EXPECT_FALSE (instrument.shouldSwallowNote (60));
+}
+
+TEST_F (InstrumentTest, AControlIsNumberedByItsPositionInItsOwnTab)
+{
+    load (R"(
+        <Vellichordium>
+          <ui>
+            <tab><label/><labeledKnob/></tab>
+            <tab><image/><button/><labeledKnob/></tab>
+            <tab><button/></tab>
+          </ui>
+        </Vellichordium>)");
+
+    auto secondTab = instrument.uiTree.getChild (1);
+    auto thirdTab = instrument.uiTree.getChild (2);
+    EXPECT_FALSE (secondTab.getChild (1).hasProperty (VLIds::_index));
+
+    EXPECT_EQ (instrument.getControlIndex (secondTab.getChild (1)), 1);
+
+    for (int position = 0; position < secondTab.getNumChildren(); ++position)
+        EXPECT_EQ ((int) secondTab.getChild (position)[VLIds::_index], position);
+
+    EXPECT_FALSE (thirdTab.getChild (0).hasProperty (VLIds::_index));
+
+    secondTab.getChild (2).setProperty (VLIds::_index, 9, nullptr);
+    EXPECT_EQ (instrument.getControlIndex (secondTab.getChild (2)), 9);
+    EXPECT_EQ (instrument.getControlIndex (juce::ValueTree (VLIds::button)), -1);
+}
+
 } // namespace
