@@ -502,10 +502,9 @@ TEST (OscillatorRender, OscillatorsAndZonesPlayTogether)
     EXPECT_GT (measureSineAmplitude (both, 0, 0.1, 0.3, fixture.sampleRate), centredPanGain * 1.05);
 }
 
-// When JUCE steals a busy voice for a new note, the voice's oscillator players go into
-// their release first and keep sounding next to the new note's; turning everything off
-// without tail frees them all.
-TEST (OscillatorRender, AStolenVoiceReleasesItsOscillatorsAndTurningOffFreesThem)
+// When JUCE steals a busy voice for a new note, the voice's oscillator players keep
+// sounding next to the new note's; turning everything off without tail frees them all.
+TEST (OscillatorRender, AStolenVoiceKeepsItsOscillatorsAndTurningOffFreesThem)
 {
     RenderFixture fixture;
     fixture.loadPreset (presetWith ("<oscillator waveform=\"triangle\" release=\"5\"/>"));
@@ -531,7 +530,7 @@ TEST (OscillatorRender, AStolenVoiceReleasesItsOscillatorsAndTurningOffFreesThem
 
     engine.block ({ juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100) });
     EXPECT_EQ (playingOscillatorNotes (engine.sampler).size(), 16);
-    EXPECT_EQ (countReleasing(), 1);
+    EXPECT_EQ (countReleasing(), 0);
     EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyOscillatorPlayers.load(), 16);
 
     engine.sampler.turnOffAllVoices (false);

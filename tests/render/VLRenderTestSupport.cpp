@@ -146,4 +146,30 @@ double measurePeak (const juce::AudioBuffer<float>& buffer, int channel, double 
     const auto range = samplesBetween (buffer, fromSeconds, toSeconds, sampleRate);
     return range.isEmpty() ? 0.0 : buffer.getMagnitude (channel, range.getStart(), range.getLength());
 }
+
+double measurePartial (const juce::AudioBuffer<float>& buffer, int channel, double fromSeconds, double toSeconds,
+                       double frequency, double sampleRate)
+{
+    const auto range = samplesBetween (buffer, fromSeconds, toSeconds, sampleRate);
+
+    if (range.getLength() < 2)
+        return 0.0;
+
+    // A Hann window keeps the neighbouring partials' leakage far below the one measured.
+    const auto* samples = buffer.getReadPointer (channel);
+    const auto length = range.getLength();
+    const auto step = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+
+    for (int n = 0; n < length; ++n)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / (length - 1));
+        const auto value = window * samples[range.getStart() + n];
+        re += value * std::cos (step * n);
+        im -= value * std::sin (step * n);
+        windowSum += window;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+}
 } // namespace vltest

@@ -67,6 +67,11 @@ double measureFrequency (const juce::AudioBuffer<float>& buffer, int channel, do
 double measureSineAmplitude (const juce::AudioBuffer<float>& buffer, int channel, double fromSeconds, double toSeconds,
                              double sampleRate);
 
+/** The amplitude of the partial at one frequency between two times (a Hann-windowed DFT bin),
+    for telling apart notes that sound together. */
+double measurePartial (const juce::AudioBuffer<float>& buffer, int channel, double fromSeconds, double toSeconds,
+                       double frequency, double sampleRate);
+
 double measurePeak (const juce::AudioBuffer<float>& buffer, int channel, double fromSeconds, double toSeconds,
                     double sampleRate);
 

@@ -1,4 +1,4 @@
-// What the voices do with the engine's player pool: stealing, release triggers when
+// What the voices do with the engine's player pool: stolen voices and polyphony, release triggers when
 // everything is turned off, repeated notes, tag silencing, pool sizes, MPE curves, and
 // no allocation on the audio thread once warmed up.
 
@@ -43,25 +43,85 @@ using EngineDriver = vltest::EngineBlockDriver;
 const juce::String longRelease = "attack=\"0\" release=\"5\"";
 } // namespace
 
-// JUCE restarts a stolen voice without stopping it; the engine releases its players first.
-TEST (VoiceBehaviour, AStolenVoiceReleasesItsPlayersBeforeItStartsTheNewNote)
+// JUCE has fifteen voices and restarts a busy one for a sixteenth note without stopping
+// it: the note it played sounds on next to the new one, until the new note is released.
+TEST (VoiceBehaviour, AStolenVoiceKeepsItsEarlierNoteSoundingUntilTheNewNoteIsReleased)
 {
     RenderFixture fixture;
     fixture.writeTone ("sine.wav", 440.0, 0.1f);
-    fixture.loadPreset ("<Vellichordium><groups " + longRelease + "><group><sample path=\"sine.wav\" rootNote=\"60\"/>"
+    fixture.loadPreset ("<Vellichordium><groups attack=\"0\" release=\"0.1\"><group><sample path=\"sine.wav\" rootNote=\"69\"/>"
                         "</group></groups></Vellichordium>");
-    EngineDriver engine (fixture);
 
-    for (int note = 40; note < 40 + VLMPESampler::numMpeVoices; ++note)
-        engine.block ({ juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) });
+    // Note 77 first; half a second later fifteen notes around it, the last of which takes
+    // over 77's voice (the oldest, neither the lowest nor the highest note held).
+    juce::MidiMessageSequence notes;
+    const auto add = [&] (double start, int note, double end)
+    {
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100).withTimeStamp (start));
+        notes.addEvent (juce::MidiMessage::noteOff (1, note).withTimeStamp (end));
+    };
 
-    EXPECT_EQ (countPlayers (engine.sampler).bound, 15);
-    EXPECT_EQ (countPlayers (engine.sampler).releasing, 0);
+    constexpr int firstNote = 77, stealingNote = 85;
+    add (0.0, firstNote, 4.5);
 
-    engine.block ({ juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100) });
-    EXPECT_EQ (countPlayers (engine.sampler).bound, 16);
-    EXPECT_EQ (countPlayers (engine.sampler).releasing, 1);
-    EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.activeVoices.load(), 15);
+    for (int note = 70, k = 0; note <= stealingNote; ++note)
+        if (note != firstNote)
+            add (0.5 + 0.01 * k++, note, note == stealingNote ? 3.0 : 4.5);
+
+    notes.sort();
+    const auto rendered = fixture.render (notes, 4.0);
+    const auto partial = [&] (int note, double from, double to)
+    {
+        return measurePartial (rendered, 0, from, to, noteFrequency (note), fixture.sampleRate);
+    };
+
+    const auto alone = partial (firstNote, 0.1, 0.4);
+    ASSERT_GT (alone, 0.01);
+    EXPECT_NEAR (partial (firstNote, 2.3, 2.9), alone, alone * 0.05) << "the earlier note stopped when its voice was taken";
+    EXPECT_NEAR (partial (stealingNote, 2.3, 2.9), alone, alone * 0.05);
+
+    // Releasing the new note releases the earlier one too; the other notes play on.
+    EXPECT_LT (partial (firstNote, 3.4, 3.9), alone * 0.01);
+    EXPECT_LT (partial (stealingNote, 3.4, 3.9), alone * 0.01);
+    EXPECT_NEAR (partial (70, 3.4, 3.9), alone, alone * 0.05);
+    EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyWavePlayers.load(), 14);
+}
+
+// Sixty-four notes of two zones each, struck together and struck again every two seconds,
+// all sound through each bar: only the player pool bounds the polyphony.
+TEST (VoiceBehaviour, SixtyFourHeldNotesAllSoundThroughEachBar)
+{
+    constexpr int numNotes = 64, zonesPerNote = 2;
+    constexpr double bar = 2.0;
+
+    RenderFixture fixture;
+    fixture.writeTone ("low.wav", 440.0, 0.02f);
+    fixture.writeTone ("high.wav", 880.0, 0.02f);
+    fixture.options.maxVoices = numNotes * zonesPerNote;
+    fixture.loadPreset ("<Vellichordium><groups attack=\"0\" release=\"0.05\"><group>"
+                        "<sample path=\"low.wav\" rootNote=\"69\"/><sample path=\"high.wav\" rootNote=\"69\"/>"
+                        "</group></groups></Vellichordium>");
+
+    juce::MidiMessageSequence notes;
+
+    for (int strike = 0; strike < 2; ++strike)
+        for (int note = 30; note < 30 + numNotes; ++note)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100).withTimeStamp (strike * bar));
+            notes.addEvent (juce::MidiMessage::noteOff (1, note).withTimeStamp (strike * bar + bar - 0.05));
+        }
+
+    notes.sort();
+    const auto rendered = fixture.render (notes, 2 * bar - 0.1);
+    const auto level = [&] (double from, double to) { return rendered.getRMSLevel (0, fixture.getSampleIndex (from),
+                                                                                   fixture.getSampleIndex (to - from)); };
+    const auto firstBar = level (0.1, 0.6);
+    ASSERT_GT (firstBar, 0.0f);
+
+    for (const auto& [from, to] : { std::pair { 1.3, 1.9 }, std::pair { 2.1, 2.6 }, std::pair { 3.3, 3.9 } })
+        EXPECT_NEAR (level (from, to), firstBar, firstBar * 0.1) << "from " << from << " s";
+
+    EXPECT_EQ (fixture.renderer->getProcessor().scopeBuffer.busyWavePlayers.load(), numNotes * zonesPerNote);
 }
 
 // Turning everything off with tail starts each held note's release zones once; without

@@ -304,7 +304,6 @@ private:
     void updateModulationDataShape();
     using juce::MPESynthesiser::renderNextSubBlock;
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
-    void noteAdded (juce::MPENote newNote) override;
     juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const override;
     VLMPESamplerVoice* getSamplerVoice (int index) const noexcept;
     void createWavePlayers (int firstIndex, int lastIndex, bool withGroupEffects);

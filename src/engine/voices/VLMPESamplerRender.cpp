@@ -72,20 +72,6 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
     holdClock.advance (numSamples);
 }
 
-void VLMPESampler::noteAdded (juce::MPENote newNote)
-{
-    const juce::ScopedLock sl (voicesLock);
-
-    if (auto* voice = findFreeVoice (newNote, isVoiceStealingEnabled()))
-    {
-        // JUCE restarts a stolen voice without stopping it: its players go into their release first.
-        if (voice->isActive())
-            static_cast<VLMPESamplerVoice*> (voice)->releaseForSteal();
-
-        startVoice (voice, newNote);
-    }
-}
-
 juce::MPESynthesiserVoice* VLMPESampler::findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const
 {
     // JUCE's heuristics (oldest first; the lowest and highest held notes protected), but

@@ -107,22 +107,6 @@ void VLMPESamplerVoice::turnOff (bool allowTailOff)
     noteStopped (allowTailOff);
 }
 
-void VLMPESamplerVoice::releaseForSteal()
-{
-    for (int i = (int) activeWavePlayers.size(); --i >= 0;)
-    {
-        if (i >= (int) activeWavePlayers.size())
-            continue;
-
-        auto* player = activeWavePlayers[(size_t) i];
-
-        if (player->isBoundToNote())
-            player->stopNote (true, 0.0f);
-    }
-
-    stopOscillatorPlayers (true);
-}
-
 void VLMPESamplerVoice::notePitchbendChanged()
 {
     const auto bend = currentlyPlayingNote.totalPitchbendInSemitones;

@@ -35,6 +35,12 @@ class VLZoneIndex;
     not merely until its key is released. Lists are pruned lazily, as the voice walks
     them anyway.
 
+    JUCE has fifteen of these voices and restarts a busy one for a new note without
+    stopping it. The new note's players then start next to those the voice still has:
+    the earlier ones sound on until they end by themselves or until the new note is
+    released, which releases them all. Polyphony is therefore bounded by the player
+    pools, not by the number of voices.
+
     Threads: the note callbacks and renderPlayers run on the audio thread under JUCE's
     voices lock; prepare and the modulation set-up on the message thread. */
 class VLMPESamplerVoice : public juce::MPESynthesiserVoice,
@@ -80,10 +86,6 @@ public:
 
     /** Ends the note as the engine's turnOffAllVoices does: note-off velocity 64, key up. */
     void turnOff (bool allowTailOff);
-
-    /** JUCE is about to start another note on this busy voice: its players go into
-        their release first, so they do not play on under the new note. */
-    void releaseForSteal();
 
     //==============================================================================
     /** Rebuilds the voice's own modulators from the preset and sizes its modulation
