@@ -15,14 +15,14 @@ juce::File getFixtureFolder()
     return folder;
 }
 
-juce::File getLoopedSample (const juce::String& name, double seconds, double loopSeconds, double frequency)
+juce::File getLoopedSample (const juce::String& name, double seconds, double loopSeconds, double frequency, int channels)
 {
     auto file = getFixtureFolder().getChildFile (name + ".wav");
 
     if (! file.existsAsFile())
     {
         auto spec = VLFixtureAudio::loopedTone (VLFixtureAudio::Waveform::saw, frequency, seconds, loopSeconds, 0.3f, 48000.0);
-        spec.channels = 2;
+        spec.channels = channels;
         spec.bitsPerSample = 16;
 
         if (loopSeconds <= 0.0)

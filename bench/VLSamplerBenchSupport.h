@@ -11,9 +11,10 @@ namespace vlbench
 /** The folder the fixtures are written to, below the process's private TMPDIR. */
 juce::File getFixtureFolder();
 
-/** A stereo, 48 kHz, 16-bit saw tone whose last loopSeconds loop (none: no loop),
-    written once per process under the given name and reused. */
-juce::File getLoopedSample (const juce::String& name, double seconds, double loopSeconds, double frequency = 110.0);
+/** A 48 kHz, 16-bit saw tone (stereo unless told) whose last loopSeconds loop (none: no
+    loop), written once per process under the given name and reused. */
+juce::File getLoopedSample (const juce::String& name, double seconds, double loopSeconds, double frequency = 110.0,
+                            int channels = 2);
 
 /** Asks the kernel to drop the file's cached pages, so the next read comes from the disk. */
 void evictFromPageCache (const juce::File& file);

@@ -1,45 +1,48 @@
 // Voice throughput of the whole engine: rendered voice-seconds per CPU-second of the
-// audio thread for 1 to 100 wave players on a looped stereo 48 kHz sample, from memory
-// and streamed, at block sizes from 32 to 1024; and the largest polyphony that keeps
-// the audio thread under half of one core at 48 kHz with 256-sample blocks.
+// audio thread for 16, 64 and 256 wave players, from memory and streamed, at block
+// sizes from 32 to 1024. Between its blocks each of them runs a reference loop that does
+// the least work a sample voice needs (stereo float source, linear interpolation, gain,
+// accumulate into a stereo bus) for as many voices, and reports "ref%", the engine's
+// throughput as a share of the reference's on the same machine at the same moment; the
+// reference also has rows of its own. Then the largest polyphony that keeps the audio
+// thread under half of one core at 48 kHz with 256-sample blocks.
+//
+// Every note plays two looped zones over the whole keyboard, one stereo and one mono,
+// so players = 2 x notes, with up to 128 notes held at once.
 
 #include "VLBenchSupport.h"
 #include "VLSamplerBenchSupport.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr int memoryMode = 1, streamingMode = 2;
+constexpr double sampleSeconds = 4.0, loopSeconds = 3.0;
 
-// Every zone covers the whole keyboard, so each note starts one player per layer.
-juce::File makeLayeredPreset (int layers)
+// Layer pairs: in each pair a stereo and a mono zone, every zone over the whole keyboard.
+juce::File makeLayeredPreset (int layerPairs)
 {
     juce::String zones;
 
-    for (int layer = 0; layer < layers; ++layer)
+    for (int pair = 0; pair < layerPairs; ++pair)
     {
-        const auto sample = vlbench::getLoopedSample ("tone" + juce::String (layer), 4.0, 3.0, 55.0 * (1 + layer % 4));
-        zones << "<sample path='" << sample.getFileName() << "' loNote='0' hiNote='127' rootNote='60'/>";
+        const auto frequency = 55.0 * (1 + pair % 4);
+        const auto stereo = vlbench::getLoopedSample ("tone" + juce::String (pair), sampleSeconds, loopSeconds, frequency);
+        const auto mono = vlbench::getLoopedSample ("monotone" + juce::String (pair), sampleSeconds, loopSeconds, frequency * 1.5, 1);
+
+        for (const auto& sample : { stereo, mono })
+            zones << "<sample path='" << sample.getFileName() << "' loNote='0' hiNote='127' rootNote='60'/>";
     }
 
-    return vlbench::writePreset ("layers" + juce::String (layers), "<group volume='0.1' release='0.05'>" + zones + "</group>");
+    return vlbench::writePreset ("layers" + juce::String (layerPairs), "<group volume='0.1' release='0.05'>" + zones + "</group>");
 }
 
-struct Polyphony
+/** Notes spread around the middle of the keyboard, so their pitches go both ways. */
+juce::MidiBuffer centredNotes (int count)
 {
-    int layers, notes;
-};
-
-// Players = layers x notes, with at most 15 notes (one per MPE member channel).
-Polyphony splitPolyphony (int players)
-{
-    switch (players)
-    {
-        case 1:   return { 1, 1 };
-        case 16:  return { 4, 4 };
-        case 64:  return { 8, 8 };
-        case 100: return { 10, 10 };
-        default:  return { players, 1 };
-    }
+    return vlbench::noteOns (count, juce::jmax (0, 64 - count / 2));
 }
 
 void renderBlocks (VLAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int count)
@@ -50,18 +53,101 @@ void renderBlocks (VLAudioProcessor& processor, juce::AudioBuffer<float>& buffer
         processor.processBlock (buffer, none);
 }
 
+void setVoiceCounters (benchmark::State& state, int players, int blockSize)
+{
+    const auto voiceSeconds = (double) state.iterations() * players * blockSize / vlbench::sampleRate;
+    state.counters["voiceSec/cpuSec"] = benchmark::Counter (voiceSeconds, benchmark::Counter::kIsRate);
+    vlbench::setRealtimeCounters (state, blockSize);
+}
+
+/** The least work a sample voice must do: a stereo float source read with linear
+    interpolation at the voice's own pitch, scaled by its gain and added into a
+    stereo bus. The voices share two looped sources, as the engine's notes share
+    their zones' files. */
+struct ReferenceVoices
+{
+    ReferenceVoices (int numVoices, int blockSize)
+        : bus (2, blockSize)
+    {
+        const auto frames = (int) (sampleSeconds * vlbench::sampleRate);
+        loopStart = (double) frames - loopSeconds * vlbench::sampleRate;
+        loopEnd = (double) frames - 1;
+
+        for (int s = 0; s < 2; ++s)
+        {
+            auto& source = sources[s];
+            source.setSize (2, frames + 1);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i <= frames; ++i)
+                    source.setSample (channel, i, (float) (0.3 * std::sin (0.01 * (1 + s + channel) * i)));
+        }
+
+        const auto notes = numVoices / 2;
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto note = juce::jmax (0, 64 - notes / 2) + v / 2;
+            voices.push_back ({ &sources[v % 2], 1000.0 + 37.0 * v, std::exp2 ((note - 60) / 12.0), 0.05f, 0.04f });
+        }
+    }
+
+    void render (int numSamples) noexcept
+    {
+        bus.clear();
+        auto* outLeft = bus.getWritePointer (0);
+        auto* outRight = bus.getWritePointer (1);
+        const auto loopLength = loopEnd - loopStart;
+
+        for (auto& voice : voices)
+        {
+            const auto* left = voice.source->getReadPointer (0);
+            const auto* right = voice.source->getReadPointer (1);
+            auto position = voice.position;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto index = (int) position;
+                const auto fraction = (float) (position - index);
+                outLeft[i] += (left[index] + fraction * (left[index + 1] - left[index])) * voice.gainLeft;
+                outRight[i] += (right[index] + fraction * (right[index + 1] - right[index])) * voice.gainRight;
+
+                position += voice.increment;
+
+                if (position >= loopEnd)
+                    position -= loopLength;
+            }
+
+            voice.position = position;
+        }
+    }
+
+    struct Voice
+    {
+        const juce::AudioBuffer<float>* source;
+        double position, increment;
+        float gainLeft, gainRight;
+    };
+
+    juce::AudioBuffer<float> sources[2];
+    juce::AudioBuffer<float> bus;
+    std::vector<Voice> voices;
+    double loopStart = 0.0, loopEnd = 0.0;
+};
+
 void voiceThroughput (benchmark::State& state, int mode)
 {
     const auto players = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
-    const auto split = splitPolyphony (players);
+    const auto notes = players / 2;
 
     vlbench::EngineSettings settings;
     settings.engineMode = mode;
     settings.blockSize = blockSize;
+    settings.maxVoices = players;
 
     juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (split.layers), settings, error);
+    auto renderer = vlbench::loadEngine (makeLayeredPreset (1), settings, error);
 
     if (renderer == nullptr)
     {
@@ -71,8 +157,8 @@ void voiceThroughput (benchmark::State& state, int mode)
 
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    auto notes = vlbench::noteOns (split.notes);
-    processor.processBlock (buffer, notes);
+    auto noteOns = centredNotes (notes);
+    processor.processBlock (buffer, noteOns);
 
     // Half a second in, every player streams past its start.
     renderBlocks (processor, buffer, (int) (0.5 * vlbench::sampleRate) / blockSize);
@@ -85,32 +171,65 @@ void voiceThroughput (benchmark::State& state, int mode)
         return;
     }
 
+    // The reference renders between the engine's blocks, outside the timing, so both
+    // figures see the same machine at the same moment; its share is the ratio of the two.
+    ReferenceVoices reference (players, blockSize);
     juce::MidiBuffer none;
+    double engineSeconds = 0.0, referenceSeconds = 0.0;
 
     for (auto _ : state)
     {
+        const auto start = vlbench::threadCpuSeconds();
         processor.processBlock (buffer, none);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        const auto engineDone = vlbench::threadCpuSeconds();
+
+        state.PauseTiming();
+        const auto referenceStart = vlbench::threadCpuSeconds();
+        reference.render (blockSize);
+        benchmark::DoNotOptimize (reference.bus.getReadPointer (0));
+        referenceSeconds += vlbench::threadCpuSeconds() - referenceStart;
+        engineSeconds += engineDone - start;
+        state.ResumeTiming();
     }
 
-    const auto voiceSeconds = (double) state.iterations() * players * blockSize / vlbench::sampleRate;
-    state.counters["voiceSec/cpuSec"] = benchmark::Counter (voiceSeconds, benchmark::Counter::kIsRate);
-    vlbench::setRealtimeCounters (state, blockSize);
+    setVoiceCounters (state, players, blockSize);
+
+    if (engineSeconds > 0.0)
+        state.counters["ref%"] = 100.0 * referenceSeconds / engineSeconds;
 }
 
-// Adds notes one at a time (32 players each) until rendering 256-sample blocks at 48 kHz
-// takes the audio thread more than half of one core.
+void referenceThroughput (benchmark::State& state)
+{
+    const auto players = (int) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    ReferenceVoices reference (players, blockSize);
+
+    for (auto _ : state)
+    {
+        reference.render (blockSize);
+        benchmark::DoNotOptimize (reference.bus.getReadPointer (0));
+    }
+
+    setVoiceCounters (state, players, blockSize);
+}
+
+// Adds notes (of eight layer pairs, so 16 players each) until rendering 256-sample
+// blocks at 48 kHz takes the audio thread more than half of one core.
 void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
 {
-    constexpr int layers = 32, blockSize = 256, measuredBlocks = 400;
+    constexpr int layerPairs = 8, playersPerNote = 2 * layerPairs, notesPerStep = 4, maxNotes = 128;
+    constexpr int blockSize = 256, measuredBlocks = 200;
 
     vlbench::EngineSettings settings;
     settings.engineMode = mode;
     settings.blockSize = blockSize;
-    settings.maxVoices = layers * 15;
+    settings.maxVoices = playersPerNote * maxNotes;
+    // Thousands of players stream at once: smaller read buffers keep the memory in bounds.
+    settings.readBufferSize = 8192;
 
     juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (layers), settings, error);
+    auto renderer = vlbench::loadEngine (makeLayeredPreset (layerPairs), settings, error);
 
     if (renderer == nullptr)
     {
@@ -126,11 +245,14 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
 
     for (auto _ : state)
     {
-        for (int notes = 1; notes <= 15; ++notes)
+        for (int notes = notesPerStep; notes <= maxNotes; notes += notesPerStep)
         {
-            juce::MidiBuffer note;
-            note.addEvent (juce::MidiMessage::noteOn (1 + notes, 40 + notes, (juce::uint8) 100), 0);
-            processor.processBlock (buffer, note);
+            juce::MidiBuffer step;
+
+            for (int k = notes - notesPerStep; k < notes; ++k)
+                step.addEvent (juce::MidiMessage::noteOn (2 + k % 15, k, (juce::uint8) 100), 0);
+
+            processor.processBlock (buffer, step);
             renderBlocks (processor, buffer, 40);
 
             const auto sounding = processor.scopeBuffer.busyWavePlayers.load();
@@ -138,10 +260,10 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
             renderBlocks (processor, buffer, measuredBlocks);
             const auto load = (vlbench::threadCpuSeconds() - start) / (measuredBlocks * blockSeconds);
 
-            if (sounding != notes * layers)
+            if (sounding != notes * playersPerNote)
             {
                 state.SkipWithError (("the notes started " + juce::String (sounding) + " players, not "
-                                      + juce::String (notes * layers)).toRawUTF8());
+                                      + juce::String (notes * playersPerNote)).toRawUTF8());
                 return;
             }
 
@@ -158,17 +280,19 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
 
     state.counters["players"] = largest;
     state.counters["load%"] = 100.0 * loadAtLargest;
-    state.counters["load%+32"] = 100.0 * loadBeyond;
+    state.counters["load%+step"] = 100.0 * loadBeyond;
 
     if (loadBeyond == 0.0)
-        state.SetLabel ("the ceiling of " + std::to_string (layers * 15) + " players stayed under half a core");
+        state.SetLabel ("the ceiling of " + std::to_string (playersPerNote * maxNotes) + " players stayed under half a core");
 }
 } // namespace
 
+BENCHMARK (referenceThroughput)->Name ("Voices/reference")->ArgNames ({ "players", "block" })
+    ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, memory, memoryMode)->Name ("Voices/memory")->ArgNames ({ "players", "block" })
-    ->ArgsProduct ({ { 1, 16, 64, 100 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
+    ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, streaming, streamingMode)->Name ("Voices/streaming")->ArgNames ({ "players", "block" })
-    ->ArgsProduct ({ { 1, 16, 64, 100 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
+    ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, memory, memoryMode)->Name ("Voices/largestUnderHalfCore/memory")
     ->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, streaming, streamingMode)->Name ("Voices/largestUnderHalfCore/streaming")
