@@ -186,6 +186,12 @@ juce::int64 VLWaveCacheFile::getReadableLength() const noexcept
 
 void VLWaveCacheFile::readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
 {
+    const juce::ScopedLock sl (lock);
+    readSamplesWhileLocked (buffer, destStart, numSamples, fileStart);
+}
+
+void VLWaveCacheFile::readSamplesWhileLocked (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
+{
     if (buffer == nullptr || destStart < 0)
         return;
 
@@ -194,7 +200,6 @@ void VLWaveCacheFile::readSamples (juce::AudioBuffer<float>* buffer, int destSta
     if (numSamples <= 0)
         return;
 
-    const juce::ScopedLock sl (lock);
     auto* active = getActiveReader();
 
     if (! isOpen || active == nullptr)

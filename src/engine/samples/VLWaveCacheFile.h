@@ -43,6 +43,9 @@ public:
         come back as zeros. One-channel files fill both channels of a stereo buffer. */
     void readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
+    /** The same, for a caller that holds lock already (the audio thread, after a try-lock). */
+    void readSamplesWhileLocked (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
+
     /** Decodes the file (at most 100 seconds, at most two channels) into preloadBuffer
         and sets loadedLength; a longer file is logged, and lengthInSamples keeps the
         file's true length, so disk streaming still plays all of it. */

@@ -183,12 +183,12 @@ void VLZoneFrameReader::readFromFile (juce::AudioBuffer<float>& destination, int
 
         if (fileAccess == FileAccess::tryOnly)
         {
-            // The file's lock is re-entrant, so the read below takes it again without waiting.
+            // Only tried: the audio thread never waits for a fill that holds the file.
             const juce::ScopedTryLock tryLock (file->lock);
 
             if (tryLock.isLocked())
             {
-                file->readSamples (&destination, destStart + done, piece, position + done);
+                file->readSamplesWhileLocked (&destination, destStart + done, piece, position + done);
             }
             else
             {
