@@ -35,7 +35,14 @@ namespace VLOutputRoutes
 void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* routes, int numRoutes,
                   juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept
 {
-    if (numSamples <= 0 || startSample < 0 || source.getNumChannels() < 2 || source.getNumSamples() < numSamples)
+    addToRoutes (source, 0, routes, numRoutes, output, buses, startSample, numSamples);
+}
+
+void addToRoutes (const juce::AudioBuffer<float>& source, int sourceStart, const VLOutputRoute* routes, int numRoutes,
+                  juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept
+{
+    if (numSamples <= 0 || startSample < 0 || sourceStart < 0 || source.getNumChannels() < 2
+        || source.getNumSamples() < sourceStart + numSamples)
         return;
 
     for (int r = 0; r < numRoutes; ++r)
@@ -54,7 +61,7 @@ void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* r
             continue;
 
         for (int channel = 0; channel < 2; ++channel)
-            destination->addFrom (firstChannel + channel, startSample, source, channel, 0, numSamples, route.volume);
+            destination->addFrom (firstChannel + channel, startSample, source, channel, sourceStart, numSamples, route.volume);
     }
 }
 } // namespace VLOutputRoutes

@@ -24,4 +24,8 @@ namespace VLOutputRoutes
     is missing, too narrow or too short are skipped. */
 void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* routes, int numRoutes,
                   juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept;
+
+/** The same, with numSamples of source taken from sourceStart on. */
+void addToRoutes (const juce::AudioBuffer<float>& source, int sourceStart, const VLOutputRoute* routes, int numRoutes,
+                  juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept;
 } // namespace VLOutputRoutes

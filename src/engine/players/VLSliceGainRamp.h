@@ -21,11 +21,21 @@ struct VLSliceGainRamp
     /** Writes numSamples gains towards newTarget and moves on by that many steps. */
     void fill (float newTarget, float* gains, int numSamples) noexcept
     {
-        const auto step = (newTarget - current) / (float) rampLength;
+        const auto from = current;
+        const auto step = advance (newTarget, numSamples);
 
         for (int k = 0; k < numSamples; ++k)
-            gains[k] = current + (float) (k + 1) * step;
-
-        setCurrentAndTarget (current + (float) numSamples * step);
+            gains[k] = gainAt (from, step, k);
     }
+
+    /** Moves on by numSamples steps towards newTarget and returns the step: sample k of
+        those has the gain gainAt (the current value before, step, k), as fill writes it. */
+    float advance (float newTarget, int numSamples) noexcept
+    {
+        const auto step = (newTarget - current) / (float) rampLength;
+        setCurrentAndTarget (current + (float) numSamples * step);
+        return step;
+    }
+
+    static float gainAt (float from, float step, int k) noexcept     { return from + (float) (k + 1) * step; }
 };

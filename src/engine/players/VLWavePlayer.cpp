@@ -40,7 +40,6 @@ VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningMana
       groupGainSmoother (VLSliceGainRamp::rampLength),
       loader (std::move (pool))
 {
-    outputBuffer.setSize (2, 0);
     workBuffer.setSize (2, 0);
     historyBuffer.setSize (2, historyFrames);
     historyBuffer.clear();
@@ -90,19 +89,14 @@ void VLWavePlayer::prepare()
 
 void VLWavePlayer::ensureCapacity (int numSamples)
 {
-    if ((int) increments.size() < numSamples)
-    {
-        increments.resize ((size_t) numSamples);
-        leftGains.resize ((size_t) numSamples);
-        rightGains.resize ((size_t) numSamples);
-    }
+    const auto slicesNeeded = (size_t) VLModulationData::getNumSlicesForBlock (numSamples);
+
+    if (slices.size() < slicesNeeded)
+        slices.resize (slicesNeeded);
 
     // Reserve the block's length once, so later blocks only change the sizes in use.
     if (workBuffer.getNumSamples() < numSamples)
         workBuffer.setSize (2, numSamples, false, false, true);
-
-    if (outputBuffer.getNumSamples() < numSamples)
-        outputBuffer.setSize (2, numSamples, false, false, true);
 }
 
 //==============================================================================
@@ -157,6 +151,8 @@ void VLWavePlayer::startNote (int midiNote, float velocity, juce::SynthesiserSou
     source = {};
     releaseFadeRemaining = -1;
     stopAfterBlock = false;
+    pitchCache = {};
+    panCache = {};
 
     auto* zone = dynamic_cast<VLSamplerSound*> (soundToPlay);
 

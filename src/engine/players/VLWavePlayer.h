@@ -4,6 +4,7 @@
 #include "engine/samples/VLLoopCrossfade.h"
 #include "engine/modulation/VLModulationData.h"
 #include "engine/players/VLOutputRoutes.h"
+#include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerEffectChains.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
@@ -11,6 +12,7 @@
 #include "engine/samples/VLZoneReadSettings.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -97,7 +99,6 @@ public:
     int engineMode = noMode;
     int blockSize = 32;
     int effectsChannels = 2;
-    juce::AudioBuffer<float> outputBuffer;
     double memoryPosition = 0.0;
     double streamPosition = 0.0;
     int samplesPlayed = 0;
@@ -128,14 +129,27 @@ private:
     void startEffects (float velocity);
     void ensureCapacity (int numSamples);
 
+    /** One 64-sample slice of the block being rendered: its increment, and where its
+        left and right gain ramps start and how far they move per sample (sample k of the
+        slice has the gain VLSliceGainRamp::gainAt (from, step, k)). The render loops keep
+        these in registers instead of reading per-sample arrays. */
+    struct SliceControls
+    {
+        int start = 0, length = 0;
+        float increment = 0.0f;
+        float leftFrom = 0.0f, leftStep = 0.0f;
+        float rightFrom = 0.0f, rightStep = 0.0f;
+    };
+
     /** A note that has ended, or waits for its next retrigger: true when nothing is to be rendered. */
     bool handleFinished (int count);
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
+    float incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept;
+    VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;
     int renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation);
     int renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation);
-    void finishBlock (int written, int startInOutput, int count, const std::shared_ptr<VLModulationData>& modulation);
+    void finishBlock (int written, int count, const std::shared_ptr<VLModulationData>& modulation);
     void applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation);
-    float readFrame (const juce::AudioBuffer<float>& frames, int channel, juce::int64 frame) const noexcept;
 
     VLPlayerEffectChains effectChains;
     VLPlayerEffectChains::ChainPtr noteChain;
@@ -149,7 +163,24 @@ private:
     VLLoopCrossfade blockFade;
     VLLinearSmoother groupGainSmoother;
 
-    std::vector<float> increments, leftGains, rightGains;
+    std::vector<SliceControls> slices;
+    int numSlices = 0;
+
+    // Pitch and pan stay as they are for most of a note: worked out again only when an
+    // input changes (NaN: at the next slice).
+    struct PitchCache
+    {
+        double pitch = std::numeric_limits<double>::quiet_NaN(), fileRate = 0.0, rate = 0.0;
+        int rootNote = 0;
+        float keyTrack = 0.0f, increment = 0.0f;
+    } pitchCache;
+
+    struct PanCache
+    {
+        float zone = std::numeric_limits<float>::quiet_NaN(), group = 0.0f, instrument = 0.0f;
+        VLPanLaw product;
+    } panCache;
+
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> streamBuffer;
     juce::AudioBuffer<float> historyBuffer;

@@ -4,27 +4,54 @@
 
 #include <cmath>
 
-float VLWavePlayer::readFrame (const juce::AudioBuffer<float>& frames, int channel, juce::int64 frame) const noexcept
+namespace
 {
-    const auto numFrames = (juce::int64) frames.getNumSamples();
+/** The frames one memory-mode block reads: the whole-file buffer's channels and the
+    loop crossfade. Frames before the fade and inside the buffer (nearly all of them)
+    are plain array reads that the render loop inlines. */
+struct MemoryFrames
+{
+    MemoryFrames (const juce::AudioBuffer<float>& buffer, const VLLoopCrossfade& crossfade, bool equalPowerFade) noexcept
+        : numFrames (buffer.getNumSamples()),
+          fade (crossfade),
+          equalPower (equalPowerFade),
+          plainEnd (crossfade.isActive() ? juce::jmin (numFrames, crossfade.fadeStart) : numFrames)
+    {
+    }
 
-    if (frame < 0 || frame >= numFrames)
-        return 0.0f;
+    float read (const float* channel, juce::int64 frame) const noexcept
+    {
+        if ((juce::uint64) frame < (juce::uint64) plainEnd)
+            return channel[frame];
 
-    const auto value = frames.getSample (channel, (int) frame);
+        return readOutsidePlainRange (channel, frame);
+    }
 
-    if (! blockFade.contains (frame))
-        return value;
+    float readOutsidePlainRange (const float* channel, juce::int64 frame) const noexcept
+    {
+        if (frame < 0 || frame >= numFrames)
+            return 0.0f;
 
-    const auto sourceFrame = blockFade.getSourceFrame (frame);
-    const auto before = (sourceFrame >= 0 && sourceFrame < numFrames) ? frames.getSample (channel, (int) sourceFrame) : 0.0f;
-    return blockFade.blend (value, before, frame - blockFade.fadeStart, blockSettings.isEqualPower());
-}
+        const auto value = channel[frame];
+
+        if (! fade.contains (frame))
+            return value;
+
+        const auto sourceFrame = fade.getSourceFrame (frame);
+        const auto before = (sourceFrame >= 0 && sourceFrame < numFrames) ? channel[sourceFrame] : 0.0f;
+        return fade.blend (value, before, frame - fade.fadeStart, equalPower);
+    }
+
+    const juce::int64 numFrames;
+    const VLLoopCrossfade fade;
+    const bool equalPower;
+    const juce::int64 plainEnd;
+};
+} // namespace
 
 int VLWavePlayer::renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     workBuffer.setSize (2, count, false, false, true);
-    workBuffer.clear();
 
     const auto* frames = source.file->preloadLoaded.load() ? source.file->preloadBuffer.get() : nullptr;
 
@@ -44,67 +71,88 @@ int VLWavePlayer::renderMemory (int count, const std::shared_ptr<VLModulationDat
     blockFade = VLLoopCrossfade::of (blockSettings);
     computeSliceControls (count, modulation);
 
+    const MemoryFrames reader (*frames, blockFade, blockSettings.isEqualPower());
     const auto isStereo = frames->getNumChannels() >= 2;
+    const auto* sourceLeft = frames->getReadPointer (0);
+    const auto* sourceRight = frames->getReadPointer (isStereo ? 1 : 0);
     const auto looping = blockSettings.loopEnabled;
     const auto loopStart = (double) blockSettings.loopStart;
     const auto loopLength = (double) blockSettings.getLoopLength();
+    const auto loopEnd = (juce::int64) blockSettings.loopEnd;
     const auto end = (juce::int64) blockSettings.end;
 
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
+    auto position = memoryPosition;
     auto written = 0;
     auto ended = false;
 
-    for (int i = 0; i < count; ++i)
+    // Positions never go below 0, so truncation is the floor.
+    for (int s = 0; s < numSlices && ! ended; ++s)
     {
-        const auto position = memoryPosition;
-        auto next = position + (double) increments[(size_t) i];
-        const auto nextFrame = (juce::int64) std::floor (next);
-        const auto frame = (juce::int64) std::floor (position);
-        juce::int64 first, second;
+        const auto& slice = slices[(size_t) s];
+        const auto increment = (double) slice.increment;
+        auto* outLeft = left + slice.start;
+        auto* outRight = right + slice.start;
 
-        if (looping)
+        for (int k = 0; k < slice.length; ++k)
         {
-            // The overshoot past the loop end carries over, so short loops stay in
-            // tune and the positions match the streamed ones, which are unrolled.
-            if (nextFrame > blockSettings.loopEnd)
-                next = loopStart + std::fmod (next - loopStart, loopLength);
+            auto next = position + increment;
+            const auto nextFrame = (juce::int64) next;
+            const auto frame = (juce::int64) position;
+            auto first = frame, second = frame + 1;
 
-            first = blockSettings.foldIntoLoop (frame);
-            second = blockSettings.foldIntoLoop (frame + 1);
+            if (looping)
+            {
+                // The overshoot past the loop end carries over, so short loops stay in
+                // tune and the positions match the streamed ones, which are unrolled.
+                if (nextFrame > loopEnd)
+                    next = loopStart + std::fmod (next - loopStart, loopLength);
+
+                if (second > loopEnd)
+                {
+                    first = blockSettings.foldIntoLoop (frame);
+                    second = blockSettings.foldIntoLoop (frame + 1);
+                }
+            }
+            else if (end < nextFrame)
+            {
+                ended = true;
+                second = frame;
+            }
+            else if (second > end)
+            {
+                // The zone's last frame is not blended with the audio that follows it in the file.
+                second = end;
+            }
+
+            const auto leftGain = VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k);
+            const auto rightGain = VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k);
+
+            if (leftGain != 0.0f || rightGain != 0.0f)
+            {
+                const auto fraction = (float) (position - (double) frame);
+                const auto l = (1.0f - fraction) * reader.read (sourceLeft, first) + fraction * reader.read (sourceLeft, second);
+                const auto r = isStereo ? (1.0f - fraction) * reader.read (sourceRight, first) + fraction * reader.read (sourceRight, second)
+                                        : l;
+                outLeft[k] = l * leftGain;
+                outRight[k] = r * rightGain;
+            }
+            else
+            {
+                outLeft[k] = outRight[k] = 0.0f;
+            }
+
+            position = next;
+            ++written;
+
+            if (ended)
+                break;
         }
-        else if (end < nextFrame)
-        {
-            ended = true;
-            first = second = frame;
-        }
-        else
-        {
-            // The zone's last frame is not blended with the audio that follows it in the file.
-            first = frame;
-            second = juce::jmin (frame + 1, end);
-        }
-
-        const auto leftGain = leftGains[(size_t) i];
-        const auto rightGain = rightGains[(size_t) i];
-
-        if (leftGain != 0.0f || rightGain != 0.0f)
-        {
-            const auto fraction = (float) (position - (double) frame);
-            const auto l = (1.0f - fraction) * readFrame (*frames, 0, first) + fraction * readFrame (*frames, 0, second);
-            const auto r = isStereo ? (1.0f - fraction) * readFrame (*frames, 1, first) + fraction * readFrame (*frames, 1, second)
-                                    : l;
-            left[i] = l * leftGain;
-            right[i] = r * rightGain;
-        }
-
-        memoryPosition = next;
-        ++samplesPlayed;
-        written = i + 1;
-
-        if (ended)
-            break;
     }
+
+    memoryPosition = position;
+    samplesPlayed += written;
 
     if (ended)
     {

@@ -33,8 +33,6 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     }
 
     ensureCapacity (numSamples);
-    outputBuffer.setSize (2, numSamples, false, false, true);
-    outputBuffer.clear();
     stopAfterBlock = false;
 
     auto renderStart = 0;
@@ -48,11 +46,13 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
     }
 
+    auto written = 0;
+
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
-        const auto written = engineMode == memoryMode ? renderMemory (renderCount, modulation)
-                                                      : renderStreaming (renderCount, modulation);
-        finishBlock (written, renderStart, renderCount, modulation);
+        written = engineMode == memoryMode ? renderMemory (renderCount, modulation)
+                                           : renderStreaming (renderCount, modulation);
+        finishBlock (written, renderCount, modulation);
     }
 
     if (sound != nullptr && retriggerEnabled && retriggerCountdown > 0)
@@ -69,12 +69,17 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     if (stopAfterBlock && sound != nullptr)
         stopAtOnce();
 
+    if (written <= 0)
+        return;
+
     std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
 
     for (int r = 0; r < VLSamplerSound::numRoutes; ++r)
         routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
 
-    VLOutputRoutes::addToRoutes (outputBuffer, routes.data(), (int) routes.size(), output, buses, startSample, numSamples);
+    // The rendered samples go straight to the routes; around them the block is silent.
+    VLOutputRoutes::addToRoutes (workBuffer, 0, routes.data(), (int) routes.size(), output, buses, startSample + renderStart,
+                                 written);
 }
 
 bool VLWavePlayer::handleFinished (int count)
@@ -94,6 +99,39 @@ bool VLWavePlayer::handleFinished (int count)
     return false;
 }
 
+float VLWavePlayer::incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept
+{
+    auto& cache = pitchCache;
+
+    if (pitch != cache.pitch || rootNote != cache.rootNote || keyTrack != cache.keyTrack || fileRate != cache.fileRate
+        || sampleRate != cache.rate)
+    {
+        cache.pitch = pitch;
+        cache.rootNote = rootNote;
+        cache.keyTrack = keyTrack;
+        cache.fileRate = fileRate;
+        cache.rate = sampleRate;
+        cache.increment = (float) VLPlayerPitch::incrementFor (pitch, rootNote, keyTrack, fileRate, sampleRate);
+    }
+
+    return cache.increment;
+}
+
+VLPanLaw VLWavePlayer::panFor (float zonePan, float groupPan, float instrumentPan) noexcept
+{
+    auto& cache = panCache;
+
+    if (zonePan != cache.zone || groupPan != cache.group || instrumentPan != cache.instrument)
+    {
+        cache.zone = zonePan;
+        cache.group = groupPan;
+        cache.instrument = instrumentPan;
+        cache.product = VLPanLaw::of (zonePan) * VLPanLaw::of (groupPan) * VLPanLaw::of (instrumentPan);
+    }
+
+    return cache.product;
+}
+
 void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     const auto& zone = *source.zone;
@@ -102,12 +140,14 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
 
     const auto tunedNote = tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note) : (double) note;
     const auto fileRate = source.file->sampleRate;
-    const auto zonePan = VLPanLaw::of (zone.getPan());
+    const auto zonePan = zone.getPan();
     const auto zoneVolume = zone.getVolume();
     const auto zoneTuning = zone.getTuning();
     const auto rootNote = zone.getRootNote();
     const auto keyTrack = zone.getPitchKeyTrack();
     const auto groupIndex = group != nullptr ? group->index : -1;
+
+    numSlices = 0;
 
     for (int start = 0, sliceIndex = 0; start < count; start += sliceLength, ++sliceIndex)
     {
@@ -143,9 +183,7 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
                                                    sampleRate, (double) glideTime);
 
         const auto pitch = groupTuning + instrumentTuning + zoneTuning + playedNote + pitchBend;
-        const auto increment = (float) VLPlayerPitch::incrementFor (pitch, rootNote, keyTrack, fileRate, sampleRate);
-
-        const auto pan = zonePan * VLPanLaw::of ((float) groupPan) * VLPanLaw::of ((float) instrumentPan);
+        const auto pan = panFor (zonePan, (float) groupPan, (float) instrumentPan);
         auto level = ampEnvEnabled ? ampEnvelope.getNextValue() : 1.0f;
 
         if (releaseFadeRemaining >= 0)
@@ -154,9 +192,14 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
             level *= (float) releaseFadeRemaining / (float) releaseFadeLength;
         }
 
-        gainSmootherLeft.fill (level * velocityGainLeft * pan.left * zoneVolume, leftGains.data() + start, length);
-        gainSmootherRight.fill (level * velocityGainRight * pan.right * zoneVolume, rightGains.data() + start, length);
-        std::fill (increments.begin() + start, increments.begin() + start + length, increment);
+        auto& controls = slices[(size_t) numSlices++];
+        controls.start = start;
+        controls.length = length;
+        controls.increment = incrementFor (pitch, rootNote, keyTrack, fileRate);
+        controls.leftFrom = gainSmootherLeft.current;
+        controls.leftStep = gainSmootherLeft.advance (level * velocityGainLeft * pan.left * zoneVolume, length);
+        controls.rightFrom = gainSmootherRight.current;
+        controls.rightStep = gainSmootherRight.advance (level * velocityGainRight * pan.right * zoneVolume, length);
 
         if (ampEnvEnabled)
             ampEnvelope.skipSamples (length - 1);
@@ -167,7 +210,7 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
     }
 }
 
-void VLWavePlayer::finishBlock (int written, int startInOutput, int count, const std::shared_ptr<VLModulationData>& modulation)
+void VLWavePlayer::finishBlock (int written, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     if (written < count)
         workBuffer.clear (written, count - written);
@@ -181,10 +224,6 @@ void VLWavePlayer::finishBlock (int written, int startInOutput, int count, const
     }
 
     applyGroupGain (count, modulation);
-
-    if (written > 0)
-        for (int channel = 0; channel < 2; ++channel)
-            outputBuffer.addFrom (channel, startInOutput, workBuffer, channel, 0, written);
 }
 
 void VLWavePlayer::applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation)

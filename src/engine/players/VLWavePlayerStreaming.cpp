@@ -7,7 +7,6 @@
 int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     workBuffer.setSize (2, count, false, false, true);
-    workBuffer.clear();
 
     blockSettings = source.zone->getReadSettings();
     computeSliceControls (count, modulation);
@@ -15,8 +14,15 @@ int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulation
     const auto firstFrame = (juce::int64) std::floor (streamPosition);
     auto span = streamPosition - (double) firstFrame;
 
-    for (int i = 0; i < count; ++i)
-        span += (double) increments[(size_t) i];
+    // Summed sample by sample, as the positions below advance, so both agree to the last bit.
+    for (int s = 0; s < numSlices; ++s)
+    {
+        const auto& slice = slices[(size_t) s];
+        const auto increment = (double) slice.increment;
+
+        for (int k = 0; k < slice.length; ++k)
+            span += increment;
+    }
 
     auto need = (int) std::floor (span) + historyFrames;
 
@@ -25,15 +31,26 @@ int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulation
 
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
+    const auto insideSample = looping || (source.file->isOpen.load() && firstFrame + need < end);
 
-    if (! (looping || (source.file->isOpen.load() && firstFrame + need < end)))
+    if (! insideSample)
     {
         // The stream ends among these frames: what lies past the end is silence.
         streamBuffer.clear();
         need = (int) juce::jmax ((juce::int64) 0, end - firstFrame + 1);
     }
 
-    if (need >= 1)
+    // Mostly the loader holds all the frames in one buffer: they are read where they lie.
+    int heldIndex = 0;
+    const auto* held = insideSample ? loader.peekFrames (firstFrame, need, heldIndex) : nullptr;
+    const float* frames[2] = { streamBuffer.getReadPointer (0), streamBuffer.getReadPointer (1) };
+
+    if (held != nullptr)
+    {
+        frames[0] = held->getReadPointer (0, heldIndex);
+        frames[1] = held->getReadPointer (1, heldIndex);
+    }
+    else if (need >= 1)
     {
         auto fromHistory = 0;
 
@@ -48,44 +65,65 @@ int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulation
             loader.readSamples (streamBuffer, fromHistory, need - fromHistory, firstFrame + fromHistory);
     }
 
-    const auto* sourceLeft = streamBuffer.getReadPointer (0);
-    const auto* sourceRight = streamBuffer.getReadPointer (1);
+    // A mono file's frames are the same on both channels: interpolated once.
+    const auto isMono = source.file->numChannels == 1;
+    const auto* sourceLeft = frames[0];
+    const auto* sourceRight = frames[isMono ? 0 : 1];
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
+    // Positions never go below the block's first frame, so truncation is the floor.
+    const auto first = (double) firstFrame;
+    auto position = streamPosition;
     auto written = 0;
     auto ended = false;
 
-    for (int i = 0; i < count; ++i)
+    for (int s = 0; s < numSlices && ! ended; ++s)
     {
-        const auto offset = streamPosition - (double) firstFrame;
-        const auto next = streamPosition + (double) increments[(size_t) i];
-        const auto frame = (int) std::floor (offset);
-        auto second = frame + 1;
+        const auto& slice = slices[(size_t) s];
+        const auto increment = (double) slice.increment;
+        auto* outLeft = left + slice.start;
+        auto* outRight = right + slice.start;
 
-        if (! looping && (juce::int64) std::floor (next) > end)
+        for (int k = 0; k < slice.length; ++k)
         {
-            second = frame;
-            ended = true;
+            const auto offset = position - first;
+            const auto next = position + increment;
+            const auto frame = (int) offset;
+            auto second = frame + 1;
+
+            if (! looping && (juce::int64) next > end)
+            {
+                second = frame;
+                ended = true;
+            }
+
+            const auto leftGain = VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k);
+            const auto rightGain = VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k);
+
+            if (frame >= 0 && frame < need && (leftGain != 0.0f || rightGain != 0.0f))
+            {
+                second = juce::jlimit (0, need - 1, second);
+                const auto fraction = (float) (offset - (double) frame);
+                const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[second];
+                const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[second];
+                outLeft[k] = l * leftGain;
+                outRight[k] = r * rightGain;
+            }
+            else
+            {
+                outLeft[k] = outRight[k] = 0.0f;
+            }
+
+            position = next;
+            ++written;
+
+            if (ended)
+                break;
         }
-
-        const auto leftGain = leftGains[(size_t) i];
-        const auto rightGain = rightGains[(size_t) i];
-
-        if (frame >= 0 && frame < need && (leftGain != 0.0f || rightGain != 0.0f))
-        {
-            second = juce::jlimit (0, need - 1, second);
-            const auto fraction = (float) (offset - (double) frame);
-            left[i] = ((1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[second]) * leftGain;
-            right[i] = ((1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[second]) * rightGain;
-        }
-
-        streamPosition = next;
-        ++samplesPlayed;
-        written = i + 1;
-
-        if (ended)
-            break;
     }
+
+    streamPosition = position;
+    samplesPlayed += written;
 
     // The last frames of this block start the next one, so none is read twice.
     if (need < historyFrames + 1)
@@ -96,11 +134,14 @@ int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulation
     else
     {
         for (int channel = 0; channel < 2; ++channel)
-            historyBuffer.copyFrom (channel, 0, streamBuffer, channel, need - historyFrames, historyFrames);
+            historyBuffer.copyFrom (channel, 0, frames[channel] + need - historyFrames, historyFrames);
 
         historyStart = (int) (firstFrame + need - historyFrames);
         historyLength = historyFrames;
     }
+
+    if (held != nullptr)
+        loader.finishPeek (firstFrame, need);
 
     if (ended)
     {

@@ -2,6 +2,40 @@
 
 #include <thread>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+//==============================================================================
+void VLJobPool::WaitingJobs::release (int numJobs) noexcept
+{
+    count.fetch_add (numJobs, std::memory_order_seq_cst);
+
+    // A worker about to sleep has counted itself first, so it is seen here, or it sees
+    // the count and does not sleep.
+    if (sleepers.load (std::memory_order_seq_cst) > 0)
+        syscall (SYS_futex, reinterpret_cast<int*> (&count), FUTEX_WAKE_PRIVATE, numJobs, nullptr, nullptr, 0);
+}
+
+void VLJobPool::WaitingJobs::acquire() noexcept
+{
+    static_assert (sizeof (std::atomic<int>) == sizeof (int));
+
+    for (;;)
+    {
+        auto available = count.load (std::memory_order_acquire);
+
+        while (available > 0)
+            if (count.compare_exchange_weak (available, available - 1, std::memory_order_acq_rel))
+                return;
+
+        sleepers.fetch_add (1, std::memory_order_seq_cst);
+        // Sleeps only while the count is still 0; any wake or signal returns to the check.
+        syscall (SYS_futex, reinterpret_cast<int*> (&count), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+        sleepers.fetch_sub (1, std::memory_order_seq_cst);
+    }
+}
+
 /** A bounded queue of job pointers for many producers and many consumers, lock-free
     (after D. Vyukov's bounded MPMC queue): each cell carries a sequence number that
     says whether it is free for the producer or filled for the consumer at a position. */
@@ -147,7 +181,7 @@ VLJobPool::~VLJobPool()
     for (auto& thread : threads)
         thread->signalThreadShouldExit();
 
-    jobsWaiting.release ((std::ptrdiff_t) threads.size());
+    jobsWaiting.release ((int) threads.size());
 
     // Never a time-out: JUCE kills a thread that overruns one.
     for (auto& thread : threads)

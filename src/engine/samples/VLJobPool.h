@@ -4,15 +4,15 @@
 
 #include <atomic>
 #include <memory>
-#include <semaphore>
 #include <vector>
 
 /** A fixed set of named worker threads that run queued jobs.
 
     Unlike juce::ThreadPool, queueing a job never locks and never allocates, so the
-    audio thread can queue one: jobs go into a bounded lock-free queue and a counting
-    semaphore wakes a worker. Its threads carry the pool's name (juce::ThreadPool in
-    JUCE 7 names them all "Pool").
+    audio thread can queue one: jobs go into a bounded lock-free queue and a counter of
+    waiting jobs wakes a worker. Idle workers sleep in the kernel (a futex) at once,
+    instead of spinning as std::counting_semaphore does first. Its threads carry the
+    pool's name (juce::ThreadPool in JUCE 7 names them all "Pool").
 
     A job is in the pool at most once: queueing a job that is already queued does
     nothing, and queueing one that is running makes it run once more when it finishes.
@@ -70,11 +70,23 @@ private:
     class Worker;
     class JobQueue;
 
+    /** Counts queued jobs; workers sleep on it while it is 0. Waking never blocks. */
+    class WaitingJobs
+    {
+    public:
+        void release (int count = 1) noexcept;
+        void acquire() noexcept;
+
+    private:
+        std::atomic<int> count { 0 };
+        std::atomic<int> sleepers { 0 };
+    };
+
     void runNextJob();
 
     const juce::String threadName;
     std::unique_ptr<JobQueue> queue;
-    std::counting_semaphore<> jobsWaiting { 0 };
+    WaitingJobs jobsWaiting;
     std::vector<std::unique_ptr<Worker>> threads;
     std::atomic<bool> stopping { false };
 

@@ -93,6 +93,31 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
     requestNextFillIfDue();
 }
 
+const juce::AudioBuffer<float>* VLSampleLoader::peekFrames (juce::int64 position, int count, int& index) noexcept
+{
+    const auto& settings = bound.settings;
+
+    if (bound.file == nullptr || count <= 0 || (! settings.loopEnabled && position + count - 1 > settings.end))
+        return nullptr;
+
+    const auto held = findHeldFrames (position);
+
+    if (held.buffer == nullptr || held.numFrames < count || held.buffer->getNumChannels() < 2)
+        return nullptr;
+
+    index = held.index;
+    return held.buffer;
+}
+
+void VLSampleLoader::finishPeek (juce::int64 position, int count) noexcept
+{
+    // Only now, with the frames read: the hand-over queues a fill of the buffer left.
+    if (findHeldFrames (position).numFrames == count)
+        swapIfReady (position + count);
+
+    requestNextFillIfDue();
+}
+
 void VLSampleLoader::serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
 {
     const auto& settings = bound.settings;

@@ -54,6 +54,16 @@ public:
         destination from destStart on. Unbound, the frames are silent. Audio thread. */
     void readSamples (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
 
+    /** The frames from the stream position on, count of them, when one buffer (the
+        preload or a read buffer) holds them all: that buffer, with the position's index in
+        it in index, to be read in place instead of copied; null otherwise (use readSamples).
+        The buffer stays as it is until finishPeek. Audio thread. */
+    const juce::AudioBuffer<float>* peekFrames (juce::int64 position, int count, int& index) noexcept;
+
+    /** Ends a read made with peekFrames: a buffer used up to its end hands over and the
+        next fill is queued, as after readSamples. Audio thread. */
+    void finishPeek (juce::int64 position, int count) noexcept;
+
     /** Forgets the zone (the player's reset). Audio thread. */
     void unbind() noexcept;
 

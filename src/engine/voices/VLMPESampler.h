@@ -194,6 +194,10 @@ public:
     int getNumWavePlayers() const noexcept;
     VLWavePlayer* getWavePlayer (int index) const noexcept;
 
+    /** Copies up to capacity players of the pool, in pool order, under one lock; returns
+        how many. The pool keeps them alive: it shrinks only with every voice stopped. */
+    int copyWavePlayers (VLWavePlayer** destination, int capacity) const noexcept;
+
     /** A free oscillator player, else the one started longest ago; null with an empty pool. */
     VLOscillatorPlayer* takeOscillatorPlayer() noexcept;
     int getNumOscillatorPlayers() const noexcept;

@@ -22,6 +22,9 @@ void VLMPESampler::prepareBuses (int numSamples)
 
 void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int numSamples)
 {
+    // Decaying tails and filter states would otherwise fall into denormals, which cost
+    // the players and effects many times the work of a normal number.
+    const juce::ScopedNoDenormals noDenormals;
     numSamples = juce::jmin (numSamples, output.getNumSamples());
 
     if (numSamples <= 0)
@@ -220,6 +223,17 @@ VLWavePlayer* VLMPESampler::getWavePlayer (int index) const noexcept
 {
     const juce::ScopedLock sl (wavePlayerLock);
     return wavePlayers[index].get();
+}
+
+int VLMPESampler::copyWavePlayers (VLWavePlayer** destination, int capacity) const noexcept
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    const auto count = juce::jmin (capacity, wavePlayers.size());
+
+    for (int i = 0; i < count; ++i)
+        destination[i] = wavePlayers.getUnchecked (i).get();
+
+    return count;
 }
 
 void VLMPESampler::processBusEffects (const SharedModulationData& data)

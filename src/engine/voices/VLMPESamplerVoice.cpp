@@ -275,9 +275,12 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
         if (juce::isPositiveAndBelow (tags[i], maxCountedTags))
             tagCounts[(size_t) tags[i]] = 1;
 
-    for (int i = 0; i < sampler.getNumWavePlayers(); ++i)
+    // One lock for the whole pool, not one per player.
+    const auto numPlayers = sampler.copyWavePlayers (poolPlayers.data(), (int) poolPlayers.size());
+
+    for (int i = 0; i < numPlayers; ++i)
     {
-        auto* player = sampler.getWavePlayer (i);
+        auto* player = poolPlayers[(size_t) i];
         auto* playing = player != nullptr ? zoneOf (*player) : nullptr;
 
         if (playing == nullptr)
@@ -561,4 +564,5 @@ void VLMPESamplerVoice::updateModulationDataShape()
 void VLMPESamplerVoice::reservePlayers (int numPlayers)
 {
     activeWavePlayers.reserve ((size_t) juce::jmax (numPlayers, 1));
+    poolPlayers.resize ((size_t) juce::jmax (numPlayers, 0));
 }

@@ -140,6 +140,7 @@ private:
     VLEngineInstrument& instrument;
 
     std::vector<VLWavePlayer*> activeWavePlayers;  // the pool holds the references
+    std::vector<VLWavePlayer*> poolPlayers;        // room for the pool, walked at each zone start
     std::vector<VLOscillatorPlayer*> activeOscillatorPlayers;
 
     VLModulationEngine modulationEngine;
