@@ -230,3 +230,49 @@ TEST (GoldenRender, InstrumentVolumeChangesRampOverSixtyFourSamples)
         EXPECT_NEAR (b.getSample (0, i) / reference, expected, 1.0e-4f) << "sample " << i;
     }
 }
+
+// An LFO in musical time follows the renderer's tempo: a quarter note at 90 BPM lasts
+// 0.667 s, so a steady tone's level rises and falls with that period (at 120 BPM, 0.5 s).
+TEST (GoldenRender, AMusicalTimeLfoFollowsTheTempo)
+{
+    for (const double bpm : { 90.0, 120.0 })
+    {
+        SCOPED_TRACE (bpm);
+        RenderFixture fixture;
+        fixture.options.bpm = bpm;
+        fixture.writeTone ("tone.wav", 440.0, 0.5f);
+        fixture.loadPreset (preset ("<group><sample path=\"tone.wav\" rootNote=\"69\"/></group>",
+                                    "attack=\"0\" release=\"0.02\" ampVelTrack=\"0\"",
+                                    "<modulators><lfo shape=\"sine\" frequencyFormat=\"musical_time\" frequency=\"13\">"
+                                    "<binding level=\"instrument\" type=\"amp\" parameter=\"AMP_VOLUME\" modBehavior=\"multiply\"/>"
+                                    "</lfo></modulators>"));
+
+        const auto rate = fixture.sampleRate;
+        const auto audio = fixture.render (makeSequence ({ { 0.0, 69, 100, 3.0 } }), 3.0);
+
+        // The level every 5 ms from 0.2 s on, then the lag at which it best repeats itself.
+        std::vector<double> level;
+        for (double t = 0.2; t + 0.01 < 2.9; t += 0.005)
+            level.push_back (measureSineAmplitude (audio, 0, t, t + 0.01, rate));
+
+        const auto mean = std::accumulate (level.begin(), level.end(), 0.0) / (double) level.size();
+        ASSERT_GT (*std::max_element (level.begin(), level.end()) - *std::min_element (level.begin(), level.end()), 0.05 * mean)
+            << "the LFO does not move the level";
+
+        int bestLag = 0;
+        double bestScore = -1.0e30;
+        for (int lag = 60; lag < 200; ++lag)   // 0.3 s to 1 s
+        {
+            double score = 0.0;
+            for (size_t i = 0; i + (size_t) lag < level.size(); ++i)
+                score += (level[i] - mean) * (level[i + (size_t) lag] - mean);
+
+            score /= (double) (level.size() - (size_t) lag);
+
+            if (score > bestScore)
+                bestScore = score, bestLag = lag;
+        }
+
+        EXPECT_NEAR (bestLag * 0.005, 60.0 / bpm, 0.011);
+    }
+}

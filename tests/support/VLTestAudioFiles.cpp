@@ -117,4 +117,93 @@ void patchWavHeader (const juce::File& file, int channels, int sampleRate)
 
     file.replaceWithData (data.getData(), data.getSize());
 }
+
+namespace
+{
+int aiffIntegerValue (int channel, int frame)
+{
+    return (frame * 37 + channel * 1000) % 20000 - 10000;
+}
+
+void appendBigEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+}
+
+void appendChunk (juce::MemoryOutputStream& out, const char* type, const juce::MemoryBlock& body)
+{
+    out.write (type, 4);
+    appendBigEndian (out, (juce::uint32) body.getSize(), 4);
+    out << body;
+
+    if ((body.getSize() & 1) != 0)
+        out.writeByte (0);
+}
+} // namespace
+
+float aiffFrameValue (const AiffSpec&, int channel, int frame)
+{
+    // 24-bit files hold the same values shifted up by 8 bits: the same level.
+    return (float) aiffIntegerValue (channel, frame) / 32768.0f;
+}
+
+juce::MemoryBlock makeAiff (const AiffSpec& spec)
+{
+    const int bytesPerSample = spec.bitsPerSample / 8;
+
+    juce::MemoryOutputStream comm;
+    appendBigEndian (comm, (juce::uint32) spec.channels, 2);
+    appendBigEndian (comm, (juce::uint32) spec.frames, 4);
+    appendBigEndian (comm, (juce::uint32) spec.bitsPerSample, 2);
+    const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    comm.write (rate44100, 10);
+
+    juce::MemoryOutputStream mark;
+    appendBigEndian (mark, (juce::uint32) spec.markers.size(), 2);
+
+    for (const auto& marker : spec.markers)
+    {
+        appendBigEndian (mark, (juce::uint32) marker.id, 2);
+        appendBigEndian (mark, marker.offset, 4);
+        appendBigEndian (mark, 0, 2);   // an empty name, padded to an even length
+    }
+
+    juce::MemoryOutputStream inst;
+    for (const int value : { 60, 0, 0, 127, 1, 127 })   // base note, detune, keys, velocities
+        appendBigEndian (inst, (juce::uint32) value, 1);
+    appendBigEndian (inst, 0, 2);   // gain
+    appendBigEndian (inst, (juce::uint32) spec.loopType, 2);
+    appendBigEndian (inst, (juce::uint32) spec.loopStartId, 2);
+    appendBigEndian (inst, (juce::uint32) spec.loopEndId, 2);
+    appendBigEndian (inst, 0, 6);   // no release loop
+
+    juce::MemoryOutputStream ssnd;
+    appendBigEndian (ssnd, 0, 8);   // offset and block size
+
+    for (int frame = 0; frame < spec.frames; ++frame)
+        for (int channel = 0; channel < spec.channels; ++channel)
+        {
+            const auto value = aiffIntegerValue (channel, frame) * (spec.bitsPerSample == 24 ? 256 : 1);
+            appendBigEndian (ssnd, (juce::uint32) value, bytesPerSample);
+        }
+
+    juce::MemoryOutputStream chunks;
+    chunks.write ("AIFF", 4);
+    appendChunk (chunks, "COMM", comm.getMemoryBlock());
+
+    if (! spec.markers.empty())
+        appendChunk (chunks, "MARK", mark.getMemoryBlock());
+
+    if (spec.writeInstrument)
+        appendChunk (chunks, "INST", inst.getMemoryBlock());
+
+    appendChunk (chunks, "SSND", ssnd.getMemoryBlock());
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    appendBigEndian (file, (juce::uint32) chunks.getDataSize(), 4);
+    file << chunks.getMemoryBlock();
+    return file.getMemoryBlock();
+}
 } // namespace vltest

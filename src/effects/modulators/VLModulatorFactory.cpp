@@ -6,6 +6,7 @@
 #include "effects/modulators/VLMPEExpressionModulator.h"
 #include "effects/modulators/VLMidiCCModulator.h"
 #include "effects/modulators/VLMidiVelocityModulator.h"
+#include "engine/voices/VLMPESampler.h"
 #include "foundation/ids/VLIds.h"
 
 namespace
@@ -16,6 +17,13 @@ template <typename Kind>
 std::shared_ptr<VLModulator> make (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     return std::make_shared<Kind> (sampler, instrument, node);
+}
+
+// LFOs in musical time follow the sampler's tempo.
+template <>
+std::shared_ptr<VLModulator> make<VLLFOModulator> (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
+{
+    return std::make_shared<VLLFOModulator> (sampler, instrument, node, sampler != nullptr ? &sampler->getTempoManager() : nullptr);
 }
 
 struct Kind

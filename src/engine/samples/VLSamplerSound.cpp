@@ -233,25 +233,35 @@ int VLSamplerSound::getLoopCrossfade() const
 //==============================================================================
 namespace
 {
+/** Whether the value changed; a change makes the preload stale. */
 template <typename Value, typename Stored>
-void storeUnderLock (const juce::CriticalSection& lock, Stored& stored, Value value, std::atomic<bool>& preloadReady)
+bool storeUnderLock (const juce::CriticalSection& lock, Stored& stored, Value value, std::atomic<bool>& preloadReady)
 {
     const juce::ScopedLock sl (lock);
 
-    if (stored.load() != value)
-    {
-        stored = value;
-        preloadReady = false;
-    }
+    if (stored.load() == value)
+        return false;
+
+    stored = value;
+    preloadReady = false;
+    return true;
 }
 } // namespace
 
-void VLSamplerSound::setStart (int value)               { storeUnderLock (lock, start, value, preloadReady); }
-void VLSamplerSound::setLoopStart (int value)           { storeUnderLock (lock, loopStart, value, preloadReady); }
-void VLSamplerSound::setLoopEnd (int value)             { storeUnderLock (lock, loopEnd, value, preloadReady); }
-void VLSamplerSound::setLoopCrossfade (int value)       { storeUnderLock (lock, loopCrossfade, value, preloadReady); }
-void VLSamplerSound::setLoopCrossfadeMode (int value)   { storeUnderLock (lock, loopCrossfadeMode, value, preloadReady); }
-void VLSamplerSound::setLoopEnabled (bool value)        { storeUnderLock (lock, loopEnabled, value, preloadReady); }
+template <typename Value, typename Stored>
+void VLSamplerSound::storeReadSetting (Stored& stored, Value value)
+{
+    // Told outside the zone's lock: the listener may build the preload, which takes it.
+    if (storeUnderLock (lock, stored, value, preloadReady))
+        listeners.call ([this] (Listener& l) { l.samplerSoundPreloadStale (this); });
+}
+
+void VLSamplerSound::setStart (int value)               { storeReadSetting (start, value); }
+void VLSamplerSound::setLoopStart (int value)           { storeReadSetting (loopStart, value); }
+void VLSamplerSound::setLoopEnd (int value)             { storeReadSetting (loopEnd, value); }
+void VLSamplerSound::setLoopCrossfade (int value)       { storeReadSetting (loopCrossfade, value); }
+void VLSamplerSound::setLoopCrossfadeMode (int value)   { storeReadSetting (loopCrossfadeMode, value); }
+void VLSamplerSound::setLoopEnabled (bool value)        { storeReadSetting (loopEnabled, value); }
 
 void VLSamplerSound::setPlaybackMode (int value)
 {

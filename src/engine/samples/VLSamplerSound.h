@@ -44,6 +44,10 @@ public:
 
         /** Its keys, controller trigger ranges or trigger type changed. */
         virtual void samplerSoundMappingChanged (VLSamplerSound* /*sound*/) {}
+
+        /** Its start, loop or crossfade settings changed, so its preload no longer
+            matches them and needs building again. Called where the setting changed. */
+        virtual void samplerSoundPreloadStale (VLSamplerSound* /*sound*/) {}
     };
 
     /** Raised while preloaded frames are built (file name, then message). */
@@ -256,6 +260,10 @@ public:
     void inheritedPropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) { valueTreePropertyChanged (tree, property); }
 
 private:
+    /** Stores a start, loop or crossfade setting; a change makes the preload stale and tells the listeners. */
+    template <typename Value, typename Stored>
+    void storeReadSetting (Stored& stored, Value value);
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void waveCacheFileChanged (VLWaveCacheFile* file) override;
     void handleAsyncUpdate() override;

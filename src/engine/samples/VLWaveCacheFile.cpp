@@ -1,4 +1,5 @@
 #include "engine/samples/VLWaveCacheFile.h"
+#include "engine/samples/VLSampleFileLoop.h"
 #include "engine/samples/VLSampleFolders.h"
 #include "foundation/logging/VLLogger.h"
 
@@ -18,10 +19,6 @@ void printDoesNotExist (const juce::File& file)
     std::fflush (stdout);
 }
 
-int readLoopPoint (const juce::AudioFormatReader& reader, const char* key)
-{
-    return reader.metadataValues.getValue (key, "0").getIntValue();
-}
 } // namespace
 
 VLWaveCacheFile::VLWaveCacheFile (VLEngineHost* ownerToUse, const juce::String& pathToUse)
@@ -151,6 +148,8 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
     if (! (opened.sampleRate > 0.0) || opened.numChannels == 0)
         return false;
 
+    const auto loop = VLSampleFileLoop::fromMetadata (opened.metadataValues, opened.lengthInSamples, file.getFileName());
+
     {
         const juce::ScopedLock sl (lock);
         memoryMapped = newMappedReader != nullptr;
@@ -160,8 +159,8 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
         numChannels = (int) opened.numChannels;
         sampleRate = opened.sampleRate;
         lengthInSamples = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), opened.lengthInSamples);
-        loopStart = readLoopPoint (opened, "Loop0Start");
-        loopEnd = readLoopPoint (opened, "Loop0End");
+        loopStart = loop.start;
+        loopEnd = loop.end;
         resolvedPath = file.getFullPathName();
     }
 

@@ -26,6 +26,7 @@ VLMPESampler::VLMPESampler (VLEngineHost& processorToUse, VLEngineInstrument& in
                  }),
       globalModulationEngine (this, &instrumentToUse),
       wavePlayerPool (VLSampleLoader::createWavePlayerPool()),
+      preloadRebuild (std::make_unique<PreloadRebuild> (*this)),
       oscillatorPlayers (*this, tuningManagerToUse, tempoManagerToUse, oscillatorPlayerLock)
 {
     // Voices take the engine's rate when they are added.
@@ -60,8 +61,17 @@ VLMPESampler::VLMPESampler (VLEngineHost& processorToUse, VLEngineInstrument& in
     }
 }
 
+/** Builds stale preloads off the audio and message threads. */
+struct VLMPESampler::PreloadRebuild : public VLJobPool::Job
+{
+    explicit PreloadRebuild (VLMPESampler& samplerToUse) : VLJobPool::Job ("PreloadRebuild"), sampler (samplerToUse) {}
+    void runJob() override { sampler.buildStalePreloadsNow(); }
+    VLMPESampler& sampler;
+};
+
 VLMPESampler::~VLMPESampler()
 {
+    wavePlayerPool->removeJob (*preloadRebuild);
     globalModulationEngine.onBindingsChanged = nullptr;
     removeAllSounds();
 
@@ -326,7 +336,49 @@ void VLMPESampler::samplerSoundMappingChanged (VLSamplerSound*)
     zoneIndex.zonesChanged();
 }
 
+void VLMPESampler::samplerSoundPreloadStale (VLSamplerSound*)
+{
+    rebuildStalePreloads();
+}
+
+void VLMPESampler::rebuildStalePreloads()
+{
+    wavePlayerPool->addJob (*preloadRebuild);
+}
+
+void VLMPESampler::buildStalePreloadsNow()
+{
+    juce::ReferenceCountedArray<VLSamplerSound> zones;
+
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+        zones.addArray (sounds);
+    }
+
+    for (auto* zone : zones)
+    {
+        if (preloadRebuild->shouldExit())
+            break;
+
+        // Zones still setting up get theirs when the set-up finishes.
+        if (zone->isPreloadReady() || ! zone->isFileInfoLoaded() || zone->isRetired())
+            continue;
+
+        if (const auto file = zone->getWaveFile(); file != nullptr && file->isOpen)
+            buildPreload (*zone, false);
+    }
+
+    // A zone removed meanwhile may be held only here; zones are taken apart on the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([held = std::move (zones)] {});
+}
+
 void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)
+{
+    buildPreload (zone, true);
+}
+
+void VLMPESampler::buildPreload (VLSamplerSound& zone, bool applyWholeFile)
 {
     const auto mode = zone.getPlaybackMode() == memoryMode ? (int) memoryMode : getEngineMode();
 
@@ -336,7 +388,7 @@ void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)
         {
             zone.setPreloadSize (0);
 
-            if (const auto file = zone.getWaveFile(); file != nullptr && ! file->preloadLoaded)
+            if (const auto file = zone.getWaveFile(); applyWholeFile && file != nullptr && ! file->preloadLoaded)
                 file->loadPreloadBuffer();
         }
         else
@@ -344,7 +396,7 @@ void VLMPESampler::initPreloadBuffer (VLSamplerSound& zone)
             zone.setPreloadSize (juce::jmax (getPreloadBufferSize(), getReadBufferSize()));
 
             // Another zone of the same file may still play it from memory.
-            if (const auto file = zone.getWaveFile(); file != nullptr && file->preloadLoaded && ! needsWholeFile (file.get()))
+            if (const auto file = zone.getWaveFile(); applyWholeFile && file != nullptr && file->preloadLoaded && ! needsWholeFile (file.get()))
                 file->releasePreloadBuffer();
         }
     }

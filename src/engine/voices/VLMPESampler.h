@@ -270,12 +270,17 @@ public:
 
     void samplerSoundChanged (VLSamplerSound* zone) override;
     void samplerSoundMappingChanged (VLSamplerSound* zone) override;
+    void samplerSoundPreloadStale (VLSamplerSound* zone) override;
 
     /** Builds the zone's preload for its engine mode: none in memory mode, where the
         file is decoded whole instead; the larger streaming buffer size otherwise. Runs
-        on the thread that adds the zone or finishes its set-up, never on the pool. A
-        zone whose preload cannot be built stays not ready, and the log says why. */
+        on the thread that adds the zone or finishes its set-up. A zone whose preload
+        cannot be built stays not ready, and the log says why. */
     void initPreloadBuffer (VLSamplerSound& zone);
+
+    /** Builds again, on the wave players' pool, the preload of every zone whose start
+        or loop settings changed since its preload was built; returns at once. */
+    void rebuildStalePreloads();
 
     //==============================================================================
     VLEngineHost& getProcessor() const noexcept         { return processor; }
@@ -316,6 +321,8 @@ private:
     bool areZoneTagsEnabled (const VLSamplerSound& zone) const noexcept;
     bool isRoundRobinDue (const VLSamplerSound& zone, int column) const noexcept;
     bool needsWholeFile (const VLWaveCacheFile* file) const;
+    void buildPreload (VLSamplerSound& zone, bool applyWholeFile);
+    void buildStalePreloadsNow();
     void prepareBuses (int numSamples);
     void processBusEffects (const SharedModulationData& data);
     void copyControllersToModulationEngine() noexcept;
@@ -355,6 +362,8 @@ private:
     juce::MidiBuffer emptyMidi;
 
     std::shared_ptr<VLJobPool> wavePlayerPool;
+    struct PreloadRebuild;
+    std::unique_ptr<PreloadRebuild> preloadRebuild;   // leaves the pool before the pool can go
     juce::ReferenceCountedArray<VLWavePlayer> wavePlayers;
     VLOscillatorPlayerPool oscillatorPlayers;
     VLOscillatorSoundList oscillatorSounds;

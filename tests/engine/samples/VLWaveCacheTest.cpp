@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P (
         FormatCase { "wav24StereoLooped", "stereo.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 4000, 0, 4000 }, true },
         FormatCase { "wavFloatNoLoop", "float.wav", { SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 2, 2000 }, false },
         FormatCase { "wavUpperCaseExtension", "shout.WAV", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 500, 10, 20 }, true },
-        FormatCase { "aiff16Stereo", "stereo.aiff", { SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, 3000, 100, 2000 }, false },
+        FormatCase { "aiff16StereoLooped", "stereo.aiff", { SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, 3000, 100, 2000 }, true },
         FormatCase { "aifShortExtension", "mono.aif", { SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 32000, 1, 1500 }, false },
         FormatCase { "flac16Stereo", "stereo.flac", { SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 5000 }, false },
         FormatCase { "flac24Mono", "mono.flac", { SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 4096 }, false }),
@@ -245,6 +245,68 @@ TEST (WaveCacheFile, WholeFileBufferStopsAtOneHundredSecondsAndTheFileKeepsItsTr
 }
 
 // Every bad file stays closed, prints its reason and reads as silence.
+// AIFF loops name two markers; the loop's last frame is the one before its end marker.
+// Loops whose markers are missing, reversed or past the end are dropped or clamped.
+TEST (WaveCacheFile, AiffSustainLoopsResolveTheirMarkers)
+{
+    using Marker = vltest::AiffSpec::Marker;
+    struct Case
+    {
+        const char* name;
+        int bits;
+        std::vector<Marker> markers;
+        bool instrument;
+        int type, startId, endId;
+        int expectedStart, expectedEnd;
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        { "16-bit", 16, { { 1, 200 }, { 2, 1500 } }, true, 1, 1, 2, 200, 1499, nullptr },
+        { "24-bit, markers in reverse order", 24, { { 7, 1800 }, { 3, 40 } }, true, 1, 3, 7, 40, 1799, nullptr },
+        { "markers without a loop", 16, { { 1, 200 }, { 2, 1500 } }, false, 1, 1, 2, 0, 0, nullptr },
+        { "loop type none", 16, { { 1, 200 }, { 2, 1500 } }, true, 0, 1, 2, 0, 0, nullptr },
+        { "an id without a marker", 16, { { 1, 200 } }, true, 1, 1, 9, 0, 0, "names marker 9, which the file does not have" },
+        { "end before start", 16, { { 1, 1500 }, { 2, 200 } }, true, 1, 1, 2, 0, 0, "holds no frames of the file" },
+        { "end past the file", 24, { { 1, 100 }, { 2, 90000 } }, true, 1, 1, 2, 100, 1999, "lies past the file's 2000 frames" },
+        { "both past the file", 16, { { 1, 5000 }, { 2, 6000 } }, true, 1, 1, 2, 0, 0, "holds no frames of the file" },
+    };
+
+    vltest::ScopedTempFolder temp;
+    VLWaveCache cache (nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vltest::LogCapture log;
+        vltest::AiffSpec spec;
+        spec.bitsPerSample = c.bits;
+        spec.channels = 2;
+        spec.frames = 2000;
+        spec.markers = c.markers;
+        spec.writeInstrument = c.instrument;
+        spec.loopType = c.type;
+        spec.loopStartId = c.startId;
+        spec.loopEndId = c.endId;
+
+        const auto file = temp.getChildFile (juce::String (c.name).replaceCharacters (" ,-", "___") + ".aiff");
+        const auto bytes = vltest::makeAiff (spec);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto cached = cache.findOrCreate (file.getFullPathName());
+        ASSERT_TRUE (cached->openFile());
+        EXPECT_EQ (cached->lengthInSamples, 2000);
+        EXPECT_EQ (cached->loopStart, c.expectedStart);
+        EXPECT_EQ (cached->loopEnd, c.expectedEnd);
+
+        if (c.logged != nullptr)
+            EXPECT_TRUE (log.getNewMessages().joinIntoString ("\n").contains (c.logged)) << c.logged;
+
+        const auto frames = readAll (*cached, 2, 2000);
+        EXPECT_FLOAT_EQ (frames.getSample (1, 1234), vltest::aiffFrameValue (spec, 1, 1234));
+    }
+}
+
 TEST (WaveCacheFile, BadFilesStayClosed)
 {
     vltest::ScopedTempFolder temp;

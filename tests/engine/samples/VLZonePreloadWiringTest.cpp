@@ -1,8 +1,10 @@
 #include "VLLoadedPreset.h"
 #include "VLZoneStreamFixtures.h"
 #include "support/VLLogCapture.h"
+#include "support/VLTestAudioFiles.h"
 #include "engine/voices/VLGroup.h"
 #include "engine/samples/VLSampleLoader.h"
+#include "foundation/ids/VLIds.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -85,11 +87,9 @@ TEST (ZonePreloadWiring, TheSamplerBuildsThePreloadFromTheFinishedZone)
     EXPECT_EQ (settings.loopCrossfade, 700);
     EXPECT_EQ (vltest::firstDifference (preload->getBufferInUse(), vltest::referenceStream (decoded, settings, 44000, 0)), -1);
 
-    // A loop change makes the preload stale until it is built again.
+    // A loop change makes the preload stale; the sampler builds it again in the background.
     zone.setLoopStart (2000);
-    EXPECT_FALSE (zone.isPreloadReady());
-    loaded.processor->sampler.initPreloadBuffer (zone);
-    EXPECT_TRUE (zone.isPreloadReady());
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return zone.isPreloadReady(); }));
     EXPECT_EQ (zone.getPreload()->getSettings().loopStart, 2000);
 
     const auto pool = VLSampleLoader::createWavePlayerPool();
@@ -110,6 +110,93 @@ TEST (ZonePreloadWiring, TheSamplerBuildsThePreloadFromTheFinishedZone)
 
     EXPECT_EQ (vltest::firstDifference (streamed, vltest::referenceStream (decoded, zone.getReadSettings(), 60000, 0)), -1);
     EXPECT_EQ (loader.getFramesReadOnCallingThread(), 0);
+}
+
+// Edits of the preset while it plays: loop settings changed through the zone's node and a
+// zone added to a group each get a preload built for them without a new loading run.
+TEST (ZonePreloadWiring, EditedAndAddedZonesGetTheirPreloadBuiltInTheBackground)
+{
+    LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
+    const auto decoded = writeZoneFile (loaded, "edited.wav");
+    writeZoneFile (loaded, "added.wav");
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
+                              "<sample path='edited.wav' loopEnabled='1' loopStart='3000' loopEnd='8999'/>"
+                              "</group></groups></Vellichordium>"));
+
+    auto& zone = loaded.zone (0, 0);
+    ASSERT_TRUE (zone.isPreloadReady());
+
+    auto node = loaded.sampleNode (0, 0);
+    node.setProperty (VLIds::loopStart, 1000, nullptr);
+    node.setProperty (VLIds::loopEnd, 4999, nullptr);
+    node.setProperty (VLIds::loopCrossfade, 500, nullptr);
+
+    const auto rebuilt = [&]
+    {
+        const auto preload = zone.getPreload();
+        return zone.isPreloadReady() && preload != nullptr && preload->getSettings() == zone.getReadSettings();
+    };
+
+    ASSERT_TRUE (vltest::pumpMessagesUntil (rebuilt));
+    const auto settings = zone.getReadSettings();
+    EXPECT_EQ (settings.loopStart, 1000);
+    EXPECT_EQ (settings.loopEnd, 4999);
+    EXPECT_EQ (settings.loopCrossfade, 500);
+    EXPECT_EQ (vltest::firstDifference (zone.getPreload()->getBufferInUse(), vltest::referenceStream (decoded, settings, 44000, 0)), -1);
+
+    loaded.groupNode (0).appendChild (juce::ValueTree::fromXml ("<sample path='added.wav' loNote='0' hiNote='127'/>"), nullptr);
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&]
+    {
+        return loaded.group (0).samplerSounds.size() == 2 && loaded.processor->sampler.containsSound (&loaded.zone (0, 1))
+            && loaded.zone (0, 1).isPreloadReady();
+    }));
+}
+
+// An AIFF file's sustain loop, held far longer than the file, loops between its markers.
+TEST (ZonePreloadWiring, AnAiffZoneLoopsWhereItsMarkersSay)
+{
+    LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
+    vltest::AiffSpec spec;
+    spec.channels = 2;
+    spec.frames = 2000;
+    spec.markers = { { 4, 1200 }, { 2, 300 } };
+    spec.writeInstrument = true;
+    spec.loopStartId = 2;
+    spec.loopEndId = 4;
+    const auto file = loaded.getFolder().getChildFile ("marked.aif");
+    const auto bytes = vltest::makeAiff (spec);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group><sample path='marked.aif' loopEnabled='1'/>"
+                              "</group></groups></Vellichordium>"));
+
+    auto& zone = loaded.zone (0, 0);
+    ASSERT_TRUE (zone.isPreloadReady());
+    EXPECT_EQ (zone.getLoopStart(), 300);
+    EXPECT_EQ (zone.getLoopEnd(), 1199);
+
+    const auto pool = VLSampleLoader::createWavePlayerPool();
+    VLSampleLoader loader (pool);
+    loader.setReadBufferSize (1024);
+    loader.startZone (zone);
+
+    constexpr int total = 60000;
+    juce::AudioBuffer<float> streamed (2, total);
+    for (int done = 0; done < total; done += 512)
+    {
+        while (loader.isFillPending())
+            std::this_thread::yield();
+
+        loader.readSamples (streamed, done, juce::jmin (512, total - done), done);
+    }
+
+    // Frame by frame: the file up to the loop's end, then the loop over and over.
+    for (int i = 0; i < total; i += 7)
+    {
+        const auto frame = i < 1200 ? i : 300 + (i - 300) % 900;
+        ASSERT_EQ (streamed.getSample (1, i), vltest::aiffFrameValue (spec, 1, frame)) << "stream frame " << i;
+    }
 }
 
 // A memory-mode zone keeps no preload of its own; its file is decoded whole instead.
