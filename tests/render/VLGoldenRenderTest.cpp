@@ -3,6 +3,9 @@
 
 #include "VLRenderTestSupport.h"
 
+#include <algorithm>
+#include <numeric>
+
 using namespace vltest;
 
 namespace
@@ -232,42 +235,58 @@ TEST (GoldenRender, InstrumentVolumeChangesRampOverSixtyFourSamples)
 }
 
 // An LFO in musical time follows the renderer's tempo: a quarter note at 90 BPM lasts
-// 0.667 s, so a steady tone's level rises and falls with that period (at 120 BPM, 0.5 s).
+// 0.667 s (at 120 BPM, 0.5 s). The LFO scales a steady tone; its gain over time is the
+// modulated render projected onto the same render without the LFO, window by window.
 TEST (GoldenRender, AMusicalTimeLfoFollowsTheTempo)
 {
     for (const double bpm : { 90.0, 120.0 })
     {
         SCOPED_TRACE (bpm);
-        RenderFixture fixture;
-        fixture.options.bpm = bpm;
-        fixture.writeTone ("tone.wav", 440.0, 0.5f);
-        fixture.loadPreset (preset ("<group><sample path=\"tone.wav\" rootNote=\"69\"/></group>",
-                                    "attack=\"0\" release=\"0.02\" ampVelTrack=\"0\"",
-                                    "<modulators><lfo shape=\"sine\" frequencyFormat=\"musical_time\" frequency=\"13\">"
-                                    "<binding level=\"instrument\" type=\"amp\" parameter=\"AMP_VOLUME\" modBehavior=\"multiply\"/>"
-                                    "</lfo></modulators>"));
+        const auto renderWith = [bpm] (const juce::String& modulators)
+        {
+            RenderFixture fixture;
+            fixture.options.bpm = bpm;
+            fixture.writeTone ("tone.wav", 440.0, 0.5f);
+            fixture.loadPreset (preset ("<group><sample path=\"tone.wav\" rootNote=\"69\"/></group>",
+                                        "attack=\"0\" release=\"0.02\" ampVelTrack=\"0\"", modulators));
+            return fixture.render (makeSequence ({ { 0.0, 69, 100, 3.0 } }), 3.0);
+        };
 
-        const auto rate = fixture.sampleRate;
-        const auto audio = fixture.render (makeSequence ({ { 0.0, 69, 100, 3.0 } }), 3.0);
+        const auto reference = renderWith ({});
+        const auto modulated = renderWith ("<modulators><lfo shape=\"sine\" frequencyFormat=\"musical_time\" frequency=\"13\">"
+                                           "<binding level=\"instrument\" type=\"amp\" parameter=\"AMP_VOLUME\" modBehavior=\"multiply\"/>"
+                                           "</lfo></modulators>");
 
-        // The level every 5 ms from 0.2 s on, then the lag at which it best repeats itself.
-        std::vector<double> level;
+        // The signed gain every 5 ms from 0.2 s on, over windows of 10 ms.
+        constexpr double rate = 48000.0;
+        std::vector<double> gain;
         for (double t = 0.2; t + 0.01 < 2.9; t += 0.005)
-            level.push_back (measureSineAmplitude (audio, 0, t, t + 0.01, rate));
+        {
+            double cross = 0.0, power = 0.0;
+            for (auto i = (int) (t * rate); i < (int) ((t + 0.01) * rate); ++i)
+            {
+                cross += (double) modulated.getSample (0, i) * reference.getSample (0, i);
+                power += (double) reference.getSample (0, i) * reference.getSample (0, i);
+            }
 
-        const auto mean = std::accumulate (level.begin(), level.end(), 0.0) / (double) level.size();
-        ASSERT_GT (*std::max_element (level.begin(), level.end()) - *std::min_element (level.begin(), level.end()), 0.05 * mean)
-            << "the LFO does not move the level";
+            ASSERT_GT (power, 0.0);
+            gain.push_back (cross / power);
+        }
 
+        const auto mean = std::accumulate (gain.begin(), gain.end(), 0.0) / (double) gain.size();
+        ASSERT_GT (*std::max_element (gain.begin(), gain.end()) - *std::min_element (gain.begin(), gain.end()), 0.05)
+            << "the LFO does not move the gain";
+
+        // The lag at which the gain best repeats itself, between 0.3 s and 1 s.
         int bestLag = 0;
         double bestScore = -1.0e30;
-        for (int lag = 60; lag < 200; ++lag)   // 0.3 s to 1 s
+        for (int lag = 60; lag < 200; ++lag)
         {
             double score = 0.0;
-            for (size_t i = 0; i + (size_t) lag < level.size(); ++i)
-                score += (level[i] - mean) * (level[i + (size_t) lag] - mean);
+            for (size_t i = 0; i + (size_t) lag < gain.size(); ++i)
+                score += (gain[i] - mean) * (gain[i + (size_t) lag] - mean);
 
-            score /= (double) (level.size() - (size_t) lag);
+            score /= (double) (gain.size() - (size_t) lag);
 
             if (score > bestScore)
                 bestScore = score, bestLag = lag;
