@@ -378,7 +378,13 @@ TEST (SamplerSoundFile, LoopSwitchOnTheGroupAppliesUnlessTheZoneSaysOtherwise)
 
     loaded.sampleNode (0, 0).removeProperty (VLIds::loopEnabled, nullptr);
     EXPECT_TRUE (loaded.zone (0, 0).isLoopEnabled());
-    EXPECT_FALSE (loaded.zone (0, 0).isPreloadReady());
+
+    // The change makes the preload stale; the sampler builds it again with the loop.
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([&]
+    {
+        const auto preload = loaded.zone (0, 0).getPreload();
+        return loaded.zone (0, 0).isPreloadReady() && preload != nullptr && preload->getSettings().loopEnabled;
+    }));
 
     loaded.groupNode (0).setProperty (VLIds::loopEnabled, 0, nullptr);
     EXPECT_FALSE (loaded.zone (0, 0).isLoopEnabled());
