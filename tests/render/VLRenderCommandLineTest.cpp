@@ -1,8 +1,11 @@
 #include "VLFixturePresets.h"
 #include "VLRenderOptions.h"
+#include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -88,6 +91,130 @@ TEST (RenderCommandLineTest, BadFilesAndOptionsEndWithOneClearLineAndANonZeroExi
     }
 
     EXPECT_FALSE (juce::File (out).exists());
+}
+
+namespace
+{
+/** A format-0 Standard MIDI File with this header division and one note whose
+    note-off comes offDelta ticks after its note-on. */
+juce::MemoryBlock makeOneNoteMidi (int division, juce::uint32 offDelta)
+{
+    juce::MemoryOutputStream track;
+    const auto writeVariableLength = [&] (juce::uint32 value)
+    {
+        juce::uint8 bytes[5];
+        int count = 0;
+
+        do { bytes[count++] = (juce::uint8) (value & 0x7f); value >>= 7; } while (value != 0);
+
+        while (--count >= 0)
+            track.writeByte ((char) (bytes[count] | (count > 0 ? 0x80 : 0)));
+    };
+
+    for (const int b : { 0x00, 0x90, 60, 100 })
+        track.writeByte ((char) b);
+
+    writeVariableLength (offDelta);
+
+    for (const int b : { 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 })
+        track.writeByte ((char) b);
+
+    juce::MemoryOutputStream out;
+    const auto writeBigEndian = [&] (juce::uint32 value, int bytes)
+    {
+        for (int i = bytes; --i >= 0;)
+            out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+    };
+
+    out.write ("MThd", 4);
+    writeBigEndian (6, 4);
+    writeBigEndian (0, 2);
+    writeBigEndian (1, 2);
+    writeBigEndian ((juce::uint32) division, 2);
+    out.write ("MTrk", 4);
+    writeBigEndian ((juce::uint32) track.getDataSize(), 4);
+    out << track.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Files a hostile user might hand over: each is refused at once with one line, before
+// anything is rendered or allocated for it.
+TEST (RenderCommandLineTest, HostileFilesAreRefusedWithOneLine)
+{
+    vltest::ScopedTempFolder temp;
+    const auto preset = demoFolder().getChildFile ("demo.vlpreset").getFullPathName();
+    const auto midi = demoFolder().getChildFile ("demo.mid").getFullPathName();
+    const auto out = temp.getChildFile ("out.wav").getFullPathName();
+
+    const auto fifo = temp.getChildFile ("pipe.vlpreset");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::String deep;
+    for (int i = 0; i < 10000; ++i) deep << "<a>";
+    temp.getChildFile ("deep.vlpreset").replaceWithText ("<Vellichordium>" + deep + "</Vellichordium>");
+
+    const auto writeMidi = [&] (const char* name, int division, juce::uint32 offDelta)
+    {
+        const auto bytes = makeOneNoteMidi (division, offDelta);
+        const auto file = temp.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file.getFullPathName();
+    };
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* mention; };
+    const Case cases[] = {
+        { { fifo.getFullPathName(), midi, out }, 1, "not a regular file" },
+        { { preset, "/dev/zero", out }, 1, "not a regular file" },
+        { { temp.getChildFile ("deep.vlpreset").getFullPathName(), midi, out }, 1, "nested more than 256 levels deep" },
+        { { preset, writeMidi ("zero.mid", 0, 96), out }, 1, "time division of 0 ticks per quarter note" },
+        { { preset, writeMidi ("smpte.mid", 0xe700, 96), out }, 1, "SMPTE time division of 25 frames per second and 0 ticks" },
+        { { preset, writeMidi ("long.mid", 96, 0x0fffffff), out }, 1, "more than the limit of 3600 s" },
+        { { preset, writeMidi ("short.mid", 96, 960), out, "--max-seconds", "1" }, 1, "more than the limit of 1 s" },
+        { { preset, midi, out, "--max-seconds", "0" }, 2, "1 to 86400 seconds" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = runRenderer (c.arguments);
+        const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+        const auto description = c.arguments.joinIntoString (" ");
+
+        EXPECT_EQ (outcome.exitCode, c.exitCode) << description;
+        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.errorText;
+        EXPECT_TRUE (lines[0].contains (c.mention)) << description << "\n" << lines[0];
+    }
+
+    EXPECT_FALSE (juce::File (out).exists());
+}
+
+// What cannot load is named on standard error, one line each; the rest still renders.
+TEST (RenderCommandLineTest, MissingAndBrokenFilesAreReportedWhileTheRestPlays)
+{
+    vltest::ScopedTempFolder temp;
+    const auto midi = demoFolder().getChildFile ("demo.mid").getFullPathName();
+    const auto out = temp.getChildFile ("out.wav");
+    temp.getChildFile ("broken.hsshot").replaceWithText ("SSHOT001 but nothing after it");
+
+    const auto preset = temp.getChildFile ("partial.vlpreset");
+    preset.replaceWithText ("<Vellichordium><groups><group>"
+                            "<sample path=\"gone.wav\"/>"
+                            "<oscillator waveform=\"wavetable\" wavetableFile=\"gone-table.wav\"/>"
+                            "<oscillator waveform=\"harmonic_snapshot\" snapshotFile=\"broken.hsshot\"/>"
+                            "<oscillator waveform=\"sine\"/>"
+                            "</group></groups></Vellichordium>");
+
+    const auto outcome = runRenderer ({ preset.getFullPathName(), midi, out.getFullPathName() });
+    const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.errorText;
+    ASSERT_EQ (lines.size(), 3) << outcome.errorText;
+    EXPECT_TRUE (lines[0].startsWith ("vlrender: warning: sample ") && lines[0].contains ("gone.wav")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("vlrender: warning: wavetable gone-table.wav: no wavetable file at")) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("vlrender: warning: snapshot broken.hsshot: ")) << lines[2];
+
+    const auto rendered = vltest::decodeAudioFile (out);
+    EXPECT_GT (rendered.samples.getMagnitude (0, 0, (int) rendered.frames), 0.01f) << "the sine still plays";
 }
 
 TEST (RenderCommandLineTest, OptionsReachTheirFields)

@@ -11,8 +11,8 @@ namespace
 const juce::String onePreset = "<Vellichordium><groups attack=\"0\" release=\"0.02\"><group>"
                                "<sample path=\"sine.wav\" rootNote=\"69\"/></group></groups></Vellichordium>";
 
-/** A format-0 Standard MIDI File: 96 ticks per quarter note, the given track bytes. */
-juce::MemoryBlock makeMidiFile (std::initializer_list<int> trackBytes)
+/** A format-0 Standard MIDI File: 96 ticks per quarter note (or the division given), the given track bytes. */
+juce::MemoryBlock makeMidiFile (std::initializer_list<int> trackBytes, int division = 96)
 {
     juce::MemoryOutputStream out;
     const auto writeBigEndian = [&] (juce::uint32 value, int bytes)
@@ -25,7 +25,7 @@ juce::MemoryBlock makeMidiFile (std::initializer_list<int> trackBytes)
     writeBigEndian (6, 4);
     writeBigEndian (0, 2);
     writeBigEndian (1, 2);
-    writeBigEndian (96, 2);
+    writeBigEndian ((juce::uint32) division, 2);
     out.write ("MTrk", 4);
     writeBigEndian ((juce::uint32) trackBytes.size(), 4);
 
@@ -190,4 +190,24 @@ TEST (RenderRobustness, RealMidiFilesPlayThroughTheMultiSamplePreset)
         EXPECT_TRUE (finite) << file.getFileName();
         EXPECT_LT (audio.getMagnitude (0, audio.getNumSamples()), 4.0f) << file.getFileName();
     }
+}
+
+// An SMPTE division counts ticks per frame: at 25 frames per second and 40 ticks a
+// frame, 1000 ticks are one second, whatever tempo the file sets.
+TEST (RenderRobustness, SmpteTimedMidiPlacesEventsInSeconds)
+{
+    RenderFixture fixture;
+    fixture.writeTone ("sine.wav", 440.0, 0.4f);
+    fixture.loadPreset (onePreset);
+
+    const auto bytes = makeMidiFile ({
+        0x00, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40,           // tempo 1000000 us per quarter note: ignored
+        0x87, 0x68, 0x90, 69, 100,                           // note on at 1000 ticks
+        0x87, 0x68, 0x80, 69, 0,                             // note off at 2000 ticks
+        0x00, 0xff, 0x2f, 0x00 }, 0xe728);                   // -25 frames per second, 40 ticks per frame
+
+    const auto file = fixture.folder.getChildFile ("smpte.mid");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_EQ (fixture.renderer->loadMidiFile (file), juce::String());
+    EXPECT_NEAR (fixture.renderer->getLastEventTime(), 2.0, 1.0e-9);
 }

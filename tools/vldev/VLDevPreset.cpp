@@ -1,4 +1,5 @@
 #include "VLDevPreset.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/ids/VLIds.h"
 
 namespace
@@ -30,9 +31,21 @@ std::unique_ptr<VLDevPreset> VLDevPreset::open (const juce::File& presetFile, ju
         return nullptr;
     }
 
-    const auto xml = juce::parseXML (presetFile);
+    juce::String text;
 
-    if (xml == nullptr || ! xml->hasTagName (presetRootType.toString()))
+    if (! VLGuardedFileReader::readText (presetFile, text, error))
+        return nullptr;
+
+    juce::String parseError;
+    const auto xml = VLGuardedFileReader::parseXml (text, presetFile.getFullPathName(), parseError);
+
+    if (xml == nullptr)
+    {
+        error = "not a preset: " + parseError;
+        return nullptr;
+    }
+
+    if (! xml->hasTagName (presetRootType.toString()))
     {
         error = "not a preset (no Vellichordium root element): " + presetFile.getFullPathName();
         return nullptr;

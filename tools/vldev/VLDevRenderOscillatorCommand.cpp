@@ -69,6 +69,9 @@ VLDevCommand makeRenderOscillatorCommand()
                  }
 
                  const auto numSamples = (int) std::ceil (seconds * sampleRate);
+                 for (const auto& problem : sound->getFileProblems())
+                     err << "vldev render-oscillator: warning: " << problem << "\n";
+
                  const auto buffer = VLDevOscillatorRender::render (*sound, note, numSamples, sampleRate);
                  const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[5]);
 

@@ -1,6 +1,6 @@
 // vlfx: renders a WAV file through an effects chain given as XML.
 //
-//   vlfx CHAIN.xml IN.wav OUT.wav [--block N] [--tail SECONDS] [--bpm BPM] [--bits 16|24|32]
+//   vlfx CHAIN.xml IN.wav OUT.wav [--block N] [--tail SECONDS] [--bpm BPM] [--bits 16|24|32] [--max-seconds SECONDS]
 //
 // CHAIN.xml holds an "effects" element with "effect" children, as in a preset.
 
@@ -14,7 +14,7 @@ namespace
 {
 void printUsage()
 {
-    std::cerr << "usage: vlfx CHAIN.xml IN.wav OUT.wav [--block N] [--tail SECONDS] [--bpm BPM] [--bits 16|24|32]\n";
+    std::cerr << "usage: vlfx CHAIN.xml IN.wav OUT.wav [--block N] [--tail SECONDS] [--bpm BPM] [--bits 16|24|32] [--max-seconds SECONDS]\n";
 }
 } // namespace
 
@@ -41,6 +41,7 @@ int main (int argc, char* argv[])
         else if (arg == "--tail")   options.tailSeconds = args[++i].getDoubleValue();
         else if (arg == "--bpm")    options.bpm = args[++i].getFloatValue();
         else if (arg == "--bits")   options.bitsPerSample = args[++i].getIntValue();
+        else if (arg == "--max-seconds") options.maxSeconds = args[++i].getDoubleValue();
         else if (arg.startsWith ("--"))
         {
             printUsage();

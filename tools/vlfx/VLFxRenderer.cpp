@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLEffectsChain.h"
 #include "engine/modulation/VLTempoManager.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
@@ -27,11 +28,24 @@ juce::Array<std::shared_ptr<VLEffectSetting>> readSettings (const juce::ValueTre
 
 bool readAudio (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
 {
+    juce::String error;
+
+    if (! VLGuardedFileReader::isRegularFile (file, error))
+        return false;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return false;
+
+    // An uncompressed header may claim more frames than the file holds; refuse it
+    // rather than allocate and process frames that are not there.
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
+    const auto uncompressed = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
+
+    if (uncompressed && reader->lengthInSamples * bytesPerFrame > file.getSize())
         return false;
 
     const auto numSamples = (int) reader->lengthInSamples;
@@ -74,10 +88,11 @@ juce::String renderEffectsChain (const VLFxRenderOptions& options)
     if (options.blockSize <= 0)
         return "The block size must be above 0.";
 
-    const auto xml = juce::XmlDocument::parse (options.chainFile);
+    juce::String chainError;
+    const auto xml = VLGuardedFileReader::readXml (options.chainFile, chainError);
 
     if (xml == nullptr)
-        return "Cannot read the chain XML " + options.chainFile.getFullPathName();
+        return "Cannot read the chain XML " + options.chainFile.getFullPathName() + ": " + chainError;
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
@@ -97,7 +112,14 @@ juce::String renderEffectsChain (const VLFxRenderOptions& options)
     chain.rebuild (settings);
     chain.prepare (sampleRate, options.blockSize, 2, true);
 
-    const auto tailSamples = (int) std::ceil (juce::jmax (0.0, options.tailSeconds) * sampleRate);
+    // Checked before anything is allocated, in floating point so no size overflows.
+    const auto outputSeconds = input.getNumSamples() / sampleRate + options.tailSeconds;
+
+    if (! (options.tailSeconds >= 0.0) || ! (outputSeconds <= options.maxSeconds))
+        return "The output would last " + juce::String (outputSeconds, 1) + " s, more than the limit of "
+             + juce::String (options.maxSeconds) + " s (--max-seconds raises it).";
+
+    const auto tailSamples = (int) std::ceil (options.tailSeconds * sampleRate);
     juce::AudioBuffer<float> output (2, input.getNumSamples() + tailSamples);
     output.clear();
     output.copyFrom (0, 0, input, 0, 0, input.getNumSamples());

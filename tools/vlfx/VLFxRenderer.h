@@ -11,6 +11,7 @@ struct VLFxRenderOptions
     juce::File chainFile, inputFile, outputFile;
     int blockSize = 512;
     double tailSeconds = 0.0;
+    double maxSeconds = 3600.0;     // longer outputs (input and tail) are refused
     float bpm = 120.0f;
     int bitsPerSample = 32;
 };

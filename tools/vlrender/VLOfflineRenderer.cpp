@@ -1,5 +1,7 @@
 #include "VLOfflineRenderer.h"
 
+#include "engine/oscillators/VLOscillatorSound.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/tables/VLRandomSeeds.h"
 
 namespace
@@ -22,22 +24,28 @@ bool pumpUntil (const std::function<bool()>& done, double timeoutMs)
     return true;
 }
 
-juce::String readTextFile (const juce::File& file, juce::String& text)
+constexpr juce::int64 maxMidiFileBytes = 64 * 1024 * 1024;
+
+/** Why the header's time division cannot place events in time; empty when it can. */
+juce::String checkTimeDivision (short timeFormat)
 {
-    if (file.isDirectory())
-        return "cannot read " + file.getFullPathName() + ": it is a folder";
+    if (timeFormat > 0)
+        return {};
 
-    if (! file.existsAsFile())
-        return "cannot read " + file.getFullPathName() + ": no such file";
+    if (timeFormat == 0)
+        return "has a time division of 0 ticks per quarter note";
 
-    juce::FileInputStream in (file);
+    // SMPTE: the high byte is minus the frames per second, the low byte the ticks per frame.
+    const auto framesPerSecond = -(int) (signed char) (timeFormat >> 8);
+    const auto ticksPerFrame = timeFormat & 0xff;
 
-    if (! in.openedOk())
-        return "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+    if ((framesPerSecond != 24 && framesPerSecond != 25 && framesPerSecond != 29 && framesPerSecond != 30) || ticksPerFrame == 0)
+        return "has an SMPTE time division of " + juce::String (framesPerSecond) + " frames per second and "
+             + juce::String (ticksPerFrame) + " ticks per frame, which places no event in time";
 
-    text = in.readEntireStreamAsString();
     return {};
 }
+
 /** Noise, plucks, random phases, round robin and sequences draw from generators
     seeded in a fixed order from here on, so every render gives the same file. */
 std::unique_ptr<VLAudioProcessor> makeRepeatableProcessor()
@@ -80,18 +88,11 @@ VLOfflineRenderer::~VLOfflineRenderer()
 //==============================================================================
 juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
 {
-    juce::String text;
-    const auto readError = readTextFile (presetFile, text);
-
-    if (readError.isNotEmpty())
-        return readError;
-
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement();
+    juce::String readError;
+    const auto xml = VLGuardedFileReader::readXml (presetFile, readError);
 
     if (xml == nullptr)
-        return presetFile.getFullPathName() + " is not valid XML: "
-             + (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no element found"));
+        return readError;
 
     if (! xml->hasTagName (presetRootName))
         return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
@@ -136,21 +137,20 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
 
 juce::String VLOfflineRenderer::loadMidiFile (const juce::File& midiFile)
 {
-    if (midiFile.isDirectory())
-        return "cannot read " + midiFile.getFullPathName() + ": it is a folder";
+    juce::MemoryBlock data;
+    juce::String readError;
 
-    if (! midiFile.existsAsFile())
-        return "cannot read " + midiFile.getFullPathName() + ": no such file";
+    if (! VLGuardedFileReader::readBinary (midiFile, data, readError, maxMidiFileBytes))
+        return readError;
 
-    juce::FileInputStream in (midiFile);
-
-    if (! in.openedOk())
-        return "cannot read " + midiFile.getFullPathName() + ": " + in.getStatus().getErrorMessage();
-
+    juce::MemoryInputStream in (data, false);
     juce::MidiFile file;
 
     if (! file.readFrom (in, true))
         return midiFile.getFullPathName() + " is not a Standard MIDI File";
+
+    if (const auto divisionError = checkTimeDivision (file.getTimeFormat()); divisionError.isNotEmpty())
+        return midiFile.getFullPathName() + " " + divisionError;
 
     file.convertTimestampTicksToSeconds();
 
@@ -267,7 +267,8 @@ void VLOfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int numSa
 
 juce::AudioBuffer<float> VLOfflineRenderer::renderAll (int numChannels, double tailSeconds)
 {
-    const auto total = (int) std::ceil ((lastEventTime + tailSeconds) * sampleRate);
+    const auto frames = std::ceil ((lastEventTime + juce::jmax (0.0, tailSeconds)) * sampleRate);
+    const auto total = frames > 0.0 ? (int) juce::jmin (frames, (double) std::numeric_limits<int>::max()) : 0;
     juce::AudioBuffer<float> result (numChannels, total);
     juce::AudioBuffer<float> block (numChannels, maximumBlockSize);
 
@@ -284,7 +285,22 @@ juce::AudioBuffer<float> VLOfflineRenderer::renderAll (int numChannels, double t
 }
 
 //==============================================================================
-juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::OutputStream& report)
+juce::StringArray VLOfflineRenderer::getLoadProblems() const
+{
+    juce::StringArray problems;
+
+    for (const auto& message : processor->fileManager.getProgress().popMessages())
+        if (message.isError)
+            problems.add ("sample " + message.text);
+
+    for (auto* group : processor->instrument.getGroups())
+        for (auto* sound : group->oscillatorSounds)
+            problems.addArray (sound->getFileProblems());
+
+    return problems;
+}
+
+juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::OutputStream& report, juce::OutputStream& warnings)
 {
     VLOfflineRenderer renderer;
     renderer.applyEngineSettings (options);
@@ -297,9 +313,16 @@ juce::String VLOfflineRenderer::run (const VLRenderOptions& options, juce::Outpu
     if (error.isNotEmpty())
         return error;
 
-    for (const auto& message : renderer.processor->fileManager.getProgress().popMessages())
-        if (message.isError)
-            report << "warning: " << message.text << "\n";
+    // What is missing is said on standard error; the rest still plays.
+    for (const auto& problem : renderer.getLoadProblems())
+        warnings << "vlrender: warning: " << problem << "\n";
+
+    // Checked before anything is allocated: a MIDI file's times are whatever it says.
+    const auto seconds = renderer.getLastEventTime() + options.tailSeconds;
+
+    if (! (seconds <= options.maxSeconds))
+        return "the render would last " + juce::String (seconds, 1) + " s, more than the limit of "
+             + juce::String (options.maxSeconds) + " s (--max-seconds raises it)";
 
     renderer.prepare (options.sampleRate, options.blockSize);
 

@@ -58,7 +58,11 @@ public:
     juce::AudioBuffer<float> renderAll (int numChannels, double tailSeconds);
 
     /** The whole job of vlrender: load, render, write. Returns an empty text or the error. */
-    static juce::String run (const VLRenderOptions& options, juce::OutputStream& report);
+    static juce::String run (const VLRenderOptions& options, juce::OutputStream& report, juce::OutputStream& warnings);
+
+    /** What of the loaded preset will not sound, one line each: samples, wavetables and
+        snapshots that could not be loaded. */
+    juce::StringArray getLoadProblems() const;
 
     double getLastEventTime() const noexcept        { return lastEventTime; }
     double getCurrentTime() const noexcept          { return currentSample / sampleRate; }

@@ -34,9 +34,10 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
-    juce::MemoryOutputStream report;
-    const auto error = VLOfflineRenderer::run (options, report);
+    juce::MemoryOutputStream report, warnings;
+    const auto error = VLOfflineRenderer::run (options, report, warnings);
 
+    std::cerr << warnings.toString();
     std::cout << report.toString();
 
     if (error.isNotEmpty())

@@ -35,6 +35,7 @@ juce::String VLRenderOptions::getUsage()
            "  --channels N           output channels, even, 2..34 (2)\n"
            "  --tail SECONDS         time rendered after the last MIDI event (2)\n"
            "  --bits 16|24|32        WAV sample format, 32 is float (24)\n"
+           "  --max-seconds SECONDS  longest render allowed, 1..86400 (3600)\n"
            "  --mode memory|streaming  sample engine mode (streaming)\n"
            "  --auto-mode            automatic engine mode (streaming with 16384-frame buffers)\n"
            "  --preload FRAMES       streaming preload buffer size (44000)\n"
@@ -75,7 +76,7 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
 
         const juce::StringArray withValue { "--rate", "--block", "--channels", "--tail", "--bits", "--mode",
                                             "--preload", "--read", "--max-voices", "--max-oscillator-voices", "--sequence", "--sequence-rate",
-                                            "--sequence-loop", "--bpm", "--dump-midi" };
+                                            "--sequence-loop", "--bpm", "--dump-midi", "--max-seconds" };
 
         if (! withValue.contains (argument))
             return "unknown option " + argument;
@@ -106,6 +107,11 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
         {
             if (! parseDouble (value, options.tailSeconds) || options.tailSeconds < 0.0 || options.tailSeconds > 600.0)
                 return bad ("0 to 600 seconds");
+        }
+        else if (argument == "--max-seconds")
+        {
+            if (! parseDouble (value, options.maxSeconds) || ! (options.maxSeconds >= 1.0 && options.maxSeconds <= 86400.0))
+                return bad ("1 to 86400 seconds");
         }
         else if (argument == "--bits")
         {

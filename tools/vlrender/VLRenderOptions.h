@@ -11,6 +11,7 @@ struct VLRenderOptions
     int blockSize = 512;
     int outputChannels = 2;         // even, 2 (main only) to 34 (main and sixteen auxiliary pairs)
     double tailSeconds = 2.0;       // rendered after the last MIDI event
+    double maxSeconds = 3600.0;     // longer renders are refused
     int bitsPerSample = 24;         // 16, 24 or 32 (float)
     bool printStats = false;
 

@@ -1,4 +1,5 @@
 #include "engine/oscillators/VLHarmonicSnapshotData.h"
+#include "foundation/files/VLGuardedFileReader.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,13 @@ namespace
 constexpr const char* snapshotMagic = "SSHOT001";
 constexpr int reservedHeaderBytes = 20;
 constexpr int bytesPerChannelFrame = VLHarmonicSnapshotData::numPartials * (int) sizeof (float);
+
+// Sane ranges: anything outside them is a damaged file, not a sound.
+constexpr juce::int64 maxFileBytes = 512 * 1024 * 1024;
+constexpr float minSampleRate = 1000.0f, maxSampleRate = 1000000.0f;
+constexpr int maxHopSize = 1 << 20;
+constexpr float maxBaseFrequency = 100000.0f;
+constexpr float maxAmplitude = 1000.0f;
 
 bool fail (juce::String* errorMessage, const juce::String& text)
 {
@@ -35,10 +43,13 @@ juce::String describeOutsideFrames (const char* what, int index, int frameCount)
 
 bool VLHarmonicSnapshotData::loadFromFile (const juce::File& file, juce::String* errorMessage)
 {
-    juce::FileInputStream stream (file);
+    juce::MemoryBlock contents;
+    juce::String readError;
 
-    if (! stream.openedOk())
-        return fail (errorMessage, "Cannot open: " + file.getFullPathName());
+    if (! VLGuardedFileReader::readBinary (file, contents, readError, maxFileBytes))
+        return fail (errorMessage, file.exists() ? readError : "Cannot open: " + file.getFullPathName());
+
+    juce::MemoryInputStream stream (contents, false);
 
     char magic[8] = {};
 
@@ -76,6 +87,18 @@ bool VLHarmonicSnapshotData::loadFromFile (const juce::File& file, juce::String*
     if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
         return fail (errorMessage, "Unsupported sample rate: " + juce::String (newSampleRate) + " (expected above 0)");
 
+    if (newSampleRate < minSampleRate || newSampleRate > maxSampleRate)
+        return fail (errorMessage, "Unsupported sample rate: " + juce::String (newSampleRate) + " (expected "
+                                       + juce::String ((int) minSampleRate) + " to " + juce::String ((int) maxSampleRate) + ")");
+
+    if (newHopSize > maxHopSize)
+        return fail (errorMessage, "Unsupported hop size: " + juce::String (newHopSize) + " (expected at most "
+                                       + juce::String (maxHopSize) + ")");
+
+    if (! (newBaseFrequency > 0.0f && newBaseFrequency <= maxBaseFrequency))
+        return fail (errorMessage, "Unsupported base frequency: " + juce::String (newBaseFrequency) + " (expected above 0 and at most "
+                                       + juce::String ((int) maxBaseFrequency) + ")");
+
     if (! isFramePosition (newLoopStart, newFrameCount))
         return fail (errorMessage, describeOutsideFrames ("Loop start", newLoopStart, newFrameCount));
 
@@ -111,7 +134,19 @@ bool VLHarmonicSnapshotData::loadFromFile (const juce::File& file, juce::String*
             auto& amplitudes = newChannels[(size_t) ch][(size_t) frame];
 
             for (int k = 0; k < numPartials; ++k)
-                amplitudes[(size_t) k] = std::bit_cast<float> (juce::ByteOrder::littleEndianInt (block + k * (int) sizeof (float)));
+            {
+                const auto amplitude = std::bit_cast<float> (juce::ByteOrder::littleEndianInt (block + k * (int) sizeof (float)));
+
+                // A lost value is silence; a huge one is a damaged file.
+                if (! std::isfinite (amplitude))
+                    continue;
+
+                if (std::abs (amplitude) > maxAmplitude)
+                    return fail (errorMessage, "Partial amplitude " + juce::String (amplitude) + " in frame " + juce::String (frame)
+                                                   + " is outside -" + juce::String ((int) maxAmplitude) + " to " + juce::String ((int) maxAmplitude));
+
+                amplitudes[(size_t) k] = amplitude;
+            }
         }
     }
 

@@ -163,6 +163,10 @@ public:
     /** The loaded snapshot, or null. */
     std::shared_ptr<const VLHarmonicSnapshotData> getSnapshotData() const noexcept { return snapshotData.get(); }
 
+    /** Why its wavetable or snapshot file is not playing, one line each (the file and
+        the loader's reason); empty when every file it names loaded. */
+    juce::StringArray getFileProblems() const;
+
     juce::String getFormantPreset() const;
 
     /** The FM algorithm and operators as a note takes them. */
@@ -250,6 +254,10 @@ private:
     std::atomic<std::shared_ptr<const juce::String>> formantPreset;
     VLSharedSlot<VLHarmonicSnapshotData> snapshotData;
     VLSharedSlot<VLWavetable> wavetable;
+
+    void setFileProblem (bool forWavetable, const juce::String& problem);
+    mutable juce::CriticalSection fileProblemsLock;
+    juce::String wavetableProblem, snapshotProblem;
 
     JUCE_DECLARE_NON_COPYABLE (VLOscillatorSound)
 };

@@ -441,6 +441,8 @@ void VLOscillatorSound::valueTreePropertyChanged (juce::ValueTree& changedTree, 
 //==============================================================================
 void VLOscillatorSound::loadWavetableFile()
 {
+    setFileProblem (true, {});
+
     if (wavetableFile.isEmpty())
         return;
 
@@ -459,11 +461,18 @@ void VLOscillatorSound::loadWavetableFile()
         wavetableFrameSize = result.table->frameSize;
         wavetable.replace (std::move (result.table));
     }
+    else
+    {
+        // The loader's last message says why the previous table stays.
+        setFileProblem (true, "wavetable " + wavetableFile + ": "
+                                  + (result.messages.isEmpty() ? juce::String ("not loaded") : result.messages[result.messages.size() - 1]));
+    }
 }
 
 void VLOscillatorSound::loadSnapshotFile()
 {
     snapshotData.replace (nullptr);
+    setFileProblem (false, {});
 
     if (snapshotFile.isEmpty())
         return;
@@ -471,10 +480,38 @@ void VLOscillatorSound::loadSnapshotFile()
     const auto file = resolvePresetRelativePath (VLSampleFolders::getPresetFolder (owner), snapshotFile);
 
     if (! file.existsAsFile())
+    {
+        setFileProblem (false, "snapshot " + snapshotFile + ": no such file");
         return;
+    }
 
     auto snapshot = std::make_shared<VLHarmonicSnapshotData>();
+    juce::String error;
 
-    if (snapshot->loadFromFile (file))
+    if (snapshot->loadFromFile (file, &error))
+    {
         snapshotData.replace (std::move (snapshot));
+        return;
+    }
+
+    VLLogger::getInstance()->logError ("VLOscillatorSound::loadSnapshotFile(): " + file.getFullPathName() + ": " + error);
+    setFileProblem (false, "snapshot " + snapshotFile + ": " + error);
+}
+
+void VLOscillatorSound::setFileProblem (bool forWavetable, const juce::String& problem)
+{
+    const juce::ScopedLock sl (fileProblemsLock);
+    (forWavetable ? wavetableProblem : snapshotProblem) = problem;
+}
+
+juce::StringArray VLOscillatorSound::getFileProblems() const
+{
+    const juce::ScopedLock sl (fileProblemsLock);
+    juce::StringArray problems;
+
+    for (const auto* problem : { &wavetableProblem, &snapshotProblem })
+        if (problem->isNotEmpty())
+            problems.add (*problem);
+
+    return problems;
 }

@@ -1,4 +1,7 @@
 #include "engine/oscillators/VLWavetableFile.h"
+#include "engine/samples/VLAiffChunks.h"
+#include "engine/samples/VLFiniteSamples.h"
+#include "foundation/files/VLGuardedFileReader.h"
 
 #include <cstring>
 #include <limits>
@@ -115,7 +118,18 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         return result;
     }
 
-    const auto clm = readClmFrameSize (file);
+    // Read once, whole and bounded; the chunk walk and the audio reader both work from memory.
+    juce::MemoryBlock contents;
+    juce::String readError;
+
+    if (! VLGuardedFileReader::readBinary (file, contents, readError, maxFileBytes))
+    {
+        result.messages.add (readError + "; the previous table stays");
+        return result;
+    }
+
+    juce::MemoryInputStream clmStream (contents, false);
+    const auto clm = readClmFrameSize (clmStream);
 
     if (clm.problem.isNotEmpty())
         result.messages.add (clm.problem + " in " + path.quoted());
@@ -138,9 +152,17 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         return result;
     }
 
+    juce::MemoryInputStream aiffStream (contents, false);
+
+    if (VLAiffChunks::isAiffFile (file) && ! VLAiffChunks::isWellFormed (aiffStream))
+    {
+        result.messages.add (path.quoted() + " is not a readable audio file; the previous table stays");
+        return result;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (contents, false)));
 
     if (reader == nullptr)
     {
@@ -178,6 +200,8 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         result.messages.add (path.quoted() + " could not be read; the previous table stays");
         return result;
     }
+
+    VLFiniteSamples::replaceNonFinite (samples, 0, numSamples);
 
     if (! juce::isPowerOfTwo (frameSize))
         result.messages.add ("frame size " + juce::String (frameSize) + " of " + path.quoted()

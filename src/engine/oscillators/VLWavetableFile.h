@@ -13,6 +13,9 @@ public:
     /** Largest part of a "clm " chunk that is read; the frame size is at its start. */
     static constexpr int maxClmTextBytes = 4096;
 
+    /** Larger files are refused unread: far more than the largest table. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
+
     struct ClmResult
     {
         std::optional<int> frameSize; // none: no chunk, or no usable number in it

@@ -1,6 +1,9 @@
 #include "engine/samples/VLWaveCacheFile.h"
+#include "engine/samples/VLAiffChunks.h"
+#include "engine/samples/VLFiniteSamples.h"
 #include "engine/samples/VLSampleFileLoop.h"
 #include "engine/samples/VLSampleFolders.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
 
 #include <cstdio>
@@ -79,7 +82,10 @@ bool VLWaveCacheFile::openFile()
 
 bool VLWaveCacheFile::createReader (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // A FIFO or a device would block the reader or feed it without end.
+    juce::String notRegular;
+
+    if (file.getFullPathName().isEmpty() || ! VLGuardedFileReader::isRegularFile (file, notRegular))
         return false;
 
     const auto extension = file.getFileExtension().toLowerCase();
@@ -94,6 +100,13 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
         format = std::make_unique<juce::FlacAudioFormat>(), canMap = false;
 
     if (format == nullptr)
+    {
+        printUnrecognizableFormat (file);
+        return false;
+    }
+
+    // JUCE's AIFF reader trusts chunk sizes; a damaged file is refused before it reads one.
+    if (VLAiffChunks::isAiffFile (file) && ! VLAiffChunks::isWellFormed (file))
     {
         printUnrecognizableFormat (file);
         return false;
@@ -224,6 +237,8 @@ void VLWaveCacheFile::readSamplesWhileLocked (juce::AudioBuffer<float>* buffer, 
 
     if (! active->read (buffer, destStart + leading, count, first, true, true))
         buffer->clear (destStart + leading, count);
+    else if (active->usesFloatingPointData)
+        VLFiniteSamples::replaceNonFinite (*buffer, destStart + leading, count);
 
     const auto trailing = numSamples - leading - count;
 

@@ -1,4 +1,5 @@
 #include "processor/loading/VLFileManager.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "engine/voices/VLMPESampler.h"
 #include "engine/samples/VLSamplerSound.h"
 #include "foundation/files/VLFileSearch.h"
@@ -261,13 +262,24 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
     delegate->loadingStarted (previousName);
     listeners.call ([&] (Listener& l) { l.sampleLibraryLoadingBegins (previousName); });
 
-    if (text.isEmpty())
+    // Local presets are read through the guarded reader: regular files of a bounded size only.
+    juce::String readError;
+
+    if (text.isEmpty() && presetUrl.isLocalFile())
+        VLGuardedFileReader::readText (file, text, readError);
+    else if (text.isEmpty())
         if (auto stream = presetUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)))
             text = stream->readEntireStreamAsString();
 
     if (text.isNotEmpty())
     {
-        result.succeeded = loadStateFromXML (juce::parseXML (text), presetUrl, canonicalUrl, libraryPresets, name,
+        juce::String parseError;
+        auto xml = VLGuardedFileReader::parseXml (text, file.getFullPathName(), parseError);
+
+        if (xml == nullptr && parseError.contains ("levels deep"))
+            addLoadingMessage (parseError);
+
+        result.succeeded = loadStateFromXML (std::move (xml), presetUrl, canonicalUrl, libraryPresets, name,
                                              file.getParentDirectory(), loadOrigin);
 
         if (result.succeeded)
@@ -275,7 +287,8 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
     }
     else
     {
-        addLoadingMessage ("Unable to open the Vellichordium preset file: " + file.getFullPathName());
+        addLoadingMessage ("Unable to open the Vellichordium preset file: " + file.getFullPathName()
+                           + (readError.isNotEmpty() ? " (" + readError + ")" : juce::String()));
     }
 
     progress.status = VLLoadingProgress::statusFailed;

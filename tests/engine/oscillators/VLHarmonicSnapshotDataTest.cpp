@@ -3,6 +3,8 @@
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <cmath>
 
 namespace
@@ -134,8 +136,48 @@ INSTANTIATE_TEST_SUITE_P (
                            "Snapshot file is truncated: 4 frames need 2048 bytes after the header, but it holds 2044" },
         RejectedFileCase { "hugeClaimedFrameCount", [] (auto& c) { c.frameCount = 1 << 30; c.framesToWrite = 1; c.loopEnd = 0; },
                            "Snapshot file is truncated: 1073741824 frames need 274877906944 bytes after the header, but it holds 256" },
-        RejectedFileCase { "headerCutShort", [] (auto& c) { c.framesToWrite = 0; c.bytesToCut = 50; }, "Unsupported bin count: 0 (expected 64)" }),
+        RejectedFileCase { "headerCutShort", [] (auto& c) { c.framesToWrite = 0; c.bytesToCut = 50; }, "Unsupported bin count: 0 (expected 64)" },
+        RejectedFileCase { "rateTiny", [] (auto& c) { c.sampleRate = 1.0e-30f; }, "Unsupported sample rate: 1e-30 (expected 1000 to 1000000)" },
+        RejectedFileCase { "hopHuge", [] (auto& c) { c.hopSize = 1 << 30; }, "Unsupported hop size: 1073741824 (expected at most 1048576)" },
+        RejectedFileCase { "baseNaN", [] (auto& c) { c.baseFrequency = std::nanf (""); }, "Unsupported base frequency: nan (expected above 0 and at most 100000)" },
+        RejectedFileCase { "baseZero", [] (auto& c) { c.baseFrequency = 0.0f; }, "Unsupported base frequency: 0 (expected above 0 and at most 100000)" },
+        RejectedFileCase { "baseNegative", [] (auto& c) { c.baseFrequency = -440.0f; }, "Unsupported base frequency: -440 (expected above 0 and at most 100000)" },
+        RejectedFileCase { "amplitudeHuge", [] (auto& c) { c.amplitude = [] (int frame, int, int partial) { return frame == 2 && partial == 5 ? 1.0e30f : 0.5f; }; },
+                           "Partial amplitude 1e+30 in frame 2 is outside -1000 to 1000" }),
     [] (const testing::TestParamInfo<RejectedFileCase>& param) { return std::string (param.param.name); });
+
+// Lost values (NaN, infinity) are silence; the rest of the frame keeps its values.
+TEST (HarmonicSnapshotData, nonFiniteAmplitudesLoadAsSilence)
+{
+    vltest::ScopedTempFolder folder;
+    vltest::SnapshotFileContents contents;
+    contents.amplitude = [] (int frame, int, int partial)
+    {
+        if (frame == 1 && partial == 3) return std::numeric_limits<float>::quiet_NaN();
+        if (frame == 2 && partial == 4) return -std::numeric_limits<float>::infinity();
+        return 0.25f;
+    };
+
+    VLHarmonicSnapshotData data;
+    juce::String error;
+    ASSERT_TRUE (data.loadFromFile (vltest::writeSnapshotFile (folder.getChildFile ("lost.hsshot"), contents), &error)) << error;
+    EXPECT_EQ (data.channels[0][1][3], 0.0f);
+    EXPECT_EQ (data.channels[0][2][4], 0.0f);
+    EXPECT_EQ (data.channels[0][1][4], 0.25f);
+}
+
+// Only regular files are read: a FIFO without a writer would block forever.
+TEST (HarmonicSnapshotData, aFifoIsRefusedAtOnce)
+{
+    vltest::ScopedTempFolder folder;
+    const auto fifo = folder.getChildFile ("pipe.hsshot");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    VLHarmonicSnapshotData data;
+    juce::String error;
+    EXPECT_FALSE (data.loadFromFile (fifo, &error));
+    EXPECT_EQ (error, "cannot read " + fifo.getFullPathName() + ": not a regular file");
+}
 
 TEST (HarmonicSnapshotData, missingFileNamesItsPath)
 {

@@ -4,6 +4,7 @@
 #include "engine/samples/VLWaveCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <thread>
 
@@ -307,6 +308,47 @@ TEST (WaveCacheFile, AiffSustainLoopsResolveTheirMarkers)
     }
 }
 
+// Lost values in a float file (NaN, infinity) read as silence, in memory and streamed alike.
+TEST (WaveCacheFile, NonFiniteFloatSamplesReadAsZero)
+{
+    vltest::ScopedTempFolder temp;
+    juce::AudioBuffer<float> frames (2, 100);
+    for (int i = 0; i < 100; ++i)
+    {
+        frames.setSample (0, i, 0.25f);
+        frames.setSample (1, i, -0.25f);
+    }
+
+    frames.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    frames.setSample (1, 20, std::numeric_limits<float>::infinity());
+    frames.setSample (0, 99, -std::numeric_limits<float>::infinity());
+
+    const auto file = temp.getChildFile ("lost.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (frames, 0, 100);
+    }
+
+    VLWaveCache cache (nullptr);
+    auto cached = cache.findOrCreate (file.getFullPathName());
+    ASSERT_TRUE (cached->openFile());
+
+    const auto streamed = readAll (*cached, 2, 100);
+    cached->loadPreloadBuffer();
+    ASSERT_TRUE (cached->preloadLoaded);
+
+    for (const juce::AudioBuffer<float>* buffer : { &streamed, static_cast<const juce::AudioBuffer<float>*> (cached->preloadBuffer.get()) })
+    {
+        EXPECT_EQ (buffer->getSample (0, 10), 0.0f);
+        EXPECT_EQ (buffer->getSample (1, 20), 0.0f);
+        EXPECT_EQ (buffer->getSample (0, 99), 0.0f);
+        EXPECT_EQ (buffer->getSample (0, 11), 0.25f);
+        EXPECT_EQ (buffer->getSample (1, 10), -0.25f);
+    }
+}
+
 TEST (WaveCacheFile, BadFilesStayClosed)
 {
     vltest::ScopedTempFolder temp;
@@ -345,10 +387,33 @@ TEST (WaveCacheFile, BadFilesStayClosed)
     auto folder = temp.getChildFile ("folder.wav");
     folder.createDirectory();
 
+    auto fifo = temp.getChildFile ("pipe.wav");
+    ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
+
+    // A valid AIFF whose COMM chunk claims to run far past the end of the file.
+    auto badChunk = temp.getChildFile ("bad-chunk.aiff");
+    {
+        auto bytes = vltest::makeAiff ({});
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        jassert (std::memcmp (data + 12, "COMM", 4) == 0);
+        data[16] = 0x7f;
+        badChunk.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    auto noCommon = temp.getChildFile ("no-comm.aif");
+    {
+        auto bytes = vltest::makeAiff ({});
+        std::memcpy (static_cast<char*> (bytes.getData()) + 12, "COMX", 4);
+        noCommon.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     struct Case { juce::File file; const char* printed; };
     const Case cases[] = {
         { temp.getChildFile ("missing.wav"), "does not exist!" },
         { folder, "does not exist!" },
+        { fifo, "does not exist!" },
+        { badChunk, "is an unrecognizable format." },
+        { noCommon, "is an unrecognizable format." },
         { ogg, "is an unrecognizable format." },
         { truncated, "is an unrecognizable format." },
         { corrupt, "is an unrecognizable format." },

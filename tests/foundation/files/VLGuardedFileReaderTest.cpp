@@ -1,0 +1,105 @@
+#include "support/VLTestSupport.h"
+#include "foundation/files/VLGuardedFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+juce::String nested (int depth)
+{
+    juce::String text;
+
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+
+    return text;
+}
+} // namespace
+
+// Whatever a path names, the reader answers at once: the file, or one line saying why not.
+TEST (GuardedFileReader, ReadsRegularFilesAndRefusesEverythingElseAtOnce)
+{
+    vltest::ScopedTempFolder temp;
+    const auto regular = temp.getChildFile ("preset.vlpreset");
+    ASSERT_TRUE (regular.replaceWithText ("<Vellichordium/>"));
+    const auto fifo = temp.getChildFile ("pipe.vlpreset");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = temp.getChildFile ("link.vlpreset");
+    ASSERT_TRUE (regular.createSymbolicLink (link, true));
+
+    struct Case { juce::File file; juce::int64 cap; const char* refusal; };
+    const Case cases[] = {
+        { regular, 1024, nullptr },
+        { link, 1024, nullptr },
+        { regular, 5, "larger than 5 bytes" },
+        { temp.getChildFile ("missing.vlpreset"), 1024, "no such file" },
+        { temp.getFolder(), 1024, "it is a folder" },
+        { fifo, 1024, "not a regular file" },
+        { juce::File ("/dev/zero"), 1024, "not a regular file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName().toStdString());
+        juce::String text, error;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto read = VLGuardedFileReader::readText (c.file, text, error, c.cap);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+
+        juce::String checkError;
+        EXPECT_EQ (VLGuardedFileReader::isRegularFile (c.file, checkError), c.refusal == nullptr || c.cap == 5);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (read) << error;
+            EXPECT_EQ (text, "<Vellichordium/>");
+        }
+        else
+        {
+            EXPECT_FALSE (read);
+            EXPECT_TRUE (error.startsWith ("cannot read " + c.file.getFullPathName() + ": ")) << error;
+            EXPECT_TRUE (error.contains (c.refusal)) << error;
+        }
+    }
+}
+
+// The nesting is counted as the parser would see it: comments, CDATA, declarations,
+// self-closing elements and '>' inside attribute values do not nest.
+TEST (GuardedFileReader, MeasuresXmlNestingWithoutParsing)
+{
+    const struct { const char* text; int depth; } cases[] = {
+        { "", 0 },
+        { "<a/>", 1 },
+        { "<?xml version=\"1.0\"?><!DOCTYPE a><a><b/><c><d x='>' y=\"/>\"></d></c></a>", 3 },
+        { "<a><!-- <b><c><d> --><![CDATA[<e><f>]]></a>", 1 },
+        { "<a><b></b><b></b><b><c/></b></a>", 3 },
+        { "</a></a><a>", 1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VLGuardedFileReader::measureXmlDepth (c.text), c.depth) << c.text;
+
+    EXPECT_EQ (VLGuardedFileReader::measureXmlDepth (nested (10000)), 10000);
+}
+
+// Ten thousand levels would overflow the stack inside JUCE's recursive parser: refused
+// before it runs. The deepest allowed nesting still parses.
+TEST (GuardedFileReader, RefusesXmlNestedTooDeepAndParsesTheRest)
+{
+    juce::String error;
+    EXPECT_EQ (VLGuardedFileReader::parseXml (nested (10000), "deep.vlpreset", error), nullptr);
+    EXPECT_EQ (error, "deep.vlpreset is nested more than 256 levels deep");
+
+    error.clear();
+    const auto deepest = VLGuardedFileReader::parseXml (nested (VLGuardedFileReader::maxXmlDepth), "ok.vlpreset", error);
+    ASSERT_NE (deepest, nullptr) << error;
+    EXPECT_TRUE (error.isEmpty());
+
+    EXPECT_EQ (VLGuardedFileReader::parseXml ("<a><b></a>", "broken.vlpreset", error), nullptr);
+    EXPECT_TRUE (error.startsWith ("broken.vlpreset is not valid XML: ")) << error;
+}
