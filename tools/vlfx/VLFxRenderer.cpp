@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLEffectsChain.h"
 #include "engine/modulation/VLTempoManager.h"
+#include "engine/samples/VLAudioFileChunks.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
@@ -30,7 +31,7 @@ bool readAudio (const juce::File& file, juce::AudioBuffer<float>& buffer, double
 {
     juce::String error;
 
-    if (! VLGuardedFileReader::isRegularFile (file, error))
+    if (! VLGuardedFileReader::isRegularFile (file, error) || ! VLAudioFileChunks::isWellFormed (file))
         return false;
 
     juce::AudioFormatManager formats;

@@ -1,5 +1,5 @@
 #include "engine/oscillators/VLWavetableFile.h"
-#include "engine/samples/VLAiffChunks.h"
+#include "engine/samples/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
 #include "foundation/files/VLGuardedFileReader.h"
 
@@ -152,9 +152,9 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         return result;
     }
 
-    juce::MemoryInputStream aiffStream (contents, false);
+    juce::MemoryInputStream chunkStream (contents, false);
 
-    if (VLAiffChunks::isAiffFile (file) && ! VLAiffChunks::isWellFormed (aiffStream))
+    if (! VLAudioFileChunks::isWellFormed (chunkStream))
     {
         result.messages.add (path.quoted() + " is not a readable audio file; the previous table stays");
         return result;

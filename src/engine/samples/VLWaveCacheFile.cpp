@@ -1,5 +1,5 @@
 #include "engine/samples/VLWaveCacheFile.h"
-#include "engine/samples/VLAiffChunks.h"
+#include "engine/samples/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
 #include "engine/samples/VLSampleFileLoop.h"
 #include "engine/samples/VLSampleFolders.h"
@@ -105,8 +105,8 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
         return false;
     }
 
-    // JUCE's AIFF reader trusts chunk sizes; a damaged file is refused before it reads one.
-    if (VLAiffChunks::isAiffFile (file) && ! VLAiffChunks::isWellFormed (file))
+    // JUCE's readers trust chunk sizes; a damaged file is refused before they read one.
+    if (! VLAudioFileChunks::isWellFormed (file))
     {
         printUnrecognizableFormat (file);
         return false;

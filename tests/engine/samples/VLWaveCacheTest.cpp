@@ -400,6 +400,15 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         badChunk.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // A valid WAV followed by a "smpl" chunk that claims 2 GB.
+    auto hugeLoops = makeValidWav ("huge-loops.wav");
+    {
+        juce::FileOutputStream out (hugeLoops);
+        out.write ("smpl", 4);
+        out.writeInt (0x7ffffff0);
+        out.writeInt (0);
+    }
+
     auto noCommon = temp.getChildFile ("no-comm.aif");
     {
         auto bytes = vltest::makeAiff ({});
@@ -414,6 +423,7 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         { fifo, "does not exist!" },
         { badChunk, "is an unrecognizable format." },
         { noCommon, "is an unrecognizable format." },
+        { hugeLoops, "is an unrecognizable format." },
         { ogg, "is an unrecognizable format." },
         { truncated, "is an unrecognizable format." },
         { corrupt, "is an unrecognizable format." },

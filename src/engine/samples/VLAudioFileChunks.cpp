@@ -1,0 +1,106 @@
+#include "engine/samples/VLAudioFileChunks.h"
+
+#include <cstring>
+
+namespace
+{
+bool isId (const char* identifier, const char* expected)
+{
+    return std::memcmp (identifier, expected, 4) == 0;
+}
+
+bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
+{
+    char identifier[4] = {};
+    const auto formSize = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+
+    if (stream.read (identifier, 4) != 4 || (! isId (identifier, "AIFF") && ! isId (identifier, "AIFC")))
+        return false;
+
+    // Writers get the FORM size wrong either way; the chunks themselves must fit the file.
+    const auto formEnd = juce::jmin (8 + formSize, fileLength);
+    bool hasCommon = false;
+
+    while (stream.getPosition() + 8 <= formEnd)
+    {
+        if (stream.read (identifier, 4) != 4)
+            return false;
+
+        const auto chunkSize = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+        const auto bodyStart = stream.getPosition();
+
+        if (bodyStart + chunkSize > formEnd)
+            return false;
+
+        if (isId (identifier, "COMM"))
+        {
+            if (chunkSize < 18)
+                return false;
+
+            hasCommon = true;
+        }
+        else if (isId (identifier, "SSND") && ! hasCommon)
+        {
+            return false;
+        }
+
+        if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
+            return false;
+    }
+
+    return hasCommon;
+}
+
+bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
+{
+    char identifier[4] = {};
+    stream.readInt();   // the RIFF size: the chunk walk checks every size itself
+
+    if (stream.read (identifier, 4) != 4 || ! isId (identifier, "WAVE"))
+        return false;
+
+    while (stream.getPosition() + 8 <= fileLength)
+    {
+        if (stream.read (identifier, 4) != 4)
+            return false;
+
+        const auto chunkSize = (juce::int64) (juce::uint32) stream.readInt();
+        const auto bodyStart = stream.getPosition();
+
+        // Audio data past the end is a truncated file, which the readers measure themselves.
+        if (bodyStart + chunkSize > fileLength)
+            return isId (identifier, "data");
+
+        if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool VLAudioFileChunks::isWellFormed (juce::InputStream& stream)
+{
+    if (! stream.setPosition (0))
+        return false;
+
+    const auto fileLength = stream.getTotalLength();
+    char identifier[4] = {};
+
+    if (stream.read (identifier, 4) != 4)
+        return true;
+
+    if (isId (identifier, "FORM"))
+        return isWellFormedAiff (stream, fileLength);
+
+    if (isId (identifier, "RIFF"))
+        return isWellFormedWav (stream, fileLength);
+
+    return true;
+}
+
+bool VLAudioFileChunks::isWellFormed (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return stream.openedOk() && isWellFormed (stream);
+}
