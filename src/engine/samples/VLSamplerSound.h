@@ -209,6 +209,11 @@ public:
         audio thread. Throws LoadingError when memory for the buffers is short; the zone
         is then not ready. */
     void setPreloadSize (int size);
+
+    /** setPreloadSize, unless the preload is ready by the time the zone's lock is taken:
+        a rebuild queued for a change that another thread has built meanwhile does not
+        take a ready preload away from a note about to start. */
+    void setPreloadSizeIfStale (int size);
     int getRequestedPreloadSize() const noexcept { return requestedPreloadSize; }
 
     /** The current preload, or null. Not on the audio thread. */

@@ -86,6 +86,14 @@ void VLSamplerSound::setPreloadSize (int size)
     }
 }
 
+void VLSamplerSound::setPreloadSizeIfStale (int size)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! preloadReady)
+        setPreloadSize (size);
+}
+
 void VLSamplerSound::readFrames (juce::AudioBuffer<float>& destination, int count, juce::int64 position, int destStart, bool crossfade) const
 {
     readZone (*this, [&] (VLZoneFrameReader& reader) { reader.readFrames (destination, count, position, destStart, crossfade); });

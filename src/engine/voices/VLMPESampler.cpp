@@ -386,14 +386,22 @@ void VLMPESampler::buildPreload (VLSamplerSound& zone, bool applyWholeFile)
     {
         if (mode == memoryMode)
         {
-            zone.setPreloadSize (0);
+            if (applyWholeFile)
+                zone.setPreloadSize (0);
+            else
+                zone.setPreloadSizeIfStale (0);
 
             if (const auto file = zone.getWaveFile(); applyWholeFile && file != nullptr && ! file->preloadLoaded)
                 file->loadPreloadBuffer();
         }
         else
         {
-            zone.setPreloadSize (juce::jmax (getPreloadBufferSize(), getReadBufferSize()));
+            const auto size = juce::jmax (getPreloadBufferSize(), getReadBufferSize());
+
+            if (applyWholeFile)
+                zone.setPreloadSize (size);
+            else
+                zone.setPreloadSizeIfStale (size);
 
             // Another zone of the same file may still play it from memory.
             if (const auto file = zone.getWaveFile(); applyWholeFile && file != nullptr && file->preloadLoaded && ! needsWholeFile (file.get()))
