@@ -125,7 +125,8 @@ int aiffIntegerValue (int channel, int frame)
     return (frame * 37 + channel * 1000) % 20000 - 10000;
 }
 
-void appendBigEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
+// Fields up to eight bytes wide (the sound chunk's offset and block size are written as one).
+void appendBigEndian (juce::MemoryOutputStream& out, juce::uint64 value, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)
         out.writeByte ((char) ((value >> (8 * i)) & 0xff));
