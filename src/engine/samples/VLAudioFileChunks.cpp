@@ -9,6 +9,36 @@ bool isId (const char* identifier, const char* expected)
     return std::memcmp (identifier, expected, 4) == 0;
 }
 
+/** JUCE's reader gives up on a COMM chunk whose sample rate it cannot decode or whose
+    compression it does not know before it sets the byte order, and its memory-mapped
+    reader then copies that unset flag; such a chunk is refused here the same way. */
+bool isReadableCommonChunk (juce::InputStream& stream, juce::int64 chunkSize)
+{
+    stream.skipNextBytes (8);   // channels, frames and bits per sample
+
+    juce::uint8 rate[10] = {};
+
+    if (stream.read (rate, 10) != 10)
+        return false;
+
+    const int exponentHigh = rate[0];
+
+    if ((exponentHigh & 0x80) != 0 || exponentHigh <= 0x3f || exponentHigh > 0x40
+        || (exponentHigh == 0x40 && rate[1] > 0x1c))
+        return false;
+
+    if (chunkSize <= 18)
+        return true;
+
+    char compression[4] = {};
+
+    if (stream.read (compression, 4) != 4)
+        return false;
+
+    return isId (compression, "NONE") || isId (compression, "twos") || isId (compression, "sowt")
+        || isId (compression, "fl32") || isId (compression, "FL32");
+}
+
 bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
 {
     char identifier[4] = {};
@@ -34,7 +64,7 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
 
         if (isId (identifier, "COMM"))
         {
-            if (chunkSize < 18)
+            if (chunkSize < 18 || ! isReadableCommonChunk (stream, chunkSize))
                 return false;
 
             hasCommon = true;

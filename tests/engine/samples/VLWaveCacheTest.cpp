@@ -416,6 +416,17 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         noCommon.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // A COMM chunk whose sample rate JUCE cannot decode: its reader would stop before
+    // setting the byte order and still hand the file on.
+    auto undecodableRate = temp.getChildFile ("undecodable-rate.aiff");
+    {
+        auto bytes = vltest::makeAiff ({});
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        jassert (std::memcmp (data + 12, "COMM", 4) == 0);
+        data[28] = 0x3f;   // the rate's exponent, after channels, frames and bits
+        undecodableRate.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     struct Case { juce::File file; const char* printed; };
     const Case cases[] = {
         { temp.getChildFile ("missing.wav"), "does not exist!" },
@@ -423,6 +434,7 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         { fifo, "does not exist!" },
         { badChunk, "is an unrecognizable format." },
         { noCommon, "is an unrecognizable format." },
+        { undecodableRate, "is an unrecognizable format." },
         { hugeLoops, "is an unrecognizable format." },
         { ogg, "is an unrecognizable format." },
         { truncated, "is an unrecognizable format." },
