@@ -68,7 +68,10 @@ target_compile_options(vl_juce PRIVATE -w)
 
 # JUCE 7.0.5 passes the null data pointer of an empty MemoryBlock to memcpy and memcmp
 # (copying or comparing an empty juce::URL does it). With a size of 0 nothing is read or
-# written, but UBSan stops on the null argument; JUCE's own code is spared that one check.
+# written, but UBSan stops on the null argument; JUCE's own code is spared that check.
+# Its memory-mapped AIFF reader also loads 16-bit samples straight from wherever the
+# sound data starts in the file, which may be an odd offset: harmless on the processors
+# we build for, so the alignment check is spared in JUCE's code as well.
 if(VL_SANITIZE STREQUAL "address")
-    target_compile_options(vl_juce PRIVATE -fno-sanitize=nonnull-attribute)
+    target_compile_options(vl_juce PRIVATE -fno-sanitize=nonnull-attribute,alignment)
 endif()
