@@ -7,8 +7,8 @@
     never set; a WAV metadata chunk (such as "smpl") that claims more bytes than the
     file holds makes it allocate the claimed size and publish a loop for every 24 of
     those bytes. A well-formed AIFF file starts with a FORM chunk of type AIFF or AIFC,
-    has every chunk inside the file and a COMM chunk of at least 18 bytes before any
-    SSND; a well-formed WAV file has every chunk but its audio data inside the file.
+    has every chunk inside the file and, before any SSND, a COMM chunk of at least 18
+    bytes whose sample rate and compression JUCE's reader can decode; a well-formed WAV file has every chunk but its audio data inside the file.
     Other formats are left to their readers. */
 namespace VLAudioFileChunks
 {
