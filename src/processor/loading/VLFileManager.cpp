@@ -243,7 +243,8 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
     log().logError ("Loading preset from URL:" + presetUrl.toString (true));
     log().logError ("The canonical URL for this preset is:" + canonicalUrl.toString (true));
 
-    VLFileOpenResult result { presetUrl };
+    VLFileOpenResult result;
+    result.sourceUrl = presetUrl;
 
     const auto file = presetUrl.getLocalFile();
     const auto fileName = juce::URL::removeEscapeChars (presetUrl.getFileName());
@@ -300,7 +301,8 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
 VLFileOpenResult VLFileManager::openSampleLibrary (const juce::URL& folderUrl, const juce::URL& libraryUrlToOpen, bool,
                                                    bool reloadFromState, int loadOrigin)
 {
-    VLFileOpenResult result { folderUrl };
+    VLFileOpenResult result;
+    result.sourceUrl = folderUrl;
 
     // Installing into the sample-library folder comes with the library archives; the folder opens where it is.
     const auto folder = folderUrl.getLocalFile();
