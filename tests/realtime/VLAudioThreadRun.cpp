@@ -1,8 +1,11 @@
 #include "VLAudioThreadRun.h"
 #include "support/VLTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
+#include <cstdio>
 #include <thread>
 
 namespace vltest
@@ -60,5 +63,17 @@ AudioThreadFindings AudioThreadRun::run() const
     audio.join();
     findings.edits = edits.load();
     return findings;
+}
+
+void expectCleanAudioThreadRun (const AudioThreadFindings& findings, int minimumEdits, AllocationsUnderSanitizer underSanitizer)
+{
+    std::printf ("%s\n", findings.summarise().toRawUTF8());
+    EXPECT_GE (findings.edits, minimumEdits);
+
+    if (RealtimeWatch::canSeeEverything() || underSanitizer == AllocationsUnderSanitizer::mustBeNone)
+    {
+        EXPECT_EQ (findings.allocations, 0u) << findings.report();
+        EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
+    }
 }
 } // namespace vltest

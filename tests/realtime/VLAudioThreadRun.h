@@ -50,4 +50,18 @@ struct AudioThreadRun
 
     AudioThreadFindings run() const;
 };
+
+/** Whether a sanitizer build, which counts every allocation but cannot tolerate a
+    library's own, still has to see none. */
+enum class AllocationsUnderSanitizer
+{
+    mustBeNone,
+    notChecked
+};
+
+/** Prints the run's summary and expects what every gate expects of it: no allocation
+    and no lock a worker also takes on the audio thread, and at least minimumEdits edits
+    made while it was watched. */
+void expectCleanAudioThreadRun (const AudioThreadFindings& findings, int minimumEdits,
+                                AllocationsUnderSanitizer underSanitizer = AllocationsUnderSanitizer::mustBeNone);
 } // namespace vltest

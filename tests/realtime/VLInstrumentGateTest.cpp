@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 
 namespace
 {
@@ -58,10 +57,7 @@ TEST (VLRealtimeGate, SwallowTestAndMasterGainReadWithoutAllocatingWhileTheTable
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
-    EXPECT_EQ (findings.allocations, 0u) << findings.report();
-    EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    EXPECT_GE (findings.edits, run.minimumEdits);
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits);
     EXPECT_EQ (wrongAnswers.load(), 0);
     EXPECT_GT (gainSum.load(), 0.0f);
 }

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -116,12 +115,6 @@ TEST (VLRealtimeGate, SixtyFourNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOn
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
     EXPECT_EQ (scene.mostWavePlayers, numNotes * zonesPerNote) << "not every note sounded";
-
-    if (vltest::RealtimeWatch::canSeeEverything())
-    {
-        EXPECT_EQ (findings.allocations, 0u) << findings.report();
-        EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    }
 }

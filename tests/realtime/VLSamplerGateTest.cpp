@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -264,7 +263,9 @@ TEST (VLRealtimeGate, ScriptedPerformanceRendersWithoutAllocatingOrWaitingOnWork
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
+    // Sanitizer builds run the same performance for their own checks, but cannot tell
+    // JUCE's allocations from ours.
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
     EXPECT_GE (scene.modeChanges, 1);
 
     // An engine without voices yet plays no notes; once it has them, the performance must sound.
@@ -272,13 +273,5 @@ TEST (VLRealtimeGate, ScriptedPerformanceRendersWithoutAllocatingOrWaitingOnWork
     {
         EXPECT_GT (scene.loudestBlock, 0.0f) << "the performance made no sound";
         EXPECT_EQ (scene.mostOscillatorPlayers, 8) << "the oscillator pool was never used up";
-    }
-
-    // Sanitizer builds run the same performance for their own checks, but cannot tell
-    // JUCE's allocations from ours.
-    if (vltest::RealtimeWatch::canSeeEverything())
-    {
-        EXPECT_EQ (findings.allocations, 0u) << findings.report();
-        EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
     }
 }

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -200,14 +199,7 @@ TEST (VLRealtimeGate, TimeAndSpatialEffectsRenderWithoutAllocatingOrWaitingOnWor
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
     EXPECT_TRUE (scene.finite);
     EXPECT_GT (scene.loudest, 0.01f);
-    EXPECT_GE (findings.edits, run.minimumEdits);
-
-    if (vltest::RealtimeWatch::canSeeEverything())
-    {
-        EXPECT_EQ (findings.allocations, 0u) << findings.report();
-        EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    }
 }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -132,12 +131,5 @@ TEST (VLRealtimeGate, TuningLookupsStayLockAndAllocationFreeWhileTheTuningChange
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
-    EXPECT_GE (findings.edits, 200);
-
-    if (vltest::RealtimeWatch::canSeeEverything())
-    {
-        EXPECT_EQ (findings.allocations, 0u) << findings.report();
-        EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    }
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
 }

@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -279,8 +278,5 @@ TEST (VLRealtimeGate, VoicePartsAndBusEffectsRenderWithoutAllocatingOrWaitingOnW
 
     const auto findings = run.run();
 
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
-    EXPECT_EQ (findings.allocations, 0u) << findings.report();
-    EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    EXPECT_GE (findings.edits, run.minimumEdits);
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits);
 }
