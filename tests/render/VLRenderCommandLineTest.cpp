@@ -1,5 +1,6 @@
 #include "VLFixturePresets.h"
 #include "VLRenderOptions.h"
+#include "support/VLCommandRunner.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
@@ -9,28 +10,12 @@
 
 namespace
 {
-struct Outcome
-{
-    int exitCode = -1;
-    juce::String errorText;
-};
-
 /** Runs vlrender with the arguments and collects what it wrote to stderr. */
-Outcome runRenderer (const juce::StringArray& arguments)
+vltest::CommandOutcome runRenderer (const juce::StringArray& arguments)
 {
     juce::StringArray command { VL_VLRENDER_PATH };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-    Outcome outcome;
-
-    if (! process.start (command, juce::ChildProcess::wantStdErr))
-        return outcome;
-
-    outcome.errorText = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    outcome.exitCode = (int) process.getExitCode();
-    return outcome;
+    return vltest::runCommand (command);
 }
 
 /** The demo fixture once per test process. */
@@ -81,11 +66,11 @@ TEST (RenderCommandLineTest, BadFilesAndOptionsEndWithOneClearLineAndANonZeroExi
     for (const auto& c : cases)
     {
         const auto outcome = runRenderer (c.arguments);
-        const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+        const auto lines = juce::StringArray::fromLines (outcome.output.trimEnd());
         const auto description = c.arguments.joinIntoString (" ");
 
         EXPECT_EQ (outcome.exitCode, c.exitCode) << description;
-        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.errorText;
+        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.output;
         EXPECT_TRUE (lines[0].startsWith ("vlrender: ")) << lines[0];
         EXPECT_TRUE (lines[0].contains (c.mention)) << description << "\n" << lines[0];
     }
@@ -177,11 +162,11 @@ TEST (RenderCommandLineTest, HostileFilesAreRefusedWithOneLine)
     for (const auto& c : cases)
     {
         const auto outcome = runRenderer (c.arguments);
-        const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+        const auto lines = juce::StringArray::fromLines (outcome.output.trimEnd());
         const auto description = c.arguments.joinIntoString (" ");
 
         EXPECT_EQ (outcome.exitCode, c.exitCode) << description;
-        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.errorText;
+        EXPECT_EQ (lines.size(), 1) << description << "\n" << outcome.output;
         EXPECT_TRUE (lines[0].contains (c.mention)) << description << "\n" << lines[0];
     }
 
@@ -205,10 +190,10 @@ TEST (RenderCommandLineTest, MissingAndBrokenFilesAreReportedWhileTheRestPlays)
                             "</group></groups></Vellichordium>");
 
     const auto outcome = runRenderer ({ preset.getFullPathName(), midi, out.getFullPathName() });
-    const auto lines = juce::StringArray::fromLines (outcome.errorText.trimEnd());
+    const auto lines = juce::StringArray::fromLines (outcome.output.trimEnd());
 
-    EXPECT_EQ (outcome.exitCode, 0) << outcome.errorText;
-    ASSERT_EQ (lines.size(), 3) << outcome.errorText;
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    ASSERT_EQ (lines.size(), 3) << outcome.output;
     EXPECT_TRUE (lines[0].startsWith ("vlrender: warning: sample ") && lines[0].contains ("gone.wav")) << lines[0];
     EXPECT_TRUE (lines[1].startsWith ("vlrender: warning: wavetable gone-table.wav: no wavetable file at")) << lines[1];
     EXPECT_TRUE (lines[2].startsWith ("vlrender: warning: snapshot broken.hsshot: ")) << lines[2];
@@ -249,15 +234,13 @@ TEST (RenderCommandLineTest, StatsReportTheRealTimeFactor)
     vltest::ScopedTempFolder temp;
     const auto out = temp.getChildFile ("out.wav");
 
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { VL_VLRENDER_PATH, demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
-                                                    demoFolder().getChildFile ("demo.mid").getFullPathName(),
-                                                    out.getFullPathName(), "--stats", "--tail", "0.1" }));
-    const auto printed = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    const auto outcome = vltest::runCommand ({ VL_VLRENDER_PATH, demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
+                                               demoFolder().getChildFile ("demo.mid").getFullPathName(),
+                                               out.getFullPathName(), "--stats", "--tail", "0.1" },
+                                             vltest::CapturedStreams::outputAndError);
 
-    EXPECT_EQ (process.getExitCode(), 0u) << printed;
-    EXPECT_TRUE (printed.contains ("real-time factor")) << printed;
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("real-time factor")) << outcome.output;
     EXPECT_TRUE (out.existsAsFile());
 }
 
@@ -270,13 +253,11 @@ TEST (RenderCommandLineTest, StreamedRendersRepeatByteForByte)
     for (const auto* name : { "first.wav", "second.wav" })
     {
         const auto out = temp.getChildFile (name);
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (juce::StringArray { VL_VLRENDER_PATH, demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
-                                                        demoFolder().getChildFile ("demo.mid").getFullPathName(),
-                                                        out.getFullPathName(), "--mode", "streaming", "--preload", "4096",
-                                                        "--read", "4096", "--block", "128", "--bits", "32" }));
-        process.waitForProcessToFinish (60000);
-        ASSERT_EQ (process.getExitCode(), 0u);
+        const auto outcome = runRenderer ({ demoFolder().getChildFile ("demo.vlpreset").getFullPathName(),
+                                            demoFolder().getChildFile ("demo.mid").getFullPathName(),
+                                            out.getFullPathName(), "--mode", "streaming", "--preload", "4096",
+                                            "--read", "4096", "--block", "128", "--bits", "32" });
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
 
         juce::MemoryBlock data;
         ASSERT_TRUE (out.loadFileAsData (data));

@@ -1,5 +1,6 @@
 #include "VLOfflineRenderer.h"
 #include "VLRenderOptions.h"
+#include "support/VLCommandRunner.h"
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,15 +74,13 @@ TEST (RenderSequenceTest, TheCommandLineDumpsTheSequenceItPlays)
     const auto dump = temp.getChildFile ("notes.txt");
     const auto out = temp.getChildFile ("out.wav");
 
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { VL_VLRENDER_PATH, writeSequencePreset (temp.getFolder()).getFullPathName(),
-                                                    writeEmptyMidiFile (temp.getChildFile ("empty.mid")).getFullPathName(),
-                                                    out.getFullPathName(), "--rate", "48000", "--tail", "0.3",
-                                                    "--sequence", "arp", "--sequence-rate", "2", "--sequence-loop", "reverse",
-                                                    "--bpm", "60", "--dump-midi", dump.getFullPathName() }));
-    const auto printed = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    ASSERT_EQ (process.getExitCode(), 0u) << printed;
+    const auto outcome = vltest::runCommand ({ VL_VLRENDER_PATH, writeSequencePreset (temp.getFolder()).getFullPathName(),
+                                               writeEmptyMidiFile (temp.getChildFile ("empty.mid")).getFullPathName(),
+                                               out.getFullPathName(), "--rate", "48000", "--tail", "0.3",
+                                               "--sequence", "arp", "--sequence-rate", "2", "--sequence-loop", "reverse",
+                                               "--bpm", "60", "--dump-midi", dump.getFullPathName() },
+                                             vltest::CapturedStreams::outputAndError);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
 
     // 60 BPM and rates 2 and 4: 6000 samples a step; reverse plays 0, 2, 1.
     EXPECT_EQ (juce::StringArray::fromLines (dump.loadFileAsString().trimEnd()),

@@ -1,6 +1,7 @@
 // The effect render tool renders a file through a chain with a convolution effect
 // whose response file sits next to the chain's XML.
 
+#include "support/VLCommandRunner.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
@@ -27,15 +28,11 @@ TEST (VLConvolutionRenderTool, RendersThroughAConvolutionWithAChainRelativeRespo
     ASSERT_TRUE (folder.getChildFile ("chain.xml").replaceWithText (
         R"(<effects><effect type="convolution" irFile="echo.wav" mix="1"/></effects>)"));
 
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { VL_VLFX_PATH, folder.getChildFile ("chain.xml").getFullPathName(),
-                                                    folder.getChildFile ("in.wav").getFullPathName(),
-                                                    folder.getChildFile ("out.wav").getFullPathName(),
-                                                    "--block", "300", "--tail", "0.01", "--bits", "32" },
-                                juce::ChildProcess::wantStdErr));
-    const auto printed = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    ASSERT_EQ (process.getExitCode(), 0u) << printed;
+    const auto outcome = vltest::runCommand ({ VL_VLFX_PATH, folder.getChildFile ("chain.xml").getFullPathName(),
+                                               folder.getChildFile ("in.wav").getFullPathName(),
+                                               folder.getChildFile ("out.wav").getFullPathName(),
+                                               "--block", "300", "--tail", "0.01", "--bits", "32" });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
 
     const auto output = vltest::decodeAudioFile (folder.getChildFile ("out.wav"));
     ASSERT_EQ (output.channels, 2);

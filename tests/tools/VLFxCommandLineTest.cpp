@@ -1,3 +1,4 @@
+#include "support/VLCommandRunner.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
@@ -29,19 +30,12 @@ int runEffectRenderer (const juce::StringArray& arguments, juce::String* errorTe
 {
     juce::StringArray command { VL_VLFX_PATH };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdErr))
-        return -1;
-
-    const auto output = process.readAllProcessOutput();
+    const auto outcome = vltest::runCommand (command);
 
     if (errorText != nullptr)
-        *errorText = output;
+        *errorText = outcome.output;
 
-    process.waitForProcessToFinish (60000);
-    return (int) process.getExitCode();
+    return outcome.exitCode;
 }
 } // namespace
 
