@@ -1,5 +1,10 @@
 #include "foundation/settings/VLSettingsFile.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -48,17 +53,78 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };
+
+enum class FileCheck
+{
+    readable,   // absent, or safe to hand to JUCE's reader
+    setAside,   // refused and moved aside: the path is free
+    unusable    // refused, and it could not be moved aside
+};
+
+/** Moves the file to "<name>.bad" (or a free variant of it) beside it, so that the user
+    keeps it; rename, not a copy, which would read a FIFO or a device. */
+bool setAside (const juce::File& file, const juce::String& reason, const juce::String& whatFollows)
+{
+    auto kept = file.getSiblingFile (file.getFileName() + ".bad");
+
+    if (kept.exists() || kept.isSymbolicLink())
+        kept = kept.getNonexistentSibling();
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) != 0)
+    {
+        VLLogger::getInstance()->logError ("Settings: " + reason + "; it cannot be moved aside (" + juce::String (std::strerror (errno))
+                                           + "), so it is neither read nor written over");
+        return false;
+    }
+
+    VLLogger::getInstance()->logError ("Settings: " + reason + "; it was kept as " + kept.getFullPathName() + " and " + whatFollows);
+    return true;
+}
+
+/** JUCE's reader opens whatever the path names and parses it recursively: only a regular
+    file of a bounded size and nesting may reach it. Anything else is moved aside. Call
+    under the file lock. */
+FileCheck checkBeforeReading (const juce::File& file)
+{
+    if (file == juce::File() || ! file.exists())
+        return FileCheck::readable;
+
+    // A folder in its place cannot be read, nor saved over: it is left alone.
+    if (file.isDirectory())
+        return FileCheck::readable;
+
+    juce::String text, error;
+
+    if (VLGuardedFileReader::readText (file, text, error))
+    {
+        if (VLGuardedFileReader::measureXmlDepth (text) <= VLGuardedFileReader::maxXmlDepth)
+            return FileCheck::readable;
+
+        error = file.getFullPathName() + " is nested more than " + juce::String (VLGuardedFileReader::maxXmlDepth) + " levels deep";
+    }
+
+    return setAside (file, error, "the settings start from their defaults") ? FileCheck::setAside : FileCheck::unusable;
+}
+
+/** The file the base class may read in its constructor: none when it had to be refused in place. */
+juce::File checkedBeforeFirstRead (const juce::File& file)
+{
+    const SettingsFileLock fileLock (file);
+    return checkBeforeReading (file) == FileCheck::unusable ? juce::File() : file;
+}
 } // namespace
 
 VLSettingsFile::VLSettingsFile (const juce::File& fileToUse, const Options& optionsToUse)
-    : juce::PropertiesFile (fileToUse, optionsToUse),
+    : juce::PropertiesFile (checkedBeforeFirstRead (fileToUse), optionsToUse),
       fileOptions (optionsToUse)
 {
     // The base class has read the file already, but without the lock.
     {
         const SettingsFileLock fileLock (getFile());
         getAllProperties().clear();
-        reload();
+
+        if (checkBeforeReading (getFile()) != FileCheck::unusable)
+            reload();
     }
 
     lastSavedValues = getAllProperties();
@@ -110,16 +176,26 @@ bool VLSettingsFile::writeMerged()
     diskOptions.millisecondsBeforeSaving = -1;
     diskOptions.processLock = nullptr;
 
+    const auto check = checkBeforeReading (getFile());
+
+    if (check == FileCheck::unusable)
+        return false;
+
     // Edited through its value array, so that this short-lived copy sends no change messages.
     juce::PropertiesFile onDisk (getFile(), diskOptions);
 
-    if (onDisk.isValidFile())
+    if (check == FileCheck::readable && onDisk.isValidFile())
     {
         applyChangesTo (onDisk);
     }
     else
     {
-        // The file could not be read: nothing of it can be kept, so write what we hold.
+        // The file could not be read: nothing of it can be merged, so it is kept aside
+        // rather than written over, and what we hold is written.
+        if (check == FileCheck::readable && ! setAside (getFile(), getFile().getFullPathName() + " could not be read",
+                                                                   "the current settings are written in its place"))
+            return false;
+
         onDisk.getAllProperties().clear();
         onDisk.getAllProperties().addArray (getAllProperties());
     }

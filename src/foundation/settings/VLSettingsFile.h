@@ -10,7 +10,12 @@
     process, re-reads the file and writes back its current content with only
     this object's changes (new, altered and removed keys) applied. The file
     format is JUCE's own. Use saveChanges(), not PropertiesFile::save(), to save
-    explicitly: the latter writes the whole in-memory content over the file. */
+    explicitly: the latter writes the whole in-memory content over the file.
+
+    Before JUCE reads the file, it goes through the guarded reader: anything but a
+    regular file within the size cap and the nesting limit is moved aside unread to
+    "<name>.bad" and the settings start from their defaults. A file that cannot be
+    merged when a change is saved is moved aside the same way, never written over. */
 class VLSettingsFile : public juce::PropertiesFile
 {
 public:

@@ -1,11 +1,16 @@
 #include <foundation/files/VLFolders.h>
+#include <foundation/files/VLGuardedFileReader.h>
 #include <foundation/logging/VLLogger.h>
 #include <foundation/settings/VLSettings.h>
 #include <gtest/gtest.h>
 #include <support/VLScopedEnvironmentVariable.h>
 #include <support/VLTestSupport.h>
 
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -231,6 +236,78 @@ TEST_F (VLSettingsTest, CorruptFileGivesDefaultsOneErrorAndStaysUntilAChange)
     }
 
     EXPECT_EQ (fileValue ("maxVoices"), "50");
+
+    // The file it replaced is kept beside it.
+    EXPECT_EQ (settingsFile().getSiblingFile ("Test.xml.bad").loadFileAsString(), corrupt);
+}
+
+// What JUCE's reader must never see (it would block, read without end, or recurse until
+// the stack runs out) is moved aside unread, kept for the user, and the settings start
+// from their defaults; the next change writes a fresh file.
+TEST_F (VLSettingsTest, FilesUnsafeToReadAreKeptAsideAndTheSettingsStartFromDefaults)
+{
+    ASSERT_TRUE (getUserDataFolder().isDirectory());
+    const auto path = settingsFile().getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        mode_t keptType;
+    };
+
+    const Case cases[] = {
+        { "a FIFO without a writer", [&] { ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0600), 0); }, S_IFIFO },
+        { "a link to an endless device", [&] { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (settingsFile(), false)); }, S_IFLNK },
+        { "larger than the reader's cap",
+          [&]
+          {
+              ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES/>\n"));
+              ASSERT_EQ (::truncate (path.toRawUTF8(), VLGuardedFileReader::maxTextBytes + 1), 0); // sparse
+          },
+          S_IFREG },
+        { "nested deeper than the parser's stack allows",
+          [&]
+          {
+              ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/>"
+                                                           + juce::String::repeatedString ("<a>", 20000)
+                                                           + juce::String::repeatedString ("</a>", 20000) + "</PROPERTIES>"));
+          },
+          S_IFREG },
+    };
+
+    const auto keptFiles = [this]
+    {
+        return getUserDataFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "Test.xml*.bad",
+                                                   juce::File::FollowSymlinks::no);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.make();
+        const auto keptBefore = keptFiles();
+
+        {
+            VLSettings settings ("Test.xml", shortDelayMs);
+            EXPECT_EQ (settings.getUserSettings()->getIntValue ("maxVoices", 100), 100);
+            settings.getUserSettings()->setValue ("maxVoices", 50);
+        }
+
+        EXPECT_EQ (fileValue ("maxVoices"), "50");
+
+        // Each refusal keeps its own file, beside the ones kept before.
+        auto kept = keptFiles();
+        ASSERT_EQ (kept.size(), keptBefore.size() + 1);
+        kept.removeValuesIn (keptBefore);
+        ASSERT_EQ (kept.size(), 1);
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (kept[0].getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & S_IFMT, c.keptType);
+
+        ASSERT_TRUE (settingsFile().deleteFile());
+    }
 }
 
 // Run as a child process by the test below; does nothing when run on its own.
