@@ -1,5 +1,6 @@
 #include "foundation/library/VLLibraryInfoFile.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
 
 namespace
@@ -12,54 +13,21 @@ const char* const rootTag = "VellichordiumLibraryInfo";
 constexpr juce::int64 maxInfoFileBytes = 1 << 20;
 constexpr int maxNestingDepth = 64;
 
-/** An upper bound of the element nesting of an XML text (comments, CDATA and declarations skipped). */
-int estimateNestingDepth (const juce::String& text)
-{
-    const auto s = text.toStdString(); // the markup is ASCII, whatever the text holds
-    int depth = 0, deepest = 0;
-    size_t i = 0;
-
-    const auto skipPast = [&s, &i] (const std::string& end)
-    {
-        const auto at = s.find (end, i);
-        i = at == std::string::npos ? s.size() : at + end.size();
-    };
-
-    while ((i = s.find ('<', i)) != std::string::npos)
-    {
-        if (s.compare (i, 4, "<!--") == 0)
-            skipPast ("-->");
-        else if (s.compare (i, 9, "<![CDATA[") == 0)
-            skipPast ("]]>");
-        else if (i + 1 < s.size() && (s[i + 1] == '?' || s[i + 1] == '!'))
-            skipPast (">");
-        else
-        {
-            const auto close = s.find ('>', i);
-            const auto endTag = i + 1 < s.size() && s[i + 1] == '/';
-            const auto selfClosing = close != std::string::npos && s[close - 1] == '/';
-
-            if (endTag)
-                depth = juce::jmax (0, depth - 1);
-            else if (! selfClosing)
-                deepest = juce::jmax (deepest, ++depth);
-
-            i = close == std::string::npos ? s.size() : close + 1;
-        }
-    }
-
-    return deepest;
-}
-
 /** The info file's root element when it is ours, else nullptr. */
 std::unique_ptr<juce::XmlElement> readInfoElement (const juce::File& infoFile)
 {
-    if (! infoFile.existsAsFile() || infoFile.getSize() > maxInfoFileBytes)
+    // Regular files only: a FIFO or a device in a library folder must not block or feed the scan.
+    juce::String text, error;
+
+    if (! VLGuardedFileReader::readText (infoFile, text, error, maxInfoFileBytes))
+    {
+        if (infoFile.exists())
+            VLLogger::getInstance()->logDetail ("Library info file ignored: " + error);
+
         return {};
+    }
 
-    const auto text = infoFile.loadFileAsString();
-
-    if (estimateNestingDepth (text) > maxNestingDepth)
+    if (VLGuardedFileReader::measureXmlDepth (text) > maxNestingDepth)
         return {};
 
     // JUCE's parser returns what it could read of a broken file, and takes a file cut off

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct InfoValues
@@ -150,4 +152,26 @@ TEST (VLLibraryInfoFile, WritingNeedsAFolderOrABundleName)
     const auto bundle = temp.getChildFile ("New.vlbundle");
     EXPECT_FALSE (writeLibraryInfoFile (bundle, "x", {}, {}, {}));
     EXPECT_EQ (log.count ("Unable to write a VLLibraryInfo.xml file to " + bundle.getChildFile ("VLLibraryInfo.xml").getFullPathName()), 1);
+}
+
+// A library folder comes from elsewhere: an info file that is a FIFO without a writer or
+// a link to an endless device neither blocks nor feeds the reader; it reads as no file.
+TEST (VLLibraryInfoFile, OnlyARegularInfoFileIsRead)
+{
+    vltest::ScopedTempFolder temp;
+    const auto fifoFolder = temp.getChildFile ("Fifo");
+    const auto deviceFolder = temp.getChildFile ("Device");
+    ASSERT_TRUE (fifoFolder.createDirectory().wasOk());
+    ASSERT_TRUE (deviceFolder.createDirectory().wasOk());
+    ASSERT_EQ (::mkfifo (fifoFolder.getChildFile ("VLLibraryInfo.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (deviceFolder.getChildFile ("VLLibraryInfo.xml"), false));
+
+    const InfoValues given;
+
+    for (const auto& folder : { fifoFolder, deviceFolder })
+    {
+        InfoValues values;
+        values.readFrom (folder);
+        EXPECT_EQ (values.describe(), given.describe()) << folder.getFileName();
+    }
 }
