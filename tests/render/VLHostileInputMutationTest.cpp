@@ -98,6 +98,7 @@ void runMutations (const char* name, const juce::String& fileName, std::initiali
     juce::Random random (0x5eed);
     const auto file = temp.getChildFile (fileName);
     const auto rounds = roundsPerSeed();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     int inputs = 0;
 
     for (const auto& seed : seeds)
@@ -114,7 +115,7 @@ void runMutations (const char* name, const juce::String& fileName, std::initiali
         }
     }
 
-    std::printf ("[mutations] %s: %d inputs\n", name, inputs);
+    std::printf ("[mutations] %s: %d inputs in %.1f s\n", name, inputs, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
 }
 
 juce::MemoryBlock textBlock (const juce::String& text)
@@ -168,7 +169,9 @@ TEST (HostileInputMutation, MidiFiles)
     runMutations ("midi", "m.mid", { seed, smpte }, [&] (const juce::File& file)
     {
         if (renderer.loadMidiFile (file).isEmpty())
+        {
             EXPECT_TRUE (std::isfinite (renderer.getLastEventTime()));
+        }
     });
 }
 
