@@ -126,6 +126,7 @@ void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     sampler.prepare (sampleRate, maximumBlockSize);
     refreshSampleBuffers();
     tempoManager.setSampleRate (sampleRate);
+    scopeBuffer.sampleRate = (int) sampleRate;
     prepared = true;
 }
 

@@ -11,6 +11,7 @@
 #include "processor/core/VLProcessWideServices.h"
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
+#include "processor/realtime/VLPitchBendModWheelState.h"
 #include "processor/tuning/VLTuningManager.h"
 #include "store/client/VLOnlineManager.h"
 #include "ui/browser/curves/VLMPECurveSettings.h"
@@ -172,6 +173,7 @@ public:
 
     juce::UndoManager undoManager;
     juce::MidiKeyboardState keyboardState;
+    VLPitchBendModWheelState pitchBendModWheelState;
     VLScopeBuffer scopeBuffer;
 
     /** Closed first when destruction begins; host calls from then on return at once. */
