@@ -93,6 +93,10 @@ public:
     /** Refills libraryPresetUrls with the presets of a library folder, in search order. */
     void collectLibraryPresets (const juce::File& folder);
 
+    /** Flips the favourite mark of the current preset's database row, when it has one
+        the database still knows; currentPresetIsFavorite and presetReady then show it. */
+    void toggleCurrentPresetFavorite();
+
     //==============================================================================
     /** The preset tree as XML; without the state attributes every attribute whose name
         begins with "_" is removed from the root and the ten levels below it. */
