@@ -9,7 +9,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libasound2-dev libjack-jackd2-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libxtst-dev
     libstk-dev libfftw3-dev libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev sndfile-tools sox xvfb xauth
