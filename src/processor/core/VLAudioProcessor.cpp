@@ -33,7 +33,7 @@ VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
       clock (std::move (clockToUse)),
       parameterTree (*this, nullptr, presetRootType, {}),
       instrument (this, &undoManager, parameterTree.state),
-      fileManager (*this, &pluginSettings)
+      fileManager (*this, &pluginSettings, &database)
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/access/VLDatabase.h"
 #include "effects/parameters/VLAudioParameterFloat.h"
 #include "engine/host/VLEngineHost.h"
 #include "engine/modulation/VLTempoManager.h"
@@ -175,6 +176,9 @@ public:
     juce::MidiKeyboardState keyboardState;
     VLPitchBendModWheelState pitchBendModWheelState;
     VLScopeBuffer scopeBuffer;
+
+    /** "SampleLibrary.db": installed libraries and presets, and the temporary unpack folders. */
+    VLDatabase database { [this] { return fileManager.sampleLibraryFolder; } };
 
     /** Closed first when destruction begins; host calls from then on return at once. */
     VLHostCallGate hostCalls;

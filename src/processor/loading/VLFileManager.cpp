@@ -51,33 +51,12 @@ VLFileManager::~VLFileManager()
 //==============================================================================
 void VLFileManager::initialise()
 {
+    cleanUpTempFolders();
     presetName = processor.getTitleText();
     defaultSampleLibraryFolder = getDefaultSampleLibraryFolder();
     initialiseSampleLibraryDirectory();
     startTimer (startupTimerIntervalMs);
     progress.clearMessages();
-}
-
-void VLFileManager::initialiseSampleLibraryDirectory()
-{
-    sampleLibraryFolder = defaultSampleLibraryFolder;
-
-    const auto stored = settings != nullptr ? settings->getUserSettings()->getValue ("sampleLibraryDirectory") : juce::String();
-
-    if (stored.isNotEmpty())
-        sampleLibraryFolder = juce::File::getCurrentWorkingDirectory().getChildFile (stored);
-    else
-        progress.sampleLibraryFolderStatus = 3;
-
-    if (sampleLibraryFolder == juce::File() || ! sampleLibraryFolder.isDirectory())
-    {
-        if (! sampleLibraryFolder.getFullPathName().equalsIgnoreCase (defaultSampleLibraryFolder.getFullPathName()))
-            progress.sampleLibraryFolderStatus = 2;
-        else
-            sampleLibraryFolder.createDirectory();
-    }
-
-    defaultLibraryBundle = sampleLibraryFolder.getChildFile ("Quillmere.vlbundle");
 }
 
 void VLFileManager::timerCallback()

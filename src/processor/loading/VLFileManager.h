@@ -50,12 +50,25 @@ public:
                    VLDatabase* database = nullptr, VLFileManagerDelegate* delegate = nullptr);
     ~VLFileManager() override;
 
-    /** The start-up step the processor runs once: the preset name shows the title, the
-        sample-library folder is resolved, the timer starts and the messages are emptied. */
+    /** The start-up step the processor runs once: old temporary folders are cleaned up,
+        the preset name shows the title, the sample-library folder is resolved, the timer starts and the messages are emptied. */
     void initialise();
 
     /** Resolves the sample-library folder, its status and the default library bundle from the settings. */
     void initialiseSampleLibraryDirectory();
+
+    /** Makes the folder the sample-library folder and stores it ("%USERPROFILE%" kept as
+        written); the URL text, or else the folder's file URL, is stored beside it. The
+        caller makes sure the folder exists and asks the database to re-index. */
+    void setSampleLibraryDirectory (const juce::String& path, const juce::String& urlText);
+
+    /** Shows the sample-library folder in the desktop's file browser; nothing for a folder
+        that does not exist or without a desktop. */
+    void showSampleLibraryFolder() const;
+
+    /** Deletes temporary library folders recorded more than 48 hours ago and drops the
+        rows of folders that are gone. Needs the database; without one it does nothing. */
+    void cleanUpTempFolders();
 
     /** At the first timer tick after the start-up deferral: applies host state that arrived
         meanwhile, or else opens the default library when nothing else is loaded. */
@@ -125,6 +138,23 @@ public:
         sample folder; an empty File when neither holds it. Backslashes count
         as separators. */
     juce::File resolveResourcePath (const juce::String& relativePath) const override;
+
+    /** The host-state forms of a URL or path below the sample-library folder (root):
+        "{instrumentLibraryRoot}" in place of the folder. */
+    static juce::String toLibraryRelativeUrl (const juce::File& root, const juce::String& urlText);
+    static juce::String toLibraryRelativePath (const juce::File& root, const juce::String& path);
+
+    /** A path into another machine's default sample-library folder, moved into this one's. */
+    juce::String rewriteForeignLibraryPath (const juce::String& path) const;
+
+    /** The file a path in the preset names for a bundle save: an absolute path as it is,
+        otherwise what resolveResourcePath finds. */
+    juce::File resolvePresetFile (const juce::String& path) const;
+
+    /** Copies the files the preset XML refers to into the bundle folder's "Samples", "IR"
+        and "Images" and rewrites the attributes to bundle-relative values. Returns the
+        source files that could not be copied (their attributes are left as they were). */
+    juce::StringArray collectBundleResources (juce::XmlElement* presetXml, const juce::File& bundleFolder) const;
 
     /** The folder of the preset being loaded. Safe on any thread. */
     juce::File getPresetFolder() const override;
