@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -301,12 +302,121 @@ TEST (WaveCacheFile, AiffSustainLoopsResolveTheirMarkers)
         EXPECT_EQ (cached->loopEnd, c.expectedEnd);
 
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (log.getNewMessages().joinIntoString ("\n").contains (c.logged)) << c.logged;
+        }
 
         const auto frames = readAll (*cached, 2, 2000);
         EXPECT_FLOAT_EQ (frames.getSample (1, 1234), vltest::aiffFrameValue (spec, 1, 1234));
     }
 }
+
+// A MARK chunk whose count claims all 65 535 markers: JUCE's reader reads that many from
+// whatever follows. The loop is still found among them, and a loop naming a marker none
+// of them has is dropped after one pass, not one lookup per marker.
+TEST (WaveCacheFile, AnAiffClaimingEveryMarkerStillResolvesItsLoop)
+{
+    struct Case
+    {
+        int endId;
+        int expectedStart, expectedEnd;
+    };
+
+    const Case cases[] = { { 2, 200, 1499 }, { 0x7123, 0, 0 } };
+    vltest::ScopedTempFolder temp;
+    VLWaveCache cache (nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.endId);
+        vltest::AiffSpec spec;
+        spec.frames = 2000;
+        spec.markers = { { 1, 200 }, { 2, 1500 } };
+        spec.writeInstrument = true;
+        spec.loopStartId = 1;
+        spec.loopEndId = c.endId;
+
+        auto bytes = vltest::makeAiff (spec);
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto marks = std::string_view (begin, bytes.getSize()).find ("MARK");
+        ASSERT_NE (marks, std::string_view::npos);
+        static_cast<juce::uint8*> (bytes.getData())[marks + 8] = 0xff;
+        static_cast<juce::uint8*> (bytes.getData())[marks + 9] = 0xff;
+
+        const auto file = temp.getChildFile ("markers-" + juce::String (c.endId) + ".aiff");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto cached = cache.findOrCreate (file.getFullPathName());
+        ASSERT_TRUE (cached->openFile());
+        EXPECT_EQ (cached->loopStart, c.expectedStart);
+        EXPECT_EQ (cached->loopEnd, c.expectedEnd);
+    }
+}
+
+// A WAV sampler chunk's loop frames are unsigned 32-bit values, its end inclusive: a loop
+// beyond the range of int, reversed or past the file is dropped or clamped like an AIFF
+// loop, never handed on as a negative or foreign frame.
+TEST (WaveCacheFile, WavSamplerLoopsStayWithinTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint32 start, end;
+        int expectedStart, expectedEnd;
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        { "as written", 8, 40, 8, 40, nullptr },
+        { "start beyond the range of int", 0xfe000008, 40, 0, 0, "holds no frames of the file" },
+        { "end past the file", 8, 5000, 8, 999, "lies past the file's 1000 frames" },
+        { "end at the largest frame", 8, 0xffffffff, 8, 999, "lies past the file's 1000 frames" },
+        { "end before start", 40, 8, 0, 0, "holds no frames of the file" },
+    };
+
+    vltest::ScopedTempFolder temp;
+    const auto written = temp.getChildFile ("written.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (written, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 1000, 8, 41 }));
+    juce::MemoryBlock original;
+    ASSERT_TRUE (written.loadFileAsData (original));
+    const auto* begin = static_cast<const char*> (original.getData());
+    const auto sampler = std::string_view (begin, original.getSize()).find ("smpl");
+    ASSERT_NE (sampler, std::string_view::npos);
+
+    VLWaveCache cache (nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vltest::LogCapture log;
+
+        // The first loop's start and end follow the chunk's header (8 bytes) and 36 bytes of
+        // sampler fields, after the loop's id and type.
+        auto bytes = original;
+        auto* loop = static_cast<juce::uint8*> (bytes.getData()) + sampler + 8 + 36 + 8;
+        const auto writeLittleEndian = [] (juce::uint8* at, juce::uint32 value)
+        {
+            for (int i = 0; i < 4; ++i)
+                at[i] = (juce::uint8) (value >> (8 * i));
+        };
+        writeLittleEndian (loop, c.start);
+        writeLittleEndian (loop + 4, c.end);
+
+        const auto file = temp.getChildFile (juce::String (c.name).replaceCharacters (" ", "_") + ".wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto cached = cache.findOrCreate (file.getFullPathName());
+        ASSERT_TRUE (cached->openFile());
+        EXPECT_EQ (cached->loopStart, c.expectedStart);
+        EXPECT_EQ (cached->loopEnd, c.expectedEnd);
+
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE (log.getNewMessages().joinIntoString ("\n").contains (c.logged)) << c.logged;
+        }
+    }
+}
+
 
 // Lost values in a float file (NaN, infinity) read as silence, in memory and streamed alike.
 TEST (WaveCacheFile, NonFiniteFloatSamplesReadAsZero)
