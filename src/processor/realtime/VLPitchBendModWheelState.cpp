@@ -16,8 +16,7 @@ void VLPitchBendModWheelState::removeListener (Listener* listener)
 
 void VLPitchBendModWheelState::queuePitchBend (float position, juce::uint32 nowMs)
 {
-    const auto value = juce::jlimit (0, 16383, (int) ((position + 1.0f) * 16383.0f * 0.5f));
-    const auto message = juce::MidiMessage::pitchWheel (1, value);
+    const auto message = juce::MidiMessage::pitchWheel (1, wheelValueFromPitchBend (position));
 
     const juce::ScopedLock sl (lock);
     queue ({ nowMs, { message.getRawData()[0], message.getRawData()[1], message.getRawData()[2] } }, nowMs);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 /** The pitch wheel and the modulation wheel (controller 1) as last seen, shared by
     the audio callback and the on-screen wheels.
@@ -37,6 +38,17 @@ public:
     /** A 14-bit pitch-wheel value as -1..1: 16383 gives exactly 1, 0 gives -1. */
     static float pitchBendFromWheelValue (int value) noexcept  { return (float) value * 2.0f / 16383.0f - 1.0f; }
     static float modWheelFromControllerValue (int value) noexcept { return (float) value / 127.0f; }
+
+    /** A position -1..1 as a 14-bit pitch-wheel value, centred on the MIDI centre 8192, so
+        that a released wheel leaves no bend behind: -1 gives 0, +1 gives 16383. */
+    static int wheelValueFromPitchBend (float position) noexcept
+    {
+        if (! std::isfinite (position))
+            return 8192;
+
+        const auto scale = position < 0.0f ? 8192.0f : 8191.0f;
+        return juce::jlimit (0, 16383, (int) (8192.0f + juce::jlimit (-1.0f, 1.0f, position) * scale));
+    }
 
     float getPitchBend() const noexcept    { return pitchBend.load (std::memory_order_relaxed); }
     float getModWheel() const noexcept     { return modWheel.load (std::memory_order_relaxed); }

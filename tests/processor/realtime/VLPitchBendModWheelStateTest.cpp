@@ -251,3 +251,27 @@ TEST (PitchBendModWheelState, TheAudioSideNeverWaitsForAWheelHoldingTheLock)
     state.removeListener (&listener);
 }
 } // namespace
+
+TEST (PitchBendModWheelState, PositionsBecomeWheelValuesAroundTheMidiCentre)
+{
+    const struct { float position; int value; } cases[] = {
+        { -1.0f, 0 }, { -0.5f, 4096 }, { 0.0f, 8192 }, { 0.5f, 12287 }, { 1.0f, 16383 },
+        { -3.0f, 0 }, { 3.0f, 16383 }, { std::numeric_limits<float>::quiet_NaN(), 8192 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VLPitchBendModWheelState::wheelValueFromPitchBend (c.position), c.value) << c.position;
+
+    // A queued return to the centre carries 8192: LSB 0, MSB 0x40.
+    VLPitchBendModWheelState state;
+    state.queuePitchBend (0.5f, 100);
+    state.queuePitchBend (0.0f, 120);
+    juce::MidiBuffer midi;
+    state.processMidiBuffer (midi, 32);
+    std::vector<int> values;
+
+    for (const auto metadata : midi)
+        values.push_back (metadata.getMessage().getPitchWheelValue());
+
+    EXPECT_EQ (values, (std::vector<int> { 12287, 8192 }));
+}
