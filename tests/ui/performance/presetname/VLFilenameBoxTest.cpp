@@ -65,6 +65,7 @@ TEST_F (VLFilenameBoxTest, ArrowsSitInFixedSlotsAndAHiddenArrowKeepsItsSlot)
     EXPECT_EQ (box.getRightArrowButton().getName(), "VLFileNameBox.RightArrowButton");
     EXPECT_EQ (button().getButtonText(), "Glass Pad");
     EXPECT_FALSE (button().isEnabled());
+    saveScreenshot (box, "filename-box", "no-arrows-no-star");
 
     box.setLeftArrowVisible (true);
     box.setRightArrowVisible (true);
