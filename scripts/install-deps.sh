@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libxtst-dev
     libstk-dev libfftw3-dev libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsndfile1-dev sndfile-tools sox xvfb xauth
+    libsndfile1-dev sndfile-tools sox xvfb xauth libxml2-utils
     planetblupi-music-midi
 )
 
