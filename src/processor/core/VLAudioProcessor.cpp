@@ -1,5 +1,6 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "effects/parameters/VLHostParameters.h"
+#include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "foundation/threads/VLMessageThread.h"
 
@@ -46,6 +47,10 @@ VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
         addParameter (parameter.release());
     }
 
+    hostParameterBindings = std::make_unique<VLHostParameterBindings> (*this, hostParameters, parameterTree.state, undoManager, hostCalls,
+                                                                       [this] { instrument.readGlobalProperties (VLIds::pitchBendRange);
+                                                                                applyMidiSettings(); });
+
     settings = pluginSettings.getUserSettings();
     applyStoredSettings();
 
@@ -70,9 +75,11 @@ VLAudioProcessor::~VLAudioProcessor()
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! VLMessageThread::isCurrentThread())
         destructionLock = std::make_unique<juce::MessageManagerLock>();
 
-    // From here on no posted or delayed call reaches this processor.
+    // From here on no posted or delayed call reaches this processor, and no host
+    // automation reaches the preset.
     masterReference.clear();
     stopTimer();
+    hostParameterBindings.reset();
 
     onlineManager.detach();
 

@@ -12,6 +12,7 @@
 #include "processor/core/VLProcessWideServices.h"
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
+#include "processor/parameters/VLHostParameterBindings.h"
 #include "processor/realtime/VLPitchBendModWheelState.h"
 #include "processor/tuning/VLTuningManager.h"
 #include "store/client/VLOnlineManager.h"
@@ -149,9 +150,86 @@ public:
         int inputChannel = 0;           // 0: all channels (without MPE)
     };
 
-    /** Reads the MIDI set-up from the settings and gives it to the engine. */
+    /** Reads the MIDI set-up from the settings and gives it to the engine. Every
+        change releases the notes the engine holds. */
     void applyMidiSettings();
     void configureMidiInput (const MidiInputSetup& setup);
+
+    //==============================================================================
+    // Plug-in-wide settings (processor/settings). Message thread. Numbers are held to
+    // their ranges when stored; setters that change the MIDI set-up apply it at once.
+    void setMpeEnabled (bool shouldBeEnabled);
+    int getNumMpeChannels() const;
+    void setNumMpeChannels (int numChannels);
+    int getNotePitchBendRange() const;
+    void setNotePitchBendRange (int semitones);
+    int getMasterPitchBendRange() const;
+    void setMasterPitchBendRange (int semitones);
+    int getMidiInputChannel() const;
+    void setMidiInputChannel (int channel);
+    bool isMidiOutputEnabled() const noexcept           { return midiOutputEnabled.load (std::memory_order_relaxed); }
+    void setMidiOutputEnabled (bool shouldBeEnabled);
+    bool getSelectSamplesBasedOnAdjustedTuning() const noexcept { return selectsSamplesByAdjustedTuning(); }
+    void setSelectSamplesBasedOnAdjustedTuning (bool shouldSelect);
+    bool getDisableEffectsWhenNotInUse() const;
+    void setDisableEffectsWhenNotInUse (bool shouldDisable);
+    bool getDetailedLoggingEnabled() const;
+    void setDetailedLoggingEnabled (bool shouldBeEnabled);
+    bool getForceBarebonesLayout() const;
+    void setForceBarebonesLayout (bool shouldForce);
+    bool getOnscreenKeyboardShouldRespondToComputerKeyboard() const;
+    void setOnscreenKeyboardShouldRespondToComputerKeyboard (bool shouldRespond);
+    bool getShouldQueryForUpdate() const;
+    void setShouldQueryForUpdate (bool shouldQuery);
+    void setMtsClientEnabled (bool shouldBeEnabled);
+    int getMaxVoices() const;
+    int getMaxOscillatorVoices() const;
+
+    /** The engine preferences: pool sizes, automatic mode and, without it, the engine
+        mode and streaming buffer sizes; stores them and rebuilds the buffers if needed. */
+    void setEngineSettings (int maxVoices, int maxOscillatorVoices, bool autoMode, int engineMode,
+                            int readBufferSize, int preloadBufferSize);
+
+    // The two effect switches of the main view's menu; never stored.
+    void setDisableGlobalEffects (bool shouldDisable)       { sampler.setDisableGlobalEffects (shouldDisable); }
+    bool getDisableGlobalEffects() const noexcept           { return sampler.areGlobalEffectsDisabled(); }
+    void setDisableVoiceLevelEffects (bool shouldDisable)   { sampler.setDisableVoiceLevelEffects (shouldDisable); }
+    bool getDisableVoiceLevelEffects() const noexcept       { return sampler.areVoiceLevelEffectsDisabled(); }
+
+    // The MPE curves; sensitivities are held to -100..100, minima and maxima to 0..1.
+    float getMpeTimbreSensitivity() const noexcept;
+    void setMpeTimbreSensitivity (float sensitivity);
+    float getMpePressureSensitivity() const noexcept;
+    void setMpePressureSensitivity (float sensitivity);
+    float getMpeTimbreMin() const noexcept;
+    void setMpeTimbreMin (float value);
+    float getMpeTimbreMax() const noexcept;
+    void setMpeTimbreMax (float value);
+    float getMpePressureMin() const noexcept;
+    void setMpePressureMin (float value);
+    float getMpePressureMax() const noexcept;
+    void setMpePressureMax (float value);
+
+    /** The user's default curves from the settings, each value clamped. */
+    void loadVelocityPreprocessorSettings();
+    void loadMpeCurveSettings();
+
+    /** Makes the current curves the user's defaults and writes the settings file now;
+        whether it was written. */
+    bool saveVelocityPreprocessorSettings();
+    bool saveMpeSettings();
+
+    /** The sample memory in MB the engine preferences show: 10 plus the preloads and read
+        buffers when streaming, plus the whole files held when in memory. */
+    float getEstimatedMemoryUsageMB() const;
+
+    //==============================================================================
+    /** Binds the host parameters to the loaded preset's controls and tells the host;
+        the file manager calls it once a preset has been applied. Message thread. */
+    void refreshHostParameters();
+
+    /** Unbinds every host parameter until the next refresh (a preset is being unloaded). */
+    void clearParameterControlList();
 
     //==============================================================================
     // What the engine reaches of the members below.
@@ -207,6 +285,7 @@ public:
     // Settings the audio thread reads.
     std::atomic<bool> mpeEnabled { false };
     std::atomic<bool> selectSamplesBasedOnAdjustedTuning { false };
+    std::atomic<bool> midiOutputEnabled { false };
 
     VLMPESampler sampler { *this, instrument, scopeBuffer, tuningManager, tempoManager };
     juce::AudioProcessorValueTreeState parameterTree;
@@ -219,8 +298,15 @@ public:
     /** "Main Volume", "Main Tuning" and the 32 generic parameters, in host order; owned by the base. */
     juce::Array<VLAudioParameterFloat*> hostParameters;
 
+    /** Keeps the host parameters and the preset equal; made once the parameters exist. */
+    std::unique_ptr<VLHostParameterBindings> hostParameterBindings;
+
 private:
     static BusesProperties makeBusesProperties();
+
+    /** Writes the changed settings to the file now; whether that succeeded. */
+    bool saveSettingsNow();
+    void store (const char* key, const juce::var& value);
 
     void scheduleLoginRestore();
     void playNextRandomNote();

@@ -186,6 +186,7 @@ bool VLFileManager::loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, con
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
     instrument.loadFromValueTree (&processor.sampler, tree);
+    processor.refreshHostParameters();
     listeners.call ([] (Listener& l) { l.presetLoaded(); });
     processor.sampler.rebuildFromInstrument();
     beginSampleLoading();
@@ -196,6 +197,9 @@ bool VLFileManager::loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, con
 
 void VLFileManager::unloadPreset (bool resetTree, bool resetProgress)
 {
+    // Host automation reaches no control of the preset that goes.
+    processor.clearParameterControlList();
+
     if (resetProgress)
         progress.reset();
 
@@ -564,6 +568,17 @@ void VLFileManager::initializeSynthBasedonPreset (double startTimeMs)
     VLLogger::getInstance()->log (VLLogger::errorLevel, "initializeSynthBasedonPreset(): Samples loading took " + juce::String (seconds) + " seconds");
 
     completionMessage.triggerAsyncUpdate();
+}
+
+void VLFileManager::finishLoadOnMessageThread()
+{
+    if (progress.cancelRequested)
+        return;
+
+    progress.markComplete();
+
+    // The loaded instrument's pitch-bend range is the master range unless the user chose one.
+    processor.applyMidiSettings();
 }
 
 juce::File VLFileManager::resolveResourcePath (const juce::String& relativePath) const

@@ -231,6 +231,7 @@ private:
 
     void loadSound (const juce::ReferenceCountedObjectPtr<VLSamplerSound>& sound, const juce::String& samplePathText, int pathRevision);
     void initializeSynthBasedonPreset (double startTimeMs);
+    void finishLoadOnMessageThread();
     void recordSamplePathInState();
 
     /** Runs the function on the message thread: at once when already there, else later,
@@ -247,7 +248,7 @@ private:
 
     mutable juce::CriticalSection folderLock;
     MessageThreadCall samplePathRecorder { [this] { recordSamplePathInState(); } };
-    MessageThreadCall completionMessage { [this] { if (! progress.cancelRequested) progress.markComplete(); } };
+    MessageThreadCall completionMessage { [this] { finishLoadOnMessageThread(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VLFileManager)
     JUCE_DECLARE_NON_COPYABLE (VLFileManager)

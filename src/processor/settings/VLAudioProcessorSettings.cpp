@@ -1,50 +1,94 @@
 #include "processor/core/VLAudioProcessor.h"
 
+#include "foundation/logging/VLLogger.h"
 #include "processor/settings/VLEngineSettingsReader.h"
+#include "processor/settings/VLProcessorSettingsKeys.h"
 #include "ui/browser/curves/VLCurveSettingsStorage.h"
+
+namespace keys = VLProcessorSettingsKeys;
 
 void VLAudioProcessor::applyStoredSettings()
 {
     if (settings == nullptr)
         return;
 
-    mpeEnabled = settings->getBoolValue ("mpeEnabled", false);
-    selectSamplesBasedOnAdjustedTuning = settings->getBoolValue ("selectSamplesBasedOnAdjustedTuning", false);
+    mpeEnabled = settings->getBoolValue (keys::mpeEnabled.key, keys::mpeEnabled.fallback);
+    midiOutputEnabled = settings->getBoolValue (keys::midiOutputEnabled.key, keys::midiOutputEnabled.fallback);
+    selectSamplesBasedOnAdjustedTuning = settings->getBoolValue (keys::selectSamplesBasedOnAdjustedTuning.key,
+                                                                 keys::selectSamplesBasedOnAdjustedTuning.fallback);
 
     applyEngineSettings();
 
+    VLLogger::getInstance()->setLogLevel (getDetailedLoggingEnabled() ? keys::detailedLogLevel : keys::normalLogLevel);
+
     refreshSampleBuffers();
     applyMidiSettings();
+    loadVelocityPreprocessorSettings();
+    loadMpeCurveSettings();
 
-    VLCurveSettingsStorage::loadVelocitySettings (velocityPreprocessor, *settings);
-    VLCurveSettingsStorage::loadMpeSettings (mpeCurveSettings, *settings);
+    tuningManager.setMtsClientEnabled (settings->getBoolValue (keys::mtsClientEnabled.key, keys::mtsClientEnabled.fallback));
+}
 
-    tuningManager.setMtsClientEnabled (settings->getBoolValue ("mtsClientEnabled", true));
+void VLAudioProcessor::loadVelocityPreprocessorSettings()
+{
+    if (settings != nullptr)
+        VLCurveSettingsStorage::loadVelocitySettings (velocityPreprocessor, *settings);
+}
+
+void VLAudioProcessor::loadMpeCurveSettings()
+{
+    if (settings != nullptr)
+        VLCurveSettingsStorage::loadMpeSettings (mpeCurveSettings, *settings);
+}
+
+bool VLAudioProcessor::saveVelocityPreprocessorSettings()
+{
+    if (settings == nullptr)
+        return false;
+
+    VLCurveSettingsStorage::saveVelocitySettings (velocityPreprocessor, *settings);
+    return saveSettingsNow();
+}
+
+bool VLAudioProcessor::saveMpeSettings()
+{
+    if (settings == nullptr)
+        return false;
+
+    VLCurveSettingsStorage::saveMpeSettings (mpeCurveSettings, *settings);
+    return saveSettingsNow();
+}
+
+bool VLAudioProcessor::saveSettingsNow()
+{
+    // The merging save: other instances' changes to the same file are kept.
+    auto* file = pluginSettings.getUserSettings();
+    return file != nullptr && file->saveChanges();
 }
 
 void VLAudioProcessor::applyEngineSettings()
 {
     using namespace VLEngineSettingsReader;
 
-    sampler.setEngineMode (settings->getIntValue ("sampleEngineMode", VLMPESampler::streamingMode) == VLMPESampler::memoryMode
+    sampler.setEngineMode (settings->getIntValue (keys::sampleEngineMode.key, keys::sampleEngineMode.fallback) == VLMPESampler::memoryMode
                                ? VLMPESampler::memoryMode
                                : VLMPESampler::streamingMode);
 
-    if (const auto size = readInt (*settings, "diskStreamingPreloadBufferSize", streamingBufferRange))
+    if (const auto size = readInt (*settings, keys::diskStreamingPreloadBufferSize, streamingBufferRange))
         sampler.setPreloadBufferSize (*size);
 
-    if (const auto size = readInt (*settings, "diskStreamingReadBufferSize", streamingBufferRange))
+    if (const auto size = readInt (*settings, keys::diskStreamingReadBufferSize, streamingBufferRange))
         sampler.setReadBufferSize (*size);
 
-    sampler.setAutoEngineMode (settings->getBoolValue ("sampleEngineAutoMode", true));
+    sampler.setAutoEngineMode (settings->getBoolValue (keys::sampleEngineAutoMode.key, keys::sampleEngineAutoMode.fallback));
 
-    if (const auto count = readInt (*settings, "maxVoices", maxVoicesRange))
+    if (const auto count = readInt (*settings, keys::maxVoices.key, maxVoicesRange))
         sampler.setMaxVoices (*count);
 
-    if (const auto count = readInt (*settings, "maxOscillatorVoices", maxOscillatorVoicesRange))
+    if (const auto count = readInt (*settings, keys::maxOscillatorVoices.key, maxOscillatorVoicesRange))
         sampler.setMaxOscillatorVoices (*count);
 
-    sampler.setDisableEffectsWhenNotInUse (settings->getBoolValue ("disableEffectsWhenNotInUse", false));
+    sampler.setDisableEffectsWhenNotInUse (getDisableEffectsWhenNotInUse());
 }
 
 void VLAudioProcessor::refreshSampleBuffers()
@@ -56,35 +100,32 @@ void VLAudioProcessor::refreshSampleBuffers()
 
 void VLAudioProcessor::applyMidiSettings()
 {
-    const auto instrumentRange = instrument.pitchBendRange.load();
-
     if (settings == nullptr)
     {
-        configureMidiInput ({ false, 15, 48, instrumentRange, 0 });
+        configureMidiInput ({ false, keys::numMpeChannels.fallback, keys::notePitchBendRange.fallback,
+                              instrument.pitchBendRange.load(), keys::midiInputChannel.fallback });
         return;
     }
 
-    configureMidiInput ({ mpeEnabled.load(),
-                          settings->getIntValue ("numMPEChannels", 15),
-                          settings->getIntValue ("notePitchBendRange", 48),
-                          settings->getIntValue ("masterPitchBendRange", instrumentRange),
-                          settings->getIntValue ("midiInputChannel", 0) });
+    configureMidiInput ({ mpeEnabled.load(), getNumMpeChannels(), getNotePitchBendRange(), getMasterPitchBendRange(),
+                          getMidiInputChannel() });
 }
 
 void VLAudioProcessor::configureMidiInput (const MidiInputSetup& setup)
 {
-    const auto masterRange = juce::jlimit (0, 96, setup.masterPitchBendRange);
+    const auto masterRange = keys::masterPitchBendRange.clamp (setup.masterPitchBendRange);
 
     if (setup.mpe)
     {
         juce::MPEZoneLayout layout;
-        layout.setLowerZone (juce::jlimit (0, 15, setup.mpeChannels), juce::jlimit (0, 96, setup.notePitchBendRange), masterRange);
+        layout.setLowerZone (keys::numMpeChannels.clamp (setup.mpeChannels), keys::notePitchBendRange.clamp (setup.notePitchBendRange),
+                             masterRange);
         sampler.setZoneLayout (layout);
         sampler.setPitchbendTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
         return;
     }
 
-    const auto channel = juce::jlimit (0, 16, setup.inputChannel);
+    const auto channel = keys::midiInputChannel.clamp (setup.inputChannel);
     const auto channels = channel == 0 ? juce::Range<int> (1, 17) : juce::Range<int> (channel, channel + 1);
 
     if (sampler.isLegacyModeEnabled())
@@ -97,4 +138,49 @@ void VLAudioProcessor::configureMidiInput (const MidiInputSetup& setup)
         sampler.enableLegacyMode (masterRange, channels);
         sampler.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
     }
+}
+
+void VLAudioProcessor::setEngineSettings (int maxVoicesToUse, int maxOscillatorVoicesToUse, bool autoMode, int engineMode,
+                                          int readBufferSize, int preloadBufferSize)
+{
+    using namespace VLEngineSettingsReader;
+
+    const auto voices = keys::maxVoices.clamp (maxVoicesToUse);
+    sampler.setMaxVoices (voices);
+    store (keys::maxVoices.key, voices);
+
+    const auto oscillatorVoices = keys::maxOscillatorVoices.clamp (maxOscillatorVoicesToUse);
+    sampler.setMaxOscillatorVoices (oscillatorVoices);
+    store (keys::maxOscillatorVoices.key, oscillatorVoices);
+
+    // In automatic mode the sampler chooses streaming and its own buffer sizes.
+    sampler.setAutoEngineMode (autoMode);
+    store (keys::sampleEngineAutoMode.key, autoMode);
+
+    if (autoMode)
+    {
+        engineMode = sampler.getEngineMode();
+        readBufferSize = sampler.getReadBufferSize();
+        preloadBufferSize = sampler.getPreloadBufferSize();
+    }
+
+    const auto mode = engineMode == VLMPESampler::memoryMode ? VLMPESampler::memoryMode : VLMPESampler::streamingMode;
+    sampler.setEngineMode (mode);
+    store (keys::sampleEngineMode.key, mode);
+
+    // The same range the settings file is read with, so what is stored reads back alike.
+    const auto limitSize = [] (int frames) { return juce::jlimit (streamingBufferRange.minimum, streamingBufferRange.maximum, frames); };
+    sampler.setReadBufferSize (limitSize (readBufferSize));
+    sampler.setPreloadBufferSize (limitSize (preloadBufferSize));
+    store (keys::diskStreamingReadBufferSize, sampler.getReadBufferSize());
+    store (keys::diskStreamingPreloadBufferSize, sampler.getPreloadBufferSize());
+
+    refreshSampleBuffers();
+    saveSettingsNow();
+}
+
+void VLAudioProcessor::store (const char* key, const juce::var& value)
+{
+    if (settings != nullptr)
+        settings->setValue (key, value);
 }

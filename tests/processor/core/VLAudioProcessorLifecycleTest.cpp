@@ -53,7 +53,10 @@ TEST (AudioProcessorLifecycle, TheFactoryLowersTheLogThresholdAndMakesAProcessor
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
     ASSERT_NE (dynamic_cast<VLAudioProcessor*> (processor.get()), nullptr);
-    EXPECT_EQ (VLLogger::getInstance()->getLogLevel(), VLLogger::detailLevel);
+
+    // The factory lowers the threshold for the construction; the stored settings then
+    // decide it ("detailedLoggingEnabled" is off in a fresh settings file).
+    EXPECT_EQ (VLLogger::getInstance()->getLogLevel(), VLLogger::infoLevel);
     EXPECT_TRUE (processor->hasEditor());
 
     const auto& parameters = processor->getParameters();
