@@ -10,6 +10,7 @@
 #include "foundation/files/VLPresetPaths.h"
 #include "foundation/settings/VLSettings.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/browser/curves/VLCurveSettingsStorage.h"
 
 namespace
 {
@@ -182,6 +183,11 @@ bool VLFileManager::loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, con
     libraryPresetUrls = libraryPresets;
     hasLibraryPresets = ! libraryPresetUrls.isEmpty();
 
+    // The user's default curves, replaced by the instance's own where the state carries them.
+    processor.loadVelocityPreprocessorSettings();
+    processor.loadMpeCurveSettings();
+    VLCurveSettingsStorage::loadFromState (processor.velocityPreprocessor, processor.mpeCurveSettings, *xml);
+
     unloadPreset (false, false);
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
@@ -326,6 +332,9 @@ void VLFileManager::collectLibraryPresets (const juce::File& folder)
 std::unique_ptr<juce::XmlElement> VLFileManager::createStateXml (bool withStateAttributes)
 {
     auto xml = processor.parameterTree.copyState().createXml();
+
+    if (xml != nullptr && withStateAttributes)
+        VLCurveSettingsStorage::writeToState (processor.velocityPreprocessor, processor.mpeCurveSettings, *xml);
 
     if (xml == nullptr || withStateAttributes)
         return xml;

@@ -45,8 +45,9 @@ double readNumber (const juce::ValueTree& node, const juce::Identifier& property
 /** The property as the parameter sees it: "volume" is a gain written as decibels or as a factor. */
 double readBoundValue (const juce::ValueTree& node, const juce::Identifier& property)
 {
+    // Without a "volume" the instrument plays at gain 1, so that is what the host is shown.
     if (property == VLIds::volume)
-        return node.hasProperty (property) ? parseLinearGain (node[property].toString()) : 0.0;
+        return node.hasProperty (property) ? parseLinearGain (node[property].toString()) : 1.0;
 
     return readNumber (node, property, 0.0);
 }

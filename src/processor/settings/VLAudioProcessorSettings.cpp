@@ -120,8 +120,15 @@ void VLAudioProcessor::configureMidiInput (const MidiInputSetup& setup)
         juce::MPEZoneLayout layout;
         layout.setLowerZone (keys::numMpeChannels.clamp (setup.mpeChannels), keys::notePitchBendRange.clamp (setup.notePitchBendRange),
                              masterRange);
-        sampler.setZoneLayout (layout);
-        sampler.setPitchbendTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+        // JUCE releases every held note on each of these calls, even when nothing
+        // changes: a set-up that is already in place (after every preset load, say)
+        // leaves the notes sounding.
+        if (sampler.isLegacyModeEnabled() || sampler.getZoneLayout() != layout)
+        {
+            sampler.setZoneLayout (layout);
+            sampler.setPitchbendTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+        }
+
         return;
     }
 
@@ -130,8 +137,11 @@ void VLAudioProcessor::configureMidiInput (const MidiInputSetup& setup)
 
     if (sampler.isLegacyModeEnabled())
     {
-        sampler.setLegacyModeChannelRange (channels);
-        sampler.setLegacyModePitchbendRange (masterRange);
+        if (sampler.getLegacyModeChannelRange() != channels)
+            sampler.setLegacyModeChannelRange (channels);
+
+        if (sampler.getLegacyModePitchbendRange() != masterRange)
+            sampler.setLegacyModePitchbendRange (masterRange);
     }
     else
     {
