@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <thread>
 
 namespace
@@ -50,11 +49,7 @@ TEST (VLRealtimeGate, HostAutomationOnTheAudioThreadNeitherAllocatesNorWaits)
     run.minimumEdits = 100;
 
     const auto findings = run.run();
-
-    std::printf ("%s\n", findings.summarise().toRawUTF8());
-    EXPECT_EQ (findings.allocations, 0u) << findings.report();
-    EXPECT_EQ (findings.workerSharedAcquisitions, 0u) << findings.report();
-    EXPECT_GE (findings.edits, run.minimumEdits);
+    vltest::expectCleanAudioThreadRun (findings, run.minimumEdits);
 
     // Automation still reaches the preset afterwards.
     std::thread ([&] { automated.setValueNotifyingHost (0.375f); }).join();
