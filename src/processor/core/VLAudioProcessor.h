@@ -128,11 +128,6 @@ public:
         buffers and pools, the MIDI set-up and the curves. */
     void applyStoredSettings();
 
-    /** Makes the current curves the user's defaults and writes the settings file now;
-        whether it was written. */
-    bool saveVelocityPreprocessorSettings();
-    bool saveMpeSettings();
-
     /** The engine's mode, buffer sizes, pool sizes and effect switch from the settings;
         sizes out of range are brought into it and unreadable ones ignored, with a log line. */
     void applyEngineSettings();
