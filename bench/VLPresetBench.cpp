@@ -98,9 +98,15 @@ void noteOnCost (benchmark::State& state, bool throughIndex)
     int next = 0;
     start = vlbench::threadCpuSeconds();
 
+    // The callback hands the host its MIDI back in the same buffer: each block gets a copy.
+    juce::MidiBuffer block;
+    block.ensureSize (1024);
+
     for (auto _ : state)
     {
-        processor.processBlock (buffer, changes[(size_t) next]);
+        block.clear();
+        block.addEvents (changes[(size_t) next], 0, -1, 0);
+        processor.processBlock (buffer, block);
         next = (next + 1) % numKeys;
     }
 

@@ -2,6 +2,8 @@
 
 #include "support/VLRealtimeWatch.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,25 @@ struct AudioThreadFindings
 
     /** One line: what was watched and what was seen. */
     juce::String summarise() const;
+};
+
+/** The block's MIDI as a host hands it over. The audio callback gives the host its MIDI
+    back in the same buffer (emptied while MIDI output is off), so a script's block is
+    copied in first and stays as it was for the next pass. */
+class HostMidi
+{
+public:
+    HostMidi()                                                  { midi.ensureSize (16384); }
+
+    juce::MidiBuffer& from (const juce::MidiBuffer& script)
+    {
+        midi.clear();
+        midi.addEvents (script, 0, -1, 0);
+        return midi;
+    }
+
+private:
+    juce::MidiBuffer midi;
 };
 
 /** Renders blocks on an audio thread of its own, like a device callback, while the

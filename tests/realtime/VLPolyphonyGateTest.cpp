@@ -75,7 +75,7 @@ struct PolyphonyScene
 
     void renderBlock (int block)
     {
-        preset.processor->processBlock (output, bar[(size_t) (block % barBlocks)]);
+        preset.processor->processBlock (output, hostMidi.from (bar[(size_t) (block % barBlocks)]));
         mostWavePlayers = juce::jmax (mostWavePlayers, preset.processor->scopeBuffer.busyWavePlayers.load());
     }
 
@@ -94,6 +94,7 @@ struct PolyphonyScene
     vltest::LoadedPreset preset;
     bool loaded = false;
     std::vector<juce::MidiBuffer> bar = makeBar();
+    vltest::HostMidi hostMidi;
     juce::AudioBuffer<float> output;
     int mostWavePlayers = 0;
 };

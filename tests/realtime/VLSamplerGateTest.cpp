@@ -167,7 +167,7 @@ struct SamplerScene
     void renderBlock (int)
     {
         auto& midi = phase == playing ? script[(size_t) (position % scriptLength)] : silence;
-        preset.processor->processBlock (output, midi);
+        preset.processor->processBlock (output, hostMidi.from (midi));
         loudestBlock = juce::jmax (loudestBlock, output.getMagnitude (0, blockSize));
         mostOscillatorPlayers = juce::jmax (mostOscillatorPlayers, preset.processor->scopeBuffer.busyOscillatorPlayers.load());
         ++position;
@@ -235,6 +235,7 @@ struct SamplerScene
     bool loaded = false;
     std::vector<juce::MidiBuffer> script = makeScript();
     juce::MidiBuffer silence;
+    vltest::HostMidi hostMidi;
     juce::AudioBuffer<float> output;
     Phase phase = playing;
     int position = 0;

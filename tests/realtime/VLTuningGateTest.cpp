@@ -77,7 +77,7 @@ struct TuningScene
 
     void renderBlock (int block)
     {
-        preset.processor->processBlock (output, script[(size_t) (block % scriptLength)]);
+        preset.processor->processBlock (output, hostMidi.from (script[(size_t) (block % scriptLength)]));
 
         // Lookups of every note besides the voices' own.
         auto& tuning = preset.processor->tuningManager;
@@ -110,6 +110,7 @@ struct TuningScene
     bool loaded = false;
     juce::URL scaleUrl, mappingUrl;
     std::vector<juce::MidiBuffer> script = makeScript();
+    vltest::HostMidi hostMidi;
     juce::AudioBuffer<float> output;
     std::atomic<float> lookupSum { 0.0f };
 };

@@ -123,37 +123,6 @@ bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    const VLHostCallGate::Call call (hostCalls);
-
-    if (! call.open() || sampleRate <= 0.0 || maximumBlockSize <= 0)
-        return;
-
-    sampler.prepare (sampleRate, maximumBlockSize);
-    refreshSampleBuffers();
-    tempoManager.setSampleRate (sampleRate);
-    scopeBuffer.sampleRate = (int) sampleRate;
-    prepared = true;
-}
-
-void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    buffer.clear();
-
-    const VLHostCallGate::Call call (hostCalls);
-
-    // Before the first preparation the engine has no rate and no buffers to render with.
-    if (! call.open() || ! prepared)
-        return;
-
-    // While a preset loads, the engine's zones and chains are being rebuilt.
-    if (fileManager.progress.loading)
-        return;
-
-    sampler.renderNextBlockWithBuses (buffer, midiMessages, buffer.getNumSamples());
-}
-
 void VLAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const VLHostCallGate::Call call (hostCalls);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/access/VLDatabase.h"
+#include "effects/dynamics/VLLimiterProcessor.h"
 #include "effects/parameters/VLAudioParameterFloat.h"
 #include "engine/host/VLEngineHost.h"
 #include "engine/modulation/VLTempoManager.h"
@@ -14,6 +15,7 @@
 #include "processor/loading/VLFileManager.h"
 #include "processor/parameters/VLHostParameterBindings.h"
 #include "processor/realtime/VLPitchBendModWheelState.h"
+#include "processor/sequences/VLSequenceManager.h"
 #include "processor/tuning/VLTuningManager.h"
 #include "store/client/VLOnlineManager.h"
 #include "ui/browser/curves/VLMPECurveSettings.h"
@@ -124,6 +126,11 @@ public:
     void timerCallback() override;
 
     //==============================================================================
+    /** The steps after the sampler's render: the main output's peaks and clips into the
+        scope record, the master limiter, the peaks again and the oscilloscope rings.
+        Audio thread; public so tests can drive it with a block of their own. */
+    void meterAndLimitOutput (juce::AudioBuffer<float>& buffer) noexcept;
+
     /** Applies the stored plug-in-wide settings: the cached flags, the engine's mode,
         buffers and pools, the MIDI set-up and the curves. */
     void applyStoredSettings();
@@ -286,6 +293,8 @@ public:
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
     VLFileManager fileManager;
+    VLSequenceManager sequenceManager { tempoManager, &instrument };
+    VLLimiterProcessor masterLimiter { 0.0f, 0.0f };
 
     juce::uint32 constructionTime = 0;
     bool loginRestoreScheduled = false;
@@ -302,6 +311,22 @@ private:
     /** Writes the changed settings to the file now; whether that succeeded. */
     bool saveSettingsNow();
     void store (const char* key, const juce::var& value);
+
+    /** Lets the keyboard state follow the block's notes and merges its own events into the block. Audio thread. */
+    void mergeKeyboardEvents (juce::MidiBuffer& midi, int numSamples);
+
+    /** The block's MIDI for the sampler: without events JUCE would have to allocate for. */
+    const juce::MidiBuffer& withoutLongEvents (const juce::MidiBuffer& midi);
+
+    /** Fires the note bindings of the block's notes and drops the notes that swallowing
+        mappings take. Audio thread. */
+    void preprocessMidi (juce::MidiBuffer& midi);
+
+    /** The main output's peaks into the scope record; see VLScopeBuffer::updateLevels. */
+    void updateLevelMeters (const juce::AudioBuffer<float>& mainOutput, bool countClips) noexcept;
+
+    // Blocks of MIDI built aside and swapped with the block's; room reserved when prepared.
+    juce::MidiBuffer preprocessedMidi, keyboardEvents, longEvents, engineEvents;
 
     void scheduleLoginRestore();
     void playNextRandomNote();

@@ -102,6 +102,12 @@ public:
         the note. Audio thread: allocation- and lock-free. */
     bool shouldSwallowNote (int note) const noexcept;
 
+    /** The bindings the note mappings fire for a note-on (velocity 0..1) or a note-off,
+        at a sample of the current block. Audio thread. The binding writers are not
+        built yet: for now no note fires a binding. */
+    void handleNoteOnBindings (int note, float velocity, int samplePosition) noexcept;
+    void handleNoteOffBindings (int note, float velocity, int samplePosition) noexcept;
+
     /** The panel number of a control: its "_index", or else its position in its tab,
         numbering on the way every element of that tab that has none. -1 outside the tabs. */
     int getControlIndex (const juce::ValueTree& control);
