@@ -58,6 +58,9 @@ std::unique_ptr<VLAudioProcessor> makeRepeatableProcessor()
 VLOfflineRenderer::VLOfflineRenderer()
     : processor (makeRepeatableProcessor())
 {
+    // The engine's own levels: the master limiter compresses and lifts them.
+    processor->masterLimiter.setEnabled (false);
+
     auto& velocity = processor->velocityPreprocessor;
     velocity.outLow = 0;
     velocity.outHigh = 127;
@@ -209,6 +212,7 @@ void VLOfflineRenderer::applyEngineSettings (const VLRenderOptions& options)
     sampler.setDisableGlobalEffects (options.disableGlobalEffects);
     sampler.setDisableVoiceLevelEffects (options.disableVoiceLevelEffects);
     sampler.setDisableEffectsWhenNotInUse (options.disableEffectsWhenNotInUse);
+    processor->masterLimiter.setEnabled (options.masterLimiter);
     processor->refreshSampleBuffers();
 }
 

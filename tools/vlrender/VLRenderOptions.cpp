@@ -45,6 +45,7 @@ juce::String VLRenderOptions::getUsage()
            "  --no-global-effects    skip the bus effects\n"
            "  --no-voice-effects     skip the group effects\n"
            "  --idle-effects-off     let effects sleep while silent\n"
+           "  --master-limiter       run the instrument's master limiter over the main output\n"
            "  --sequence NAME        start the preset's note sequence of that name at the first sample\n"
            "  --sequence-rate X      its playback rate, 0.001..10000 (1)\n"
            "  --sequence-loop MODE   none|forward|reverse|random|random_no_repeat (forward)\n"
@@ -73,6 +74,7 @@ juce::String VLRenderOptions::parse (const juce::StringArray& arguments, VLRende
         if (argument == "--no-global-effects")      { options.disableGlobalEffects = true; continue; }
         if (argument == "--no-voice-effects")       { options.disableVoiceLevelEffects = true; continue; }
         if (argument == "--idle-effects-off")       { options.disableEffectsWhenNotInUse = true; continue; }
+        if (argument == "--master-limiter")         { options.masterLimiter = true; continue; }
 
         const juce::StringArray withValue { "--rate", "--block", "--channels", "--tail", "--bits", "--mode",
                                             "--preload", "--read", "--max-voices", "--max-oscillator-voices", "--sequence", "--sequence-rate",

@@ -25,6 +25,7 @@ struct VLRenderOptions
     bool disableGlobalEffects = false;
     bool disableVoiceLevelEffects = false;
     bool disableEffectsWhenNotInUse = false;
+    bool masterLimiter = false;     // off: the engine's own levels, as the tests measure them
 
     // A note sequence of the preset started at the first sample, and where its notes are written.
     juce::String sequenceName;

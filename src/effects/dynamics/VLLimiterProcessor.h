@@ -26,6 +26,10 @@ public:
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
 
+    /** Switches a limiter without a setting off or on (the offline renderer measures the
+        engine's own levels without the master limiter). Safe from any thread. */
+    void setEnabled (bool shouldBeEnabled) noexcept     { setEnabledFromSetting (shouldBeEnabled); }
+
     /** Safe from any thread: the limiter takes the values at its next slice. */
     void setThreshold (float thresholdDecibels) noexcept;
     void setRelease (float releaseMilliseconds) noexcept;

@@ -7,18 +7,8 @@ namespace
 // Room for the MIDI of a busy block, reserved when playback is prepared.
 constexpr int reservedMidiBytes = 16384;
 
-// JUCE copies each event it reads into a juce::MidiMessage, which allocates for messages
-// longer than this (long system-exclusive messages); such events are kept from it.
+// The longest message a juce::MidiMessage holds without allocating.
 constexpr int longestInlineMessage = 8;
-
-bool containsLongEvents (const juce::MidiBuffer& midi) noexcept
-{
-    for (const auto metadata : midi)
-        if (metadata.numBytes > longestInlineMessage)
-            return true;
-
-    return false;
-}
 } // namespace
 
 void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -33,10 +23,10 @@ void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     masterLimiter.prepareToPlay (sampleRate, maximumBlockSize);
     tempoManager.setSampleRate (sampleRate);
     scopeBuffer.sampleRate = (int) sampleRate;
-    preprocessedMidi.ensureSize (reservedMidiBytes);
-    keyboardEvents.ensureSize (reservedMidiBytes);
-    longEvents.ensureSize (reservedMidiBytes);
-    engineEvents.ensureSize (reservedMidiBytes);
+
+    for (auto* events : { &blockMidi, &preprocessedMidi, &longEvents })
+        events->ensureSize (reservedMidiBytes);
+
     prepared = true;
 }
 
@@ -58,68 +48,53 @@ void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto numSamples = buffer.getNumSamples();
 
     tempoManager.updateFromPlayHead (getPlayHead());
-    mergeKeyboardEvents (midi, numSamples);
-    preprocessMidi (midi);
-    sequenceManager.processBlock (midi, numSamples);
-    pitchBendModWheelState.processMidiBuffer (midi, numSamples);
+    takeHostMidi (midi);
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    preprocessMidi();
+    sequenceManager.processBlock (blockMidi, numSamples);
+    pitchBendModWheelState.processMidiBuffer (blockMidi, numSamples);
     buffer.clear();
 
     // While a preset loads, the engine's zones and chains are being rebuilt: the block
     // stays silent and the meters keep their last values.
     if (! fileManager.progress.loading)
     {
-        sampler.renderNextBlockWithBuses (buffer, withoutLongEvents (midi), numSamples);
+        sampler.renderNextBlockWithBuses (buffer, blockMidi, numSamples);
         meterAndLimitOutput (buffer);
     }
 
-    if (! midiOutputEnabled.load (std::memory_order_relaxed))
-        midi.clear();
+    midi.clear();
+
+    if (midiOutputEnabled.load (std::memory_order_relaxed))
+    {
+        midi.addEvents (blockMidi, 0, -1, 0);
+        midi.addEvents (longEvents, 0, -1, 0);
+    }
 }
 
-void VLAudioProcessor::mergeKeyboardEvents (juce::MidiBuffer& midi, int numSamples)
+void VLAudioProcessor::takeHostMidi (const juce::MidiBuffer& midi)
 {
-    if (! containsLongEvents (midi))
-    {
-        keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-        return;
-    }
-
-    // Long events go round the keyboard state and rejoin the block afterwards.
-    keyboardEvents.clear();
+    // The block's MIDI is worked on in buffers of our own, whose room was reserved when
+    // playback was prepared, whatever buffer the host hands over. JUCE's keyboard state
+    // and synthesiser copy each event they read into a juce::MidiMessage, which
+    // allocates for messages longer than 8 bytes: such events (long system-exclusive
+    // messages) go round them and only rejoin the block for the host.
+    blockMidi.clear();
     longEvents.clear();
 
     for (const auto metadata : midi)
-        (metadata.numBytes > longestInlineMessage ? longEvents : keyboardEvents)
+        (metadata.numBytes > longestInlineMessage ? longEvents : blockMidi)
             .addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-
-    keyboardState.processNextMidiBuffer (keyboardEvents, 0, numSamples, true);
-    keyboardEvents.addEvents (longEvents, 0, -1, 0);
-    midi.swapWith (keyboardEvents);
 }
 
-const juce::MidiBuffer& VLAudioProcessor::withoutLongEvents (const juce::MidiBuffer& midi)
-{
-    if (! containsLongEvents (midi))
-        return midi;
-
-    // The sampler has no use for them; the host still gets them.
-    engineEvents.clear();
-
-    for (const auto metadata : midi)
-        if (metadata.numBytes <= longestInlineMessage)
-            engineEvents.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-
-    return engineEvents;
-}
-
-void VLAudioProcessor::preprocessMidi (juce::MidiBuffer& midi)
+void VLAudioProcessor::preprocessMidi()
 {
     preprocessedMidi.clear();
 
-    for (const auto metadata : midi)
+    for (const auto metadata : blockMidi)
     {
         const auto* data = metadata.data;
-        const auto status = metadata.numBytes > 0 ? data[0] & 0xf0 : 0;
+        const auto status = data[0] & 0xf0;
         const auto isNote = (status == 0x90 || status == 0x80) && metadata.numBytes >= 3;
 
         if (isNote)
@@ -139,7 +114,7 @@ void VLAudioProcessor::preprocessMidi (juce::MidiBuffer& midi)
         preprocessedMidi.addEvent (data, metadata.numBytes, metadata.samplePosition);
     }
 
-    midi.swapWith (preprocessedMidi);
+    blockMidi.swapWith (preprocessedMidi);
 }
 
 void VLAudioProcessor::meterAndLimitOutput (juce::AudioBuffer<float>& buffer) noexcept

@@ -312,21 +312,19 @@ private:
     bool saveSettingsNow();
     void store (const char* key, const juce::var& value);
 
-    /** Lets the keyboard state follow the block's notes and merges its own events into the block. Audio thread. */
-    void mergeKeyboardEvents (juce::MidiBuffer& midi, int numSamples);
-
-    /** The block's MIDI for the sampler: without events JUCE would have to allocate for. */
-    const juce::MidiBuffer& withoutLongEvents (const juce::MidiBuffer& midi);
+    /** Copies the host's MIDI into the block's own buffers. Audio thread. */
+    void takeHostMidi (const juce::MidiBuffer& midi);
 
     /** Fires the note bindings of the block's notes and drops the notes that swallowing
         mappings take. Audio thread. */
-    void preprocessMidi (juce::MidiBuffer& midi);
+    void preprocessMidi();
 
     /** The main output's peaks into the scope record; see VLScopeBuffer::updateLevels. */
     void updateLevelMeters (const juce::AudioBuffer<float>& mainOutput, bool countClips) noexcept;
 
-    // Blocks of MIDI built aside and swapped with the block's; room reserved when prepared.
-    juce::MidiBuffer preprocessedMidi, keyboardEvents, longEvents, engineEvents;
+    // The block's MIDI as it is worked on, and what it is built from; the long events
+    // kept from JUCE's note handling. Room reserved when prepared.
+    juce::MidiBuffer blockMidi, preprocessedMidi, longEvents;
 
     void scheduleLoginRestore();
     void playNextRandomNote();

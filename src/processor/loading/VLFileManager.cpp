@@ -508,6 +508,7 @@ void VLFileManager::beginSampleLoading()
 
     if (sounds.isEmpty())
     {
+        processor.sequenceManager.reset();
         progress.markComplete();
         return;
     }
@@ -571,6 +572,9 @@ void VLFileManager::loadSound (const VLSamplerSound::Ptr& sound, const juce::Str
 
 void VLFileManager::initializeSynthBasedonPreset (double startTimeMs)
 {
+    // Asked for before the loading flag drops, so no block plays the new preset with the
+    // old sequences; the audio thread applies it at its next block.
+    processor.sequenceManager.reset();
     progress.markComplete();
 
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startTimeMs) / 1000.0;

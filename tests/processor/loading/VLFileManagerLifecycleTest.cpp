@@ -229,6 +229,29 @@ TEST_F (FileManagerLifecycle, ListenersHearOfLoadsAndUnknownOnesAreIgnored)
     fileManager().removeListener (&recorder);
 }
 
+TEST_F (FileManagerLifecycle, TheEndOfALoadResetsTheSequencesAtTheNextAudioBlock)
+{
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto& sequences = processor->sequenceManager;
+    sequences.addSequence (std::make_shared<VLSequenceSource> (juce::ValueTree::fromXml ("<sequence><note note='60' position='0'/></sequence>")),
+                           true, "held", 1.0f, 0, 1.0f, 1, 0, true);
+    processor->processBlock (buffer, midi);
+    ASSERT_EQ (sequences.getPlayer (0).getState(), VLSequencePlayer::playing);
+
+    writeBundle (fileManager().defaultLibraryBundle, "Default");
+    clock.now += 501;
+    fileManager().timerCallback();
+    ASSERT_TRUE (waitForLoading());
+
+    // The loading side only asks; the players belong to the audio thread.
+    EXPECT_EQ (sequences.getPlayer (0).getState(), VLSequencePlayer::playing);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (sequences.getPlayer (0).getState(), VLSequencePlayer::stopped);
+    EXPECT_EQ (sequences.findPlayerFor ("held"), -1);
+}
+
 TEST (FileManagerHeadlessDelegate, LogsEveryRequestAndAnswersNo)
 {
     VLFileManagerHeadlessDelegate delegate;
