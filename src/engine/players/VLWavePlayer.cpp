@@ -13,11 +13,6 @@
 
 namespace
 {
-/** Frames each streaming block may ask for beyond its length without the stream
-    buffer growing, as a multiple of the block size: pitches up to five octaves above
-    the sample's own stream without allocating. */
-constexpr int streamFramesPerBlockSample = 32;
-
 float beatsPerMinuteOf (const VLTempoManager* tempoManager) noexcept
 {
     return tempoManager != nullptr ? tempoManager->getBpm() : VLTempoManager::defaultBpm;
@@ -40,9 +35,11 @@ VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningMana
       groupGainSmoother (VLSliceGainRamp::rampLength),
       loader (std::move (pool))
 {
-    workBuffer.setSize (2, 0);
-    historyBuffer.setSize (2, historyFrames);
-    historyBuffer.clear();
+    if (sampler != nullptr)
+        scratch = &sampler->getPlayerScratch();
+    else
+        scratch = (ownScratch = std::make_unique<VLPlayerScratch>()).get();
+
     groupGainSmoother.setCurrentAndTargetValue (1.0f);
     setPlaybackSettings (sampleRate, blockSize);
 }
@@ -76,15 +73,10 @@ void VLWavePlayer::prepare()
 {
     // Sized for streaming whatever the current mode: a note start may switch a
     // player to streaming, and must not allocate on the audio thread when it does.
-    const auto frames = blockSize * streamFramesPerBlockSample + historyFrames;
-
-    if (streamBuffer.getNumChannels() != 2 || streamBuffer.getNumSamples() != frames)
-    {
-        streamBuffer.setSize (2, frames);
-        streamBuffer.clear();
-        historyBuffer.setSize (2, historyFrames);
-        historyBuffer.clear();
-    }
+    // A sampler's players share its scratch, which the sampler sizes itself while
+    // nothing renders.
+    if (ownScratch != nullptr)
+        ownScratch->reserve (blockSize, streamExtraFrames);
 }
 
 void VLWavePlayer::ensureCapacity (int numSamples)
@@ -93,10 +85,6 @@ void VLWavePlayer::ensureCapacity (int numSamples)
 
     if (slices.size() < slicesNeeded)
         slices.resize (slicesNeeded);
-
-    // Reserve the block's length once, so later blocks only change the sizes in use.
-    if (workBuffer.getNumSamples() < numSamples)
-        workBuffer.setSize (2, numSamples, false, false, true);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "engine/players/VLOutputRoutes.h"
 #include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerEffectChains.h"
+#include "engine/players/VLPlayerScratch.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
 #include "engine/realtime/VLTagIndexList.h"
@@ -48,6 +49,10 @@ public:
 
     /** Source frames carried from one streaming block to the next. */
     static constexpr int historyFrames = 5;
+
+    /** Source frames a streamed block may read beyond its samples' share: the
+        history, and the frame its estimate of the frames needed adds. */
+    static constexpr int streamExtraFrames = historyFrames + 2;
 
     VLWavePlayer (VLMPESampler* sampler, VLNoteTuning* tuningManager, VLTempoManager* tempoManager,
                   std::shared_ptr<VLJobPool> pool, int playerIndex);
@@ -146,10 +151,10 @@ private:
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
     float incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept;
     VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;
-    int renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation);
-    int renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation);
-    void finishBlock (int written, int count, const std::shared_ptr<VLModulationData>& modulation);
-    void applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
+    void finishBlock (juce::AudioBuffer<float>& block, int written, const std::shared_ptr<VLModulationData>& modulation);
+    void applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation);
 
     VLPlayerEffectChains effectChains;
     VLPlayerEffectChains::ChainPtr noteChain;
@@ -181,10 +186,12 @@ private:
         VLPanLaw product;
     } panCache;
 
-    juce::AudioBuffer<float> workBuffer;
-    juce::AudioBuffer<float> streamBuffer;
-    juce::AudioBuffer<float> historyBuffer;
-    int historyStart = 0;
+    VLPlayerScratch* scratch = nullptr;
+    std::unique_ptr<VLPlayerScratch> ownScratch;    // only without a sampler
+
+    // The source frames a streamed block ends on, which the next one starts with.
+    float history[2][historyFrames] {};
+    juce::int64 historyStart = 0;
     int historyLength = 0;
 
     VLSampleLoader loader;

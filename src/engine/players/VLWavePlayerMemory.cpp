@@ -49,10 +49,8 @@ struct MemoryFrames
 };
 } // namespace
 
-int VLWavePlayer::renderMemory (int count, const std::shared_ptr<VLModulationData>& modulation)
+int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
-    workBuffer.setSize (2, count, false, false, true);
-
     const auto* frames = source.file->preloadLoaded.load() ? source.file->preloadBuffer.get() : nullptr;
 
     if (frames == nullptr || frames->getNumChannels() < 1)
@@ -81,8 +79,8 @@ int VLWavePlayer::renderMemory (int count, const std::shared_ptr<VLModulationDat
     const auto loopEnd = (juce::int64) blockSettings.loopEnd;
     const auto end = (juce::int64) blockSettings.end;
 
-    auto* left = workBuffer.getWritePointer (0);
-    auto* right = workBuffer.getWritePointer (1);
+    auto* left = out[0];
+    auto* right = out[1];
     auto position = memoryPosition;
     auto written = 0;
     auto ended = false;

@@ -47,12 +47,14 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     }
 
     auto written = 0;
+    // Refers to the shared scratch; two channels fit in the buffer's own pointer space, so this allocates nothing.
+    juce::AudioBuffer<float> block (scratch->getWork (renderCount), 2, renderCount);
 
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
-        written = engineMode == memoryMode ? renderMemory (renderCount, modulation)
-                                           : renderStreaming (renderCount, modulation);
-        finishBlock (written, renderCount, modulation);
+        written = engineMode == memoryMode ? renderMemory (block.getArrayOfWritePointers(), renderCount, modulation)
+                                           : renderStreaming (block.getArrayOfWritePointers(), renderCount, modulation);
+        finishBlock (block, written, modulation);
     }
 
     if (sound != nullptr && retriggerEnabled && retriggerCountdown > 0)
@@ -78,7 +80,7 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
 
     // The rendered samples go straight to the routes; around them the block is silent.
-    VLOutputRoutes::addToRoutes (workBuffer, 0, routes.data(), (int) routes.size(), output, buses, startSample + renderStart,
+    VLOutputRoutes::addToRoutes (block, 0, routes.data(), (int) routes.size(), output, buses, startSample + renderStart,
                                  written);
 }
 
@@ -210,24 +212,28 @@ void VLWavePlayer::computeSliceControls (int count, const std::shared_ptr<VLModu
     }
 }
 
-void VLWavePlayer::finishBlock (int written, int count, const std::shared_ptr<VLModulationData>& modulation)
+void VLWavePlayer::finishBlock (juce::AudioBuffer<float>& block, int written, const std::shared_ptr<VLModulationData>& modulation)
 {
+    const auto count = block.getNumSamples();
+
     if (written < count)
-        workBuffer.clear (written, count - written);
+        block.clear (written, count - written);
 
     const auto effectsDisabled = sampler != nullptr && sampler->areVoiceLevelEffectsDisabled();
 
     if (activeChain != nullptr && ! effectsDisabled)
     {
-        activeChain->process (workBuffer, emptyMidi, modulation);
+        activeChain->process (block, emptyMidi, modulation);
         emptyMidi.clear();
     }
 
-    applyGroupGain (count, modulation);
+    applyGroupGain (block, modulation);
 }
 
-void VLWavePlayer::applyGroupGain (int count, const std::shared_ptr<VLModulationData>& modulation)
+void VLWavePlayer::applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation)
 {
+    const auto count = block.getNumSamples();
+
     if (source.zone == nullptr)
         return;
 
@@ -267,9 +273,9 @@ void VLWavePlayer::applyGroupGain (int count, const std::shared_ptr<VLModulation
         for (int channel = 0; channel < 2; ++channel)
         {
             if (before != after)
-                workBuffer.applyGainRamp (channel, start, length, before, after);
+                block.applyGainRamp (channel, start, length, before, after);
             else if (after != 1.0f)
-                workBuffer.applyGain (channel, start, length, after);
+                block.applyGain (channel, start, length, after);
         }
     }
 }

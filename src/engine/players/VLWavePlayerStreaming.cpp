@@ -2,75 +2,74 @@
 
 #include "engine/samples/VLSamplerSound.h"
 
+#include <algorithm>
 #include <cmath>
 
-int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulationData>& modulation)
+int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
-    workBuffer.setSize (2, count, false, false, true);
-
     blockSettings = source.zone->getReadSettings();
     computeSliceControls (count, modulation);
 
     const auto firstFrame = (juce::int64) std::floor (streamPosition);
+
+    // The frames this block reads. The render below sums its positions sample by sample;
+    // one product per slice differs from that sum by far less than the frame added here.
     auto span = streamPosition - (double) firstFrame;
 
-    // Summed sample by sample, as the positions below advance, so both agree to the last bit.
     for (int s = 0; s < numSlices; ++s)
-    {
-        const auto& slice = slices[(size_t) s];
-        const auto increment = (double) slice.increment;
+        span += (double) slices[(size_t) s].increment * (double) slices[(size_t) s].length;
 
-        for (int k = 0; k < slice.length; ++k)
-            span += increment;
-    }
-
-    auto need = (int) std::floor (span) + historyFrames;
-
-    if (streamBuffer.getNumSamples() < need)
-        streamBuffer.setSize (2, need, false, false, true);
+    auto need = (int) span + 1 + historyFrames;
 
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
     const auto insideSample = looping || (source.file->isOpen.load() && firstFrame + need < end);
 
+    // The stream ends among these frames: what lies past the end is silence.
     if (! insideSample)
-    {
-        // The stream ends among these frames: what lies past the end is silence.
-        streamBuffer.clear();
         need = (int) juce::jmax ((juce::int64) 0, end - firstFrame + 1);
-    }
 
     // Mostly the loader holds all the frames in one buffer: they are read where they lie.
     int heldIndex = 0;
     const auto* held = insideSample ? loader.peekFrames (firstFrame, need, heldIndex) : nullptr;
-    const float* frames[2] = { streamBuffer.getReadPointer (0), streamBuffer.getReadPointer (1) };
+    const float* frames[2] {};
 
     if (held != nullptr)
     {
         frames[0] = held->getReadPointer (0, heldIndex);
         frames[1] = held->getReadPointer (1, heldIndex);
     }
-    else if (need >= 1)
+    else
     {
-        auto fromHistory = 0;
+        auto* const* copied = scratch->getStream (need);
+        frames[0] = copied[0];
+        frames[1] = copied[1];
 
-        if (historyLength > 0 && historyStart <= firstFrame && firstFrame < historyStart + historyLength)
-            fromHistory = juce::jmin (need, (int) (historyStart + historyLength - firstFrame));
+        if (need >= 1)
+        {
+            auto fromHistory = 0;
 
-        if (fromHistory > 0)
-            for (int channel = 0; channel < 2; ++channel)
-                streamBuffer.copyFrom (channel, 0, historyBuffer, channel, (int) (firstFrame - historyStart), fromHistory);
+            if (historyLength > 0 && historyStart <= firstFrame && firstFrame < historyStart + historyLength)
+                fromHistory = juce::jmin (need, (int) (historyStart + historyLength - firstFrame));
 
-        if (need > fromHistory)
-            loader.readSamples (streamBuffer, fromHistory, need - fromHistory, firstFrame + fromHistory);
+            if (fromHistory > 0)
+                for (int channel = 0; channel < 2; ++channel)
+                    std::copy_n (history[channel] + (firstFrame - historyStart), fromHistory, copied[channel]);
+
+            if (need > fromHistory)
+            {
+                juce::AudioBuffer<float> destination (copied, 2, need);
+                loader.readSamples (destination, fromHistory, need - fromHistory, firstFrame + fromHistory);
+            }
+        }
     }
 
     // A mono file's frames are the same on both channels: interpolated once.
     const auto isMono = source.file->numChannels == 1;
     const auto* sourceLeft = frames[0];
     const auto* sourceRight = frames[isMono ? 0 : 1];
-    auto* left = workBuffer.getWritePointer (0);
-    auto* right = workBuffer.getWritePointer (1);
+    auto* left = out[0];
+    auto* right = out[1];
     // Positions never go below the block's first frame, so truncation is the floor.
     const auto first = (double) firstFrame;
     auto position = streamPosition;
@@ -125,20 +124,14 @@ int VLWavePlayer::renderStreaming (int count, const std::shared_ptr<VLModulation
     streamPosition = position;
     samplesPlayed += written;
 
-    // The last frames of this block start the next one, so none is read twice.
-    if (need < historyFrames + 1)
-    {
-        historyBuffer.clear();
-        historyStart = historyLength = 0;
-    }
-    else
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            historyBuffer.copyFrom (channel, 0, frames[channel] + need - historyFrames, historyFrames);
+    // The frames the next block starts with, so none is read twice.
+    const auto nextFirstFrame = (juce::int64) position;
+    historyStart = nextFirstFrame;
+    historyLength = (int) juce::jlimit ((juce::int64) 0, (juce::int64) historyFrames, (juce::int64) need - (nextFirstFrame - firstFrame));
 
-        historyStart = (int) (firstFrame + need - historyFrames);
-        historyLength = historyFrames;
-    }
+    if (historyLength > 0)
+        for (int channel = 0; channel < 2; ++channel)
+            std::copy_n (frames[channel] + (nextFirstFrame - firstFrame), historyLength, history[channel]);
 
     if (held != nullptr)
         loader.finishPeek (firstFrame, need);

@@ -250,6 +250,7 @@ void VLMPESampler::prepare (double newSampleRate, int newBlockSize)
 
     blockSize = juce::jmax (1, newBlockSize);
     globalModulationEngine.blockSize = blockSize;
+    playerScratch.reserve (blockSize, VLWavePlayer::streamExtraFrames);
 
     for (auto* player : wavePlayers)
         player->setPlaybackSettings (newSampleRate, blockSize);

@@ -10,6 +10,7 @@
 #include "engine/players/VLOscillatorPlayerPool.h"
 #include "engine/voices/VLOscillatorSoundList.h"
 #include "engine/players/VLOutputRoutes.h"
+#include "engine/players/VLPlayerScratch.h"
 #include "engine/realtime/VLRealtimeHandover.h"
 #include "engine/voices/VLRoundRobinTable.h"
 #include "engine/buses/VLSamplerBus.h"
@@ -142,6 +143,9 @@ public:
     bool areGlobalEffectsDisabled() const noexcept      { return disableGlobalEffects; }
     bool areVoiceLevelEffectsDisabled() const noexcept  { return disableVoiceLevelEffects; }
     bool getDisableEffectsWhenNotInUse() const noexcept { return disableEffectsWhenNotInUse; }
+
+    /** The block buffers every wave player of this sampler renders through, one player after another. */
+    VLPlayerScratch& getPlayerScratch() noexcept        { return playerScratch; }
 
     /** Set when a mode or buffer size changed; the processor rebuilds the buffers and clears it. */
     std::atomic<bool> buffersDirty { true };
@@ -362,6 +366,7 @@ private:
     juce::MidiBuffer emptyMidi;
 
     std::shared_ptr<VLJobPool> wavePlayerPool;
+    VLPlayerScratch playerScratch;
     struct PreloadRebuild;
     std::unique_ptr<PreloadRebuild> preloadRebuild;   // leaves the pool before the pool can go
     juce::ReferenceCountedArray<VLWavePlayer> wavePlayers;
