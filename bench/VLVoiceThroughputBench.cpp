@@ -185,6 +185,10 @@ void voiceThroughput (benchmark::State& state, int mode)
         const auto engineDone = vlbench::threadCpuSeconds();
 
         state.PauseTiming();
+        // Played live, the disk fills have a whole block period to finish; back to back,
+        // at several times real-time pace, they would fall behind and the audio thread
+        // would read the files itself, which playing never asks of it.
+        processor.sampler.waitForPendingRefills();
         const auto referenceStart = vlbench::threadCpuSeconds();
         reference.render (blockSize);
         benchmark::DoNotOptimize (reference.bus.getReadPointer (0));
@@ -256,9 +260,18 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
             renderBlocks (processor, buffer, 40);
 
             const auto sounding = processor.scopeBuffer.busyWavePlayers.load();
-            const auto start = vlbench::threadCpuSeconds();
-            renderBlocks (processor, buffer, measuredBlocks);
-            const auto load = (vlbench::threadCpuSeconds() - start) / (measuredBlocks * blockSeconds);
+            auto renderSeconds = 0.0;
+
+            // Fills finish between the blocks, as they would at real-time pace.
+            for (int block = 0; block < measuredBlocks; ++block)
+            {
+                processor.sampler.waitForPendingRefills();
+                const auto start = vlbench::threadCpuSeconds();
+                renderBlocks (processor, buffer, 1);
+                renderSeconds += vlbench::threadCpuSeconds() - start;
+            }
+
+            const auto load = renderSeconds / (measuredBlocks * blockSeconds);
 
             if (sounding != notes * playersPerNote)
             {
