@@ -51,7 +51,7 @@ public:
     static constexpr int historyFrames = 5;
 
     /** Source frames a streamed block may read beyond its samples' share: the
-        history, and the frame its estimate of the frames needed adds. */
+        history, and what its estimate of the frames needed may add. */
     static constexpr int streamExtraFrames = historyFrames + 2;
 
     VLWavePlayer (VLMPESampler* sampler, VLNoteTuning* tuningManager, VLTempoManager* tempoManager,
@@ -153,6 +153,11 @@ private:
     VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;
     int renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
     int renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
+
+    /** The streamed block's sample loop, over frames indexed from the block's first frame. */
+    template <typename Frames>
+    int renderStreamedFrames (float* const* out, const Frames& sourceLeft, const Frames& sourceRight, bool isMono,
+                              juce::int64 firstFrame, int need, double& position, bool& ended) noexcept;
     void finishBlock (juce::AudioBuffer<float>& block, int written, const std::shared_ptr<VLModulationData>& modulation);
     void applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation);
 
@@ -189,8 +194,10 @@ private:
     VLPlayerScratch* scratch = nullptr;
     std::unique_ptr<VLPlayerScratch> ownScratch;    // only without a sampler
 
-    // The source frames a streamed block ends on, which the next one starts with.
-    float history[2][historyFrames] {};
+    // The source frames a streamed block ends on, which the next one starts with: the
+    // history, and one more for the frame the block's estimate of its frames may add.
+    static constexpr int historyCapacity = historyFrames + 1;
+    float history[2][historyCapacity] {};
     juce::int64 historyStart = 0;
     int historyLength = 0;
 

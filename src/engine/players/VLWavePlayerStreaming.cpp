@@ -5,76 +5,38 @@
 #include <algorithm>
 #include <cmath>
 
-int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
+namespace
 {
-    blockSettings = source.zone->getReadSettings();
-    computeSliceControls (count, modulation);
+/** One channel's frames of a block in one run of memory, indexed from the block's first frame. */
+struct OneRun
+{
+    const float* frames;
 
-    const auto firstFrame = (juce::int64) std::floor (streamPosition);
+    float operator[] (int index) const noexcept    { return frames[index]; }
+};
 
-    // The frames this block reads. The render below sums its positions sample by sample;
-    // one product per slice differs from that sum by far less than the frame added here.
-    auto span = streamPosition - (double) firstFrame;
+/** One channel's frames of a block in two runs: the end of one buffer, then the start of the next. */
+struct TwoRuns
+{
+    const float* first;
+    const float* second;
+    int split;      // frames in the first run
 
-    for (int s = 0; s < numSlices; ++s)
-        span += (double) slices[(size_t) s].increment * (double) slices[(size_t) s].length;
+    float operator[] (int index) const noexcept    { return index < split ? first[index] : second[index - split]; }
+};
+} // namespace
 
-    auto need = (int) span + 1 + historyFrames;
-
+template <typename Frames>
+int VLWavePlayer::renderStreamedFrames (float* const* out, const Frames& sourceLeft, const Frames& sourceRight, bool isMono,
+                                        juce::int64 firstFrame, int need, double& position, bool& ended) noexcept
+{
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
-    const auto insideSample = looping || (source.file->isOpen.load() && firstFrame + need < end);
-
-    // The stream ends among these frames: what lies past the end is silence.
-    if (! insideSample)
-        need = (int) juce::jmax ((juce::int64) 0, end - firstFrame + 1);
-
-    // Mostly the loader holds all the frames in one buffer: they are read where they lie.
-    int heldIndex = 0;
-    const auto* held = insideSample ? loader.peekFrames (firstFrame, need, heldIndex) : nullptr;
-    const float* frames[2] {};
-
-    if (held != nullptr)
-    {
-        frames[0] = held->getReadPointer (0, heldIndex);
-        frames[1] = held->getReadPointer (1, heldIndex);
-    }
-    else
-    {
-        auto* const* copied = scratch->getStream (need);
-        frames[0] = copied[0];
-        frames[1] = copied[1];
-
-        if (need >= 1)
-        {
-            auto fromHistory = 0;
-
-            if (historyLength > 0 && historyStart <= firstFrame && firstFrame < historyStart + historyLength)
-                fromHistory = juce::jmin (need, (int) (historyStart + historyLength - firstFrame));
-
-            if (fromHistory > 0)
-                for (int channel = 0; channel < 2; ++channel)
-                    std::copy_n (history[channel] + (firstFrame - historyStart), fromHistory, copied[channel]);
-
-            if (need > fromHistory)
-            {
-                juce::AudioBuffer<float> destination (copied, 2, need);
-                loader.readSamples (destination, fromHistory, need - fromHistory, firstFrame + fromHistory);
-            }
-        }
-    }
-
-    // A mono file's frames are the same on both channels: interpolated once.
-    const auto isMono = source.file->numChannels == 1;
-    const auto* sourceLeft = frames[0];
-    const auto* sourceRight = frames[isMono ? 0 : 1];
     auto* left = out[0];
     auto* right = out[1];
     // Positions never go below the block's first frame, so truncation is the floor.
     const auto first = (double) firstFrame;
-    auto position = streamPosition;
     auto written = 0;
-    auto ended = false;
 
     for (int s = 0; s < numSlices && ! ended; ++s)
     {
@@ -121,20 +83,101 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
         }
     }
 
+    return written;
+}
+
+int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
+{
+    blockSettings = source.zone->getReadSettings();
+    computeSliceControls (count, modulation);
+
+    const auto firstFrame = (juce::int64) std::floor (streamPosition);
+
+    // The frames this block reads. The render below sums its positions sample by sample;
+    // one product per slice differs from that sum by far less than the frame added here.
+    auto span = streamPosition - (double) firstFrame;
+
+    for (int s = 0; s < numSlices; ++s)
+        span += (double) slices[(size_t) s].increment * (double) slices[(size_t) s].length;
+
+    auto need = (int) span + historyFrames;
+
+    const auto looping = blockSettings.loopEnabled;
+    const auto end = (juce::int64) blockSettings.end;
+    const auto insideSample = looping || (source.file->isOpen.load() && firstFrame + need < end);
+
+    // The stream ends among these frames: what lies past the end is silence.
+    if (! insideSample)
+        need = (int) juce::jmax ((juce::int64) 0, end - firstFrame + 1);
+
+    // Mostly the loader holds the frames in one buffer, or at the end of one and the start
+    // of the next: they are read where they lie.
+    VLSampleLoader::HeldRun runs[2];
+    const auto numRuns = insideSample ? loader.peekFrames (firstFrame, need, runs) : 0;
+    // A mono file's frames are the same on both channels: interpolated once.
+    const auto isMono = source.file->numChannels == 1;
+    const float* frames[2] {};
+
+    if (numRuns == 0)
+    {
+        auto* const* copied = scratch->getStream (need);
+        frames[0] = copied[0];
+        frames[1] = copied[1];
+
+        if (need >= 1)
+        {
+            auto fromHistory = 0;
+
+            if (historyLength > 0 && historyStart <= firstFrame && firstFrame < historyStart + historyLength)
+                fromHistory = juce::jmin (need, (int) (historyStart + historyLength - firstFrame));
+
+            if (fromHistory > 0)
+                for (int channel = 0; channel < 2; ++channel)
+                    std::copy_n (history[channel] + (firstFrame - historyStart), fromHistory, copied[channel]);
+
+            if (need > fromHistory)
+            {
+                juce::AudioBuffer<float> destination (copied, 2, need);
+                loader.readSamples (destination, fromHistory, need - fromHistory, firstFrame + fromHistory);
+            }
+        }
+    }
+    else
+    {
+        frames[0] = runs[0].channels[0];
+        frames[1] = runs[0].channels[1];
+    }
+
+    const auto rightChannel = isMono ? 0 : 1;
+    auto position = streamPosition;
+    auto ended = false;
+    const auto written = numRuns == 2
+        ? renderStreamedFrames (out, TwoRuns { runs[0].channels[0], runs[1].channels[0], runs[0].numFrames },
+                                TwoRuns { runs[0].channels[rightChannel], runs[1].channels[rightChannel], runs[0].numFrames },
+                                isMono, firstFrame, need, position, ended)
+        : renderStreamedFrames (out, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame, need, position, ended);
+
     streamPosition = position;
     samplesPlayed += written;
 
-    // The frames the next block starts with, so none is read twice.
+    // The frames from the next block's first on that this one has, so the next one
+    // need not read them again when it copies its frames.
     const auto nextFirstFrame = (juce::int64) position;
+    const auto kept = juce::jlimit ((juce::int64) 0, (juce::int64) historyCapacity, (juce::int64) need - (nextFirstFrame - firstFrame));
     historyStart = nextFirstFrame;
-    historyLength = (int) juce::jlimit ((juce::int64) 0, (juce::int64) historyFrames, (juce::int64) need - (nextFirstFrame - firstFrame));
+    historyLength = 0;
 
-    if (historyLength > 0)
+    for (int i = 0; i < (int) kept; ++i, ++historyLength)
+    {
+        const auto index = (int) (nextFirstFrame - firstFrame) + i;
+
         for (int channel = 0; channel < 2; ++channel)
-            std::copy_n (frames[channel] + (nextFirstFrame - firstFrame), historyLength, history[channel]);
+            history[channel][i] = numRuns == 2 ? TwoRuns { runs[0].channels[channel], runs[1].channels[channel], runs[0].numFrames }[index]
+                                               : frames[channel][index];
+    }
 
-    if (held != nullptr)
-        loader.finishPeek (firstFrame, need);
+    if (numRuns > 0)
+        loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame));
 
     if (ended)
     {

@@ -93,27 +93,51 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
     requestNextFillIfDue();
 }
 
-const juce::AudioBuffer<float>* VLSampleLoader::peekFrames (juce::int64 position, int count, int& index) noexcept
+int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept
 {
     const auto& settings = bound.settings;
 
     if (bound.file == nullptr || count <= 0 || (! settings.loopEnabled && position + count - 1 > settings.end))
-        return nullptr;
+        return 0;
 
     const auto held = findHeldFrames (position);
 
-    if (held.buffer == nullptr || held.numFrames < count || held.buffer->getNumChannels() < 2)
-        return nullptr;
+    if (held.buffer == nullptr || held.numFrames <= 0 || held.buffer->getNumChannels() < 2)
+        return 0;
 
-    index = held.index;
-    return held.buffer;
+    runs[0] = { { held.buffer->getReadPointer (0, held.index), held.buffer->getReadPointer (1, held.index) },
+                juce::jmin (count, held.numFrames) };
+
+    if (held.numFrames >= count)
+        return 1;
+
+    // The rest lies at the start of the buffer the stream moves on to, once its fill is
+    // done; no fill starts on that buffer before the stream has moved on to it.
+    const auto next = position + held.numFrames;
+    const auto other = currentBuffer == 0 ? 1 : 0;
+
+    if (! bufferHolds (other, next))
+        return 0;
+
+    const auto& buffer = buffers[(size_t) other];
+    const auto index = (int) (next - buffer.firstPosition);
+    const auto rest = count - held.numFrames;
+
+    if (buffer.numFrames - index < rest || buffer.frames.getNumChannels() < 2)
+        return 0;
+
+    runs[1] = { { buffer.frames.getReadPointer (0, index), buffer.frames.getReadPointer (1, index) }, rest };
+    return 2;
 }
 
-void VLSampleLoader::finishPeek (juce::int64 position, int count) noexcept
+void VLSampleLoader::finishPeek (juce::int64 position, int consumed) noexcept
 {
-    // Only now, with the frames read: the hand-over queues a fill of the buffer left.
-    if (findHeldFrames (position).numFrames == count)
-        swapIfReady (position + count);
+    // Only now, with the frames read and the stream past them: the hand-over queues a
+    // fill of the buffer left, which the next read no longer needs.
+    const auto held = findHeldFrames (position);
+
+    if (held.numFrames > 0 && held.numFrames <= consumed)
+        swapIfReady (position + held.numFrames);
 
     requestNextFillIfDue();
 }

@@ -54,15 +54,24 @@ public:
         destination from destStart on. Unbound, the frames are silent. Audio thread. */
     void readSamples (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
 
-    /** The frames from the stream position on, count of them, when one buffer (the
-        preload or a read buffer) holds them all: that buffer, with the position's index in
-        it in index, to be read in place instead of copied; null otherwise (use readSamples).
-        The buffer stays as it is until finishPeek. Audio thread. */
-    const juce::AudioBuffer<float>* peekFrames (juce::int64 position, int count, int& index) noexcept;
+    /** Frames held in place: channels 0 and 1 from one frame on, numFrames of them. */
+    struct HeldRun
+    {
+        const float* channels[2] {};
+        int numFrames = 0;
+    };
 
-    /** Ends a read made with peekFrames: a buffer used up to its end hands over and the
-        next fill is queued, as after readSamples. Audio thread. */
-    void finishPeek (juce::int64 position, int count) noexcept;
+    /** Finds the frames from the stream position on, count of them, where they lie, to be
+        read in place instead of copied: in one buffer (the preload or a read buffer), or at
+        the end of one and the start of the buffer the stream moves on to. Returns how many
+        runs hold them, one after the other (1 or 2), or 0 when they must be copied with
+        readSamples. The buffers stay as they are until finishPeek. Audio thread. */
+    int peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
+
+    /** Ends a read made with peekFrames, after which the stream goes on consumed frames
+        past the position: a buffer it has left hands over and the next fill is queued, as
+        after readSamples. Audio thread. */
+    void finishPeek (juce::int64 position, int consumed) noexcept;
 
     /** Forgets the zone (the player's reset). Audio thread. */
     void unbind() noexcept;

@@ -203,6 +203,75 @@ TEST (SampleLoader, StreamsTheReferenceFramesAcrossPreloadAndBufferSwaps)
     }
 }
 
+// Read in place as a player reads, each block's frames a few beyond where the next block
+// starts: with every fill in time the frames are always found where they lie, in one
+// buffer or across the end of one and the start of the next, equal to the reference, and
+// a buffer hands over only once the stream has left it.
+TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
+{
+    const auto pool = VLSampleLoader::createWavePlayerPool();
+    const std::vector<int> consumedPerBlock { 64, 1, 129, 250, 2, 37, 293 };
+    constexpr int slack = 6;
+
+    for (const auto& c : streamCases())
+    {
+        if (c.preloadSize == 0)
+            continue;   // the first block comes before any fill
+
+        vltest::ScopedTempFolder temp;
+        ZoneFile zone (temp, "zone.wav", c.channels, c.pcm16);
+        const auto settings = VLZoneReadSettings::limitToFile (c.stored, zone.cached->lengthInSamples);
+        const auto preload = zone.buildPreload (settings, c.preloadSize);
+        ASSERT_NE (preload, nullptr) << c.name;
+
+        // A zone that does not loop is followed to a little before its end.
+        const auto total = settings.loopEnabled ? 20000 : settings.end - settings.start - 400;
+        auto reference = vltest::referenceStream (zone.decoded, settings, total + 400, settings.start);
+
+        VLSampleLoader loader (pool);
+        loader.setReadBufferSize (c.readSize);
+        loader.startStream (preload);
+        waitForFills (loader);
+
+        juce::AudioBuffer<float> streamed (2, total + 400);
+        streamed.clear();
+        int blocksAcrossTwoBuffers = 0, blocksNotInPlace = 0;
+
+        for (int done = 0, index = 0; done < total; ++index)
+        {
+            const auto consumed = consumedPerBlock[(size_t) index % consumedPerBlock.size()];
+            const auto count = consumed + slack;
+            const auto position = settings.start + done;
+            VLSampleLoader::HeldRun runs[2];
+            const auto numRuns = loader.peekFrames (position, count, runs);
+
+            if (numRuns == 0)
+            {
+                ++blocksNotInPlace;
+                break;
+            }
+
+            blocksAcrossTwoBuffers += numRuns == 2 ? 1 : 0;
+            EXPECT_EQ (runs[0].numFrames + (numRuns == 2 ? runs[1].numFrames : 0), count) << c.name;
+
+            for (int r = 0, frame = done; r < numRuns; frame += runs[r].numFrames, ++r)
+                for (int channel = 0; channel < 2; ++channel)
+                    streamed.copyFrom (channel, frame, runs[r].channels[channel], runs[r].numFrames);
+
+            loader.finishPeek (position, consumed);
+            done += consumed;
+            waitForFills (loader);
+        }
+
+        EXPECT_EQ (blocksNotInPlace, 0) << c.name;
+        EXPECT_GT (blocksAcrossTwoBuffers, 0) << c.name;
+        const juce::AudioBuffer<float> played (streamed.getArrayOfWritePointers(), 2, total);
+        const juce::AudioBuffer<float> expected (reference.getArrayOfWritePointers(), 2, total);
+        EXPECT_EQ (vltest::firstDifference (played, expected), -1) << c.name;
+        EXPECT_EQ (loader.getFramesReadOnCallingThread(), 0) << c.name;
+    }
+}
+
 // Fills held back at a gate: everything after the preload is read by the calling
 // thread, and the frames are the same.
 TEST (SampleLoader, LateFillsAreReadByTheCallingThreadWithIdenticalFrames)
