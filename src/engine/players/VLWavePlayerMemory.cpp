@@ -88,7 +88,9 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
     // Positions never go below 0, so truncation is the floor.
     for (int s = 0; s < numSlices && ! ended; ++s)
     {
-        const auto& slice = slices[(size_t) s];
+        // Copied out, so that the loop keeps them in registers: its stores could otherwise
+        // change the slice, as far as the compiler can tell, and it would read them again.
+        const auto slice = slices[(size_t) s];
         const auto increment = (double) slice.increment;
         auto* outLeft = left + slice.start;
         auto* outRight = right + slice.start;

@@ -40,7 +40,9 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, const Frames& sourceL
 
     for (int s = 0; s < numSlices && ! ended; ++s)
     {
-        const auto& slice = slices[(size_t) s];
+        // Copied out, so that the loop keeps them in registers: its stores could otherwise
+        // change the slice, as far as the compiler can tell, and it would read them again.
+        const auto slice = slices[(size_t) s];
         const auto increment = (double) slice.increment;
         auto* outLeft = left + slice.start;
         auto* outRight = right + slice.start;
@@ -160,20 +162,21 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
     streamPosition = position;
     samplesPlayed += written;
 
-    // The frames from the next block's first on that this one has, so the next one
-    // need not read them again when it copies its frames.
+    // A block that copied its frames may have used up a loader buffer, which has then
+    // handed over: the frames from the next block's first on are kept, so that the next
+    // block need not read them again. Read in place, the buffer hands over only once the
+    // stream has left it, and the loader still holds them.
     const auto nextFirstFrame = (juce::int64) position;
-    const auto kept = juce::jlimit ((juce::int64) 0, (juce::int64) historyCapacity, (juce::int64) need - (nextFirstFrame - firstFrame));
     historyStart = nextFirstFrame;
     historyLength = 0;
 
-    for (int i = 0; i < (int) kept; ++i, ++historyLength)
+    if (numRuns == 0)
     {
-        const auto index = (int) (nextFirstFrame - firstFrame) + i;
+        const auto from = (int) juce::jmin ((juce::int64) need, nextFirstFrame - firstFrame);
+        historyLength = juce::jlimit (0, historyCapacity, need - from);
 
         for (int channel = 0; channel < 2; ++channel)
-            history[channel][i] = numRuns == 2 ? TwoRuns { runs[0].channels[channel], runs[1].channels[channel], runs[0].numFrames }[index]
-                                               : frames[channel][index];
+            std::copy_n (frames[channel] + from, historyLength, history[channel]);
     }
 
     if (numRuns > 0)
