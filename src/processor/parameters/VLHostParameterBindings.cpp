@@ -54,6 +54,12 @@ double readBoundValue (const juce::ValueTree& node, const juce::Identifier& prop
 
 void setRange (juce::NormalisableRange<float>& range, float start, float end, float interval)
 {
+    // A host may be converting values through this range on its own thread; JUCE's range is
+    // plain data, so it is written only when it really changes (a new preset's control).
+    if (range.start == start && range.end == end && range.interval == interval
+         && range.skew == 1.0f && ! range.symmetricSkew)
+        return;
+
     range.start = start;
     range.end = end;
     range.interval = interval;
