@@ -156,6 +156,18 @@ inline bool answerQuestion (const VLModalManager& manager, bool yes)
     return vltest::pumpMessagesUntil ([&manager] { return shownDialogs<VLYesNoModal> (manager).empty(); }, 2000);
 }
 
+/** Types text into a slider's value box and presses Return, as the player does. */
+inline void typeInto (vltest::ui::TestWindow& window, juce::Slider& slider, const juce::String& text)
+{
+    slider.showTextBox();
+    auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (editor, nullptr) << "no value box took the focus";
+    editor->selectAll();
+    window.typeText (text);
+    window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    vltest::pumpMessagesFor (20);
+}
+
 /** Whether a pixel is the graphs' yellow, or mostly so where a line's edge blends it
     with the dark background (the axes are white and the grid grey: neither passes). */
 inline bool isCurveYellow (juce::Colour c)

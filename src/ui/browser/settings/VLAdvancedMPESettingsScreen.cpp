@@ -344,23 +344,11 @@ void VLAdvancedMPESettingsScreen::askYesNo (const juce::String& question, std::f
 }
 
 //==============================================================================
-void VLAdvancedMPESettingsScreen::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (VLSettingsScreenStyle::backgroundArgb));
-}
-
 void VLAdvancedMPESettingsScreen::resized()
 {
     using juce::FlexBox;
     using juce::FlexItem;
     using Margin = FlexItem::Margin;
-
-    const auto makeBox = [] (FlexBox::Direction direction)
-    {
-        FlexBox box;
-        box.flexDirection = direction;
-        return box;
-    };
 
     struct CurveBlock
     {
@@ -395,7 +383,7 @@ void VLAdvancedMPESettingsScreen::resized()
     buttons.items.add (FlexItem (restoreFactoryButton).withFlex (1.0f).withMargin (Margin (0, 0, 0, 5)));
 
     auto outer = makeBox (FlexBox::Direction::column);
-    outer.items.add (FlexItem (titleLabel).withHeight (25.0f).withMargin (Margin (5, 0, 5, 0)));
+    outer.items.add (titleItem (titleLabel, 5.0f));
     outer.items.add (FlexItem (presetButton).withHeight (35.0f).withMargin (Margin (0, 0, 5, 10)));
     outer.items.add (FlexItem (curves).withHeight (120.0f).withMargin (Margin (0, 0, 10, 10)));
     outer.items.add (FlexItem().withFlex (1.0f).withMargin (Margin (0, 0, 5, 0)));

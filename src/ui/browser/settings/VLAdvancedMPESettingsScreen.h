@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/browser/settings/VLGenericGraph.h"
+#include "ui/browser/settings/VLSettingsScreen.h"
 #include "ui/shell/widgets/VLLabel.h"
 #include "ui/shell/widgets/VLNumericInput.h"
 
@@ -17,7 +18,7 @@ class VLModal;
     messages go through the dialog that hosts the page. Answers that arrive after the
     page is gone (its tab switched, the dialog closed beneath a question) do nothing.
     Message thread only; files are read and written synchronously. */
-class VLAdvancedMPESettingsScreen : public juce::Component,
+class VLAdvancedMPESettingsScreen : public VLSettingsScreen,
                                     private VLNumericInput::Listener
 {
 public:
@@ -25,7 +26,6 @@ public:
     VLAdvancedMPESettingsScreen (VLAudioProcessor& processor, VLModal* hostingDialog);
     ~VLAdvancedMPESettingsScreen() override = default;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     /** The user data folder's "Settings" / "MPECurveSettings"; not created here. */

@@ -109,23 +109,11 @@ void VLVelocitySettingsScreen::numericInputValueChanged (VLNumericInput* input, 
     graph.repaint();
 }
 
-void VLVelocitySettingsScreen::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (VLSettingsScreenStyle::backgroundArgb));
-}
-
 void VLVelocitySettingsScreen::resized()
 {
     using juce::FlexBox;
     using juce::FlexItem;
     using Margin = FlexItem::Margin;
-
-    const auto makeBox = [] (FlexBox::Direction direction)
-    {
-        FlexBox box;
-        box.flexDirection = direction;
-        return box;
-    };
 
     auto pairRow = [&] (juce::Component& left, juce::Component& right)
     {
@@ -160,7 +148,7 @@ void VLVelocitySettingsScreen::resized()
     body.items.add (FlexItem (right).withFlex (1.0f).withHeight (200.0f).withMargin (Margin (0, 0, 0, 5)));
 
     auto outer = makeBox (FlexBox::Direction::column);
-    outer.items.add (FlexItem (titleLabel).withHeight (25.0f).withMargin (Margin (5, 0, 15, 0)));
+    outer.items.add (titleItem (titleLabel, 15.0f));
     outer.items.add (FlexItem (body).withFlex (1.0f).withMargin (Margin (0, 0, 5, 0)));
     outer.performLayout (getLocalBounds());
 }

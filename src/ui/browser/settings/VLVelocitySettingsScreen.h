@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/browser/settings/VLGenericGraph.h"
+#include "ui/browser/settings/VLSettingsScreen.h"
 #include "ui/shell/widgets/VLLabel.h"
 #include "ui/shell/widgets/VLNumericInput.h"
 
@@ -11,14 +12,13 @@ class VLAudioProcessor;
     velocities 0..127, and two buttons make the values the user default or restore and
     store the factory values. The values live in the processor; the page keeps none, so
     a page made later shows the current ones. Message thread only. */
-class VLVelocitySettingsScreen : public juce::Component,
+class VLVelocitySettingsScreen : public VLSettingsScreen,
                                  private VLNumericInput::Listener
 {
 public:
     explicit VLVelocitySettingsScreen (VLAudioProcessor& processor);
     ~VLVelocitySettingsScreen() override = default;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     /** Puts the factory values into the inputs and the processor, and stores them as the

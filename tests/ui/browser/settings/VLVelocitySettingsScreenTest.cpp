@@ -8,18 +8,6 @@ namespace
 {
 using VLVelocitySettingsScreenTest = VLSettingsScreenTest;
 
-/** Types text into an input's value box and presses Return, as the player does. */
-void typeInto (TestWindow& window, VLNumericInput& input, const juce::String& text)
-{
-    input.slider.showTextBox();
-    auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
-    ASSERT_NE (editor, nullptr) << "no value box took the focus";
-    editor->selectAll();
-    window.typeText (text);
-    window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-    vltest::pumpMessagesFor (20);
-}
-
 /** Where the velocity graph's sample i with output y lands in the screen's picture. */
 juce::Point<int> graphPixel (const VLVelocitySettingsScreen& screen, int i, int output)
 {
@@ -93,11 +81,11 @@ TEST_F (VLVelocitySettingsScreenTest, typedValuesReachTheLivePreprocessorClamped
     screen.setSize (560, 330);
     TestWindow window (screen);
 
-    typeInto (window, screen.outHighInput, "200");
-    typeInto (window, screen.driveInput, "1.7");
-    typeInto (window, screen.randomInput, "10.9");
-    typeInto (window, screen.outLowInput, "-4");
-    typeInto (window, screen.compressionInput, "-0.5");
+    typeInto (window, screen.outHighInput.slider, "200");
+    typeInto (window, screen.driveInput.slider, "1.7");
+    typeInto (window, screen.randomInput.slider, "10.9");
+    typeInto (window, screen.outLowInput.slider, "-4");
+    typeInto (window, screen.compressionInput.slider, "-0.5");
 
     const auto& preprocessor = processor.velocityPreprocessor;
     EXPECT_EQ (preprocessor.outHigh.load(), 127);
