@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The drop-down button of the menu bars: a flat text button with a white down-chevron
+    at its right end. It paints itself and keeps no state of its own. */
+class VLSampleEditorMenuBarButton : public juce::TextButton
+{
+public:
+    using juce::TextButton::TextButton;
+
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The chevron's square side, and the room kept for it right of the text. */
+    static constexpr int chevronSize = 18;
+
+    /** Where the text goes in a button of the size (its flat edges as given); empty when
+        the chevron leaves no room for it. */
+    juce::Rectangle<int> getTextArea() const;
+
+    /** Where the chevron is drawn: right of the text, centred vertically. */
+    juce::Rectangle<int> getChevronArea() const;
+
+private:
+    struct Indents
+    {
+        int left, right, top;
+    };
+
+    Indents getIndents() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLSampleEditorMenuBarButton)
+};
