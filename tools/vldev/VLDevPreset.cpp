@@ -54,15 +54,22 @@ std::unique_ptr<VLDevPreset> VLDevPreset::open (const juce::File& presetFile, ju
     std::unique_ptr<VLDevPreset> preset (new VLDevPreset());
     preset->file = presetFile;
 
+    // Opened as the plug-in opens a preset file; its samples load in the background
+    // (VLDevSupport::loadSamples waits for them).
     auto& fileManager = preset->processor.fileManager;
-    fileManager.presetFolder = presetFile.getParentDirectory();
-    fileManager.samplePath = presetFile.getParentDirectory();
-    // Fresh URLs are moved in: JUCE 7's URL copy-assignment memcpy's from a null
-    // block when the URL has no post data, which UBSan reports.
-    fileManager.libraryUrl = juce::URL (presetFile);
-    fileManager.libraryCanonicalUrl = juce::URL (presetFile);
+    const juce::URL url (presetFile);
 
-    preset->processor.instrument.loadFromValueTree (&preset->processor.sampler, juce::ValueTree::fromXml (*xml));
+    if (! fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser).succeeded)
+    {
+        error = "not a preset: " + presetFile.getFullPathName();
+
+        for (const auto& message : fileManager.getProgress().popMessages())
+            if (message.isError)
+                error = message.text;
+
+        return nullptr;
+    }
+
     return preset;
 }
 

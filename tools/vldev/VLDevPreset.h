@@ -4,9 +4,8 @@
 
 #include <memory>
 
-/** A preset file opened for inspection: a processor of its own whose
-    instrument has been built from the file, with the file manager pointing at
-    the file's folder as it would after loading it. */
+/** A preset file opened for inspection: a processor of its own that has opened
+    the file as the plug-in does (its samples loading in the background). */
 class VLDevPreset
 {
 public:

@@ -14,14 +14,9 @@ bool loadSamples (VLAudioProcessor& processor, int timeoutMs)
     auto& fileManager = processor.fileManager;
     auto& progress = fileManager.getProgress();
 
-    progress.loading = true;
-    processor.sampler.rebuildFromInstrument();
-    fileManager.beginSampleLoading();
-    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
-
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-    while (progress.status != VLLoadingProgress::statusComplete || progress.loading)
+    while (! fileManager.isLoadSettled() || progress.status != VLLoadingProgress::statusComplete)
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
             return false;

@@ -12,8 +12,8 @@ constexpr int loadingTimeoutMs = 120000;
 /** Digits only, at least one: indices, notes and frame counts. */
 bool isWholeNumber (const juce::String& text);
 
-/** Runs the processor's sample loading for the instrument it has built and waits,
-    pumping messages, until every zone has finished its set-up. False on a timeout. */
+/** Waits, pumping messages, until the sample-loading run of the opened preset has
+    ended and every zone has finished its set-up. False on a timeout. */
 bool loadSamples (VLAudioProcessor& processor, int timeoutMs = loadingTimeoutMs);
 
 /** Writes the first two channels as a 32-bit float WAV file; on failure says why in error. */

@@ -3,6 +3,7 @@
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/tables/VLRandomSeeds.h"
+#include "ui/browser/curves/VLCurveSettingsStorage.h"
 
 namespace
 {
@@ -61,6 +62,15 @@ VLOfflineRenderer::VLOfflineRenderer()
     // The engine's own levels: the master limiter compresses and lifts them.
     processor->masterLimiter.setEnabled (false);
 
+    applyNeutralCurves();
+    processor->mpeEnabled = false;
+    processor->selectSamplesBasedOnAdjustedTuning = false;
+    // A tuning master running on this machine must not retune the render.
+    processor->tuningManager.setMtsClientEnabled (false);
+}
+
+void VLOfflineRenderer::applyNeutralCurves()
+{
     auto& velocity = processor->velocityPreprocessor;
     velocity.outLow = 0;
     velocity.outHigh = 127;
@@ -75,11 +85,6 @@ VLOfflineRenderer::VLOfflineRenderer()
     mpe.timbreMax = 1.0f;
     mpe.pressureMin = 0.0f;
     mpe.pressureMax = 1.0f;
-
-    processor->mpeEnabled = false;
-    processor->selectSamplesBasedOnAdjustedTuning = false;
-    // A tuning master running on this machine must not retune the render.
-    processor->tuningManager.setMtsClientEnabled (false);
 }
 
 VLOfflineRenderer::~VLOfflineRenderer()
@@ -97,39 +102,41 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
     if (xml == nullptr)
         return readError;
 
-    if (! xml->hasTagName (presetRootName))
+    // Said here in the renderer's own words; the loading road accepts the same roots.
+    if (! xml->getTagName().equalsIgnoreCase (presetRootName))
         return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
              + ">, not <" + presetRootName + ">";
 
     noteSequence.reset();
 
+    // The same road as a preset opened in the plug-in: state attributes, tuning files,
+    // host parameters, the sample-loading run and its completion.
     auto& fileManager = processor->fileManager;
     auto& progress = fileManager.getProgress();
-    fileManager.cancelSampleLoading (10000);
+    const juce::URL url (presetFile);
 
-    processor->sampler.clearAll();
-    processor->instrument.clear();
-    processor->waveCache.clear();
+    if (! fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser).succeeded)
+    {
+        for (const auto& message : progress.popMessages())
+            if (message.isError)
+                return message.text;
 
-    const auto folder = presetFile.getParentDirectory();
-    fileManager.presetFolder = folder;
-    fileManager.samplePath = folder;
-    fileManager.libraryUrl = juce::URL (presetFile);
-    fileManager.libraryCanonicalUrl = juce::URL (presetFile);
+        return presetFile.getFullPathName() + " could not be loaded";
+    }
 
-    progress.loading = true;
-    processor->instrument.loadFromValueTree (&processor->sampler, juce::ValueTree::fromXml (*xml));
-    processor->sampler.rebuildFromInstrument();
-    fileManager.beginSampleLoading();
-    fileManager.queueSynthInitialisation (juce::Time::getMillisecondCounterHiRes());
-
-    if (! pumpUntil ([&] { return progress.status == VLLoadingProgress::statusComplete && ! progress.loading; }, loadingTimeoutMs))
+    if (! pumpUntil ([&] { return fileManager.isLoadSettled() && progress.status == VLLoadingProgress::statusComplete; }, loadingTimeoutMs))
         return "the samples of " + presetFile.getFullPathName() + " did not finish loading";
 
     // Zones finish their set-up in messages posted before this one.
     auto settled = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([settled] { *settled = true; });
     pumpUntil ([settled] { return *settled; }, loadingTimeoutMs);
+
+    // The user's default curves gave way to neutral ones; the preset's own still apply.
+    applyNeutralCurves();
+
+    if (auto state = processor->parameterTree.state.createXml())
+        VLCurveSettingsStorage::loadFromState (processor->velocityPreprocessor, processor->mpeCurveSettings, *state);
 
     // Every note of every channel, bent by the instrument's range: how a plain MIDI file is meant.
     VLAudioProcessor::MidiInputSetup midi;

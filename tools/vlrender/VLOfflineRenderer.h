@@ -20,8 +20,9 @@ public:
     VLOfflineRenderer();
     ~VLOfflineRenderer();
 
-    /** Loads the preset and all its samples. Returns an empty text, or one line
-        saying why the file could not be used. */
+    /** Loads the preset and all its samples the way the plug-in opens a preset file,
+        and waits for the run to finish. Returns an empty text, or one line saying why
+        the file could not be used. */
     juce::String loadPreset (const juce::File& presetFile);
 
     /** Reads a Standard MIDI File (all tracks, tempo changes applied). Returns an
@@ -77,6 +78,10 @@ private:
     };
 
     void collectMidi (int numSamples);
+
+    /** Curves that leave velocities and MPE values as they are: the user's defaults,
+        which a load applies, would make renders differ from machine to machine. */
+    void applyNeutralCurves();
 
     std::unique_ptr<VLAudioProcessor> processor;
     std::unique_ptr<VLRenderSequence> noteSequence;

@@ -62,9 +62,11 @@ void VLFileManager::initialise()
 
 void VLFileManager::timerCallback()
 {
-    // The check of a loaded preset (missing samples, minimum version) belongs here once it exists.
-    if (progress.isVerificationDue())
+    if (isVerificationDue())
+    {
         log().logDebug ("timerCallback(): about to verify preset");
+        verifyPreset (true);
+    }
 
     if (! initialPresetStarted)
     {
@@ -79,7 +81,8 @@ void VLFileManager::timerCallback()
             callOnMessageThread ([] (VLFileManager& self) { self.loadInitialPreset(); });
     }
 
-    if (! progress.isVerificationDue())
+    // A run still under way keeps the timer going, so its preset is checked once it settles.
+    if (! isVerificationDue() && isLoadSettled())
         stopTimer();
 }
 
@@ -127,166 +130,6 @@ void VLFileManager::addLoadingMessage (const juce::String& text)
 }
 
 //==============================================================================
-bool VLFileManager::loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, const juce::URL& presetUrl, const juce::URL& canonicalUrl,
-                                      const juce::Array<juce::URL>& libraryPresets, const juce::String& name,
-                                      const juce::File& folder, int loadOrigin)
-{
-    cancelSampleLoading (10000);
-
-    progress.status = VLLoadingProgress::statusBegun;
-    progress.loadOrigin = loadOrigin;
-    progress.loading = true;
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetRootName.toString()))
-    {
-        addLoadingMessage ("Unable to parse XML from Vellichordium preset file: " + presetUrl.toString (true));
-        progress.status = VLLoadingProgress::statusNone;
-        progress.loading = false;
-        return false;
-    }
-
-    presetName = name;
-
-    {
-        const juce::ScopedLock sl (folderLock);
-        presetFolder = folder;
-    }
-
-    processor.parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
-    processor.undoManager.clearUndoHistory();
-    auto tree = processor.parameterTree.state;
-
-    {
-        const juce::ScopedLock sl (folderLock);
-        const auto storedSamplePath = tree.getProperty (VLIds::_samplePath).toString();
-        samplePath = storedSamplePath.isNotEmpty() && juce::File::isAbsolutePath (storedSamplePath) ? juce::File (storedSamplePath)
-                                                                                                      : presetFolder;
-
-        const auto firstOf = [&tree] (const juce::URL& given, const char* stateAttribute, const char* presetAttribute)
-        {
-            if (! given.isEmpty())
-                return given;
-
-            const auto stored = tree.getProperty (stateAttribute).toString();
-            return juce::URL (stored.isNotEmpty() ? stored : tree.getProperty (presetAttribute).toString());
-        };
-
-        libraryUrl = firstOf (presetUrl, "_libraryUrl", "libraryUrl");
-        libraryCanonicalUrl = firstOf (canonicalUrl, "_libraryCanonicalUrl", "libraryCanonicalUrl");
-
-        // Constructed, not copy-assigned: JUCE 7's URL assignment copies its empty post data
-        // with memcpy from a null pointer, which is undefined.
-        if (libraryCanonicalUrl.isEmpty())
-            libraryCanonicalUrl = juce::URL (libraryUrl);
-    }
-
-    libraryPresetUrls = libraryPresets;
-    hasLibraryPresets = ! libraryPresetUrls.isEmpty();
-
-    // The user's default curves, replaced by the instance's own where the state carries them.
-    processor.loadVelocityPreprocessorSettings();
-    processor.loadMpeCurveSettings();
-    VLCurveSettingsStorage::loadFromState (processor.velocityPreprocessor, processor.mpeCurveSettings, *xml);
-
-    unloadPreset (false, false);
-
-    const auto startTime = juce::Time::getMillisecondCounterHiRes();
-    instrument.loadFromValueTree (&processor.sampler, tree);
-    processor.refreshHostParameters();
-    listeners.call ([] (Listener& l) { l.presetLoaded(); });
-    processor.sampler.rebuildFromInstrument();
-    beginSampleLoading();
-    startTimer (loadTimerIntervalMs);
-    queueSynthInitialisation (startTime);
-    return true;
-}
-
-void VLFileManager::unloadPreset (bool resetTree, bool resetProgress)
-{
-    // Host automation reaches no control of the preset that goes.
-    processor.clearParameterControlList();
-
-    if (resetProgress)
-        progress.reset();
-
-    sampleLibraryId = -1;
-    currentPresetId = -1;
-
-    if (resetTree)
-    {
-        auto& tree = processor.parameterTree.state;
-        tree.removeAllChildren (nullptr);
-        tree.removeAllProperties (nullptr);
-    }
-
-    processor.sampler.clearAll();
-    instrument.clear();
-    processor.waveCache.clear();
-    delegate->presetLoaded();
-    progress.clearMessages();
-}
-
-VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, const juce::URL& canonicalUrl,
-                                                   const juce::Array<juce::URL>& libraryPresets, bool reloadFromState, int loadOrigin)
-{
-    log().logError ("Loading preset from URL:" + presetUrl.toString (true));
-    log().logError ("The canonical URL for this preset is:" + canonicalUrl.toString (true));
-
-    VLFileOpenResult result;
-    result.sourceUrl = presetUrl;
-
-    const auto file = presetUrl.getLocalFile();
-    const auto fileName = juce::URL::removeEscapeChars (presetUrl.getFileName());
-    const auto name = fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-
-    juce::String text;
-
-    if (reloadFromState)
-        if (auto state = createStateXml (true))
-            text = state->toString();
-
-    log().logError ("Unloading the old preset");
-    unloadPreset (true, true);
-
-    const auto previousName = libraryUrl.getFileName();
-    delegate->loadingStarted (previousName);
-    listeners.call ([&] (Listener& l) { l.sampleLibraryLoadingBegins (previousName); });
-
-    // Local presets are read through the guarded reader: regular files of a bounded size only.
-    juce::String readError;
-
-    if (text.isEmpty() && presetUrl.isLocalFile())
-        VLGuardedFileReader::readText (file, text, readError);
-    else if (text.isEmpty())
-        if (auto stream = presetUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)))
-            text = stream->readEntireStreamAsString();
-
-    if (text.isNotEmpty())
-    {
-        juce::String parseError;
-        auto xml = VLGuardedFileReader::parseXml (text, file.getFullPathName(), parseError);
-
-        if (xml == nullptr && parseError.contains ("levels deep"))
-            addLoadingMessage (parseError);
-
-        result.succeeded = loadStateFromXML (std::move (xml), presetUrl, canonicalUrl, libraryPresets, name,
-                                             file.getParentDirectory(), loadOrigin);
-
-        if (result.succeeded)
-            return result;
-    }
-    else
-    {
-        addLoadingMessage ("Unable to open the Vellichordium preset file: " + file.getFullPathName()
-                           + (readError.isNotEmpty() ? " (" + readError + ")" : juce::String()));
-    }
-
-    progress.status = VLLoadingProgress::statusFailed;
-    progress.loading = false;
-    listeners.call ([] (Listener& l) { l.sampleLibraryLoadingEnds(); });
-    return result;
-}
-
 VLFileOpenResult VLFileManager::openSampleLibrary (const juce::URL& folderUrl, const juce::URL& libraryUrlToOpen, bool,
                                                    bool reloadFromState, int loadOrigin)
 {
@@ -486,114 +329,6 @@ void VLFileManager::recordSamplePathInState()
 }
 
 //==============================================================================
-void VLFileManager::beginSampleLoading()
-{
-    VLLogger::getInstance()->logDetail ("Beginning sample load process.");
-
-    auto& waiting = instrument.soundsWaitingToLoad;
-    juce::ReferenceCountedArray<VLSamplerSound> sounds;
-
-    {
-        const juce::ScopedLock sl (waiting.getLock());
-        sounds.addArray (waiting);
-    }
-
-    progress.status = VLLoadingProgress::statusSamplesLoading;
-    progress.cancelRequested = false;
-    progress.loadedSamples = 0;
-    progress.fraction = 0.0;
-    progress.clearMessages();
-    progress.totalSamples = sounds.size();
-    progress.versionDialogShown = false;
-
-    if (sounds.isEmpty())
-    {
-        processor.sequenceManager.reset();
-        progress.markComplete();
-        return;
-    }
-
-    // Each sample path is read here, on the message thread, so the tasks never read
-    // the preset tree while the message thread may be editing it.
-    for (auto* sound : sounds)
-    {
-        VLSamplerSound::Ptr soundPtr (sound);
-        const auto pathText = sound->getAttribute (VLIds::path, true, juce::String()).toString();
-        const auto pathRevision = sound->getPathRevision();
-        loadingThread.addTask ([this, soundPtr, pathText, pathRevision]() mutable
-        {
-            loadSound (soundPtr, pathText, pathRevision);
-
-            // The zone's node may be gone, leaving this the last reference; a zone is taken
-            // apart (tree listeners and all) on the message thread only.
-            juce::MessageManager::callAsync ([zone = std::move (soundPtr)] {});
-        });
-    }
-}
-
-void VLFileManager::queueSynthInitialisation (double startTimeMs)
-{
-    loadingThread.addTask ([this, startTimeMs] { initializeSynthBasedonPreset (startTimeMs); });
-}
-
-void VLFileManager::cancelSampleLoading (int timeoutMs)
-{
-    progress.cancelRequested = true;
-    loadingThread.stopAndClear (timeoutMs);
-    progress.cancelRequested = false;
-}
-
-void VLFileManager::loadSound (const VLSamplerSound::Ptr& sound, const juce::String& samplePathText, int pathRevision)
-{
-    // A sound whose node has gone is not reported.
-    if (progress.cancelRequested || sound->isRetired())
-        return;
-
-    sound->attachToPath (samplePathText, pathRevision);
-
-    if (sound->isFileValid())
-    {
-        auto& waiting = instrument.soundsWaitingToLoad;
-        const juce::ScopedLock sl (waiting.getLock());
-
-        // A sound whose node was removed meanwhile has left the list and stays out of the sampler.
-        if (! waiting.contains (sound.get()))
-            return;
-
-        processor.sampler.addSound (sound);
-        waiting.removeObject (sound.get());
-        progress.sampleLoaded (sound->getFileName());
-    }
-    else
-    {
-        progress.addMessage ({ sound->getFileName() + ": ERROR", true });
-    }
-}
-
-void VLFileManager::initializeSynthBasedonPreset (double startTimeMs)
-{
-    // Asked for before the loading flag drops, so no block plays the new preset with the
-    // old sequences; the audio thread applies it at its next block.
-    processor.sequenceManager.reset();
-    progress.markComplete();
-
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startTimeMs) / 1000.0;
-    VLLogger::getInstance()->log (VLLogger::errorLevel, "initializeSynthBasedonPreset(): Samples loading took " + juce::String (seconds) + " seconds");
-
-    completionMessage.triggerAsyncUpdate();
-}
-
-void VLFileManager::finishLoadOnMessageThread()
-{
-    if (progress.cancelRequested)
-        return;
-
-    progress.markComplete();
-
-    // The loaded instrument's pitch-bend range is the master range unless the user chose one.
-    processor.applyMidiSettings();
-}
-
 juce::File VLFileManager::resolveResourcePath (const juce::String& relativePath) const
 {
     for (const auto& folder : { presetFolder, samplePath })

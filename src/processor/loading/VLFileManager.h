@@ -175,11 +175,25 @@ public:
     /** Queues the task that ends a run, behind the sound tasks. */
     void queueSynthInitialisation (double startTimeMs);
 
-    /** Lets every queued task return at once, waits for the running one and drops the queue. */
+    /** Lets every queued task return at once, waits for the running one and drops the queue.
+        Nothing of the cancelled run reaches the engine, the progress or the log afterwards,
+        not even a completion already posted to the message thread. */
     void cancelSampleLoading (int timeoutMs);
 
-    /** The timer's step: the initial preset once the start-up deferral is over, then
-        nothing until a load restarts it. Public so tests can tick it by hand. */
+    /** Whether the current run has ended and its completion has been handled on the
+        message thread (the MIDI set-up applied, "Samples loading took" logged). True
+        before the first load. Message thread. */
+    bool isLoadSettled() const noexcept     { return settledRunGeneration == runGeneration; }
+
+    /** Checks the loaded preset once its run is over: a newer program version asked for
+        (once per run, when checkVersion is set), then samples that could not be loaded,
+        which bring up the missing-library dialog (host state whose library is missing)
+        or the loading dialog. Message thread. */
+    void verifyPreset (bool checkVersion);
+
+    /** The timer's step: the initial preset once the start-up deferral is over, the
+        check of a loaded preset once its run has settled, then nothing until a load
+        restarts it. Public so tests can tick it by hand. */
     void timerCallback() override;
 
     using juce::Timer::isTimerRunning;
@@ -203,6 +217,8 @@ public:
 
     juce::URL libraryUrl;           // the file the current preset was loaded from
     juce::URL libraryCanonicalUrl;  // the URL the preset's library is known under
+    bool importedFromExs = false;
+    bool importedFromSfz = false;
 
     TaskRunner loadingThread { "Sample Loading Thread" };
 
@@ -229,10 +245,19 @@ private:
         std::function<void()> function;
     };
 
-    void loadSound (const juce::ReferenceCountedObjectPtr<VLSamplerSound>& sound, const juce::String& samplePathText, int pathRevision);
-    void initializeSynthBasedonPreset (double startTimeMs);
-    void finishLoadOnMessageThread();
+    void loadSound (const juce::ReferenceCountedObjectPtr<VLSamplerSound>& sound, const juce::String& samplePathText,
+                    int pathRevision, int generation);
+    void initializeSynthBasedonPreset (double startTimeMs, int generation);
+    void finishLoadOnMessageThread (int generation, double seconds);
+    bool isCurrentRun (int generation) const noexcept  { return generation == runGeneration && ! progress.cancelRequested; }
+    bool isVerificationDue() const                      { return progress.isVerificationDue() && isLoadSettled(); }
     void recordSamplePathInState();
+
+    // Steps of loadStateFromXML.
+    void takePresetLocation (const juce::ValueTree& tree, const juce::URL& presetUrl, const juce::URL& canonicalUrl);
+    void takeLibraryPresets (const juce::Array<juce::URL>& libraryPresets);
+    void applyTuningAttributes (const juce::ValueTree& tree);
+    void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
 
     /** Runs the function on the message thread: at once when already there, else later,
         unless this file manager has gone by then. */
@@ -248,7 +273,11 @@ private:
 
     mutable juce::CriticalSection folderLock;
     MessageThreadCall samplePathRecorder { [this] { recordSamplePathInState(); } };
-    MessageThreadCall completionMessage { [this] { finishLoadOnMessageThread(); } };
+
+    // Each cancellation starts a new generation; the tasks and the completion message of
+    // a run carry the generation they were queued in and do nothing once it has passed.
+    std::atomic<int> runGeneration { 0 };
+    std::atomic<int> settledRunGeneration { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VLFileManager)
     JUCE_DECLARE_NON_COPYABLE (VLFileManager)
