@@ -259,6 +259,10 @@ private:
     void applyTuningAttributes (const juce::ValueTree& tree);
     void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
 
+    // Steps of loadPresetFromUrl after the preset has been applied.
+    bool recordTemporaryPreset (const juce::File& file);
+    void recordOpenedPreset (const juce::URL& presetUrl, const juce::File& file);
+
     /** Runs the function on the message thread: at once when already there, else later,
         unless this file manager has gone by then. */
     void callOnMessageThread (std::function<void (VLFileManager&)> function);

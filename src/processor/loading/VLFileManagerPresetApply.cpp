@@ -5,6 +5,7 @@
 
 #include "engine/voices/VLMPESampler.h"
 #include "foundation/files/VLFileSearch.h"
+#include "foundation/files/VLFolders.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
@@ -278,6 +279,40 @@ void VLFileManager::recordPresetRows (const juce::String& name, const juce::Valu
     currentPresetIsFavorite = row.isFavorite;
 }
 
+bool VLFileManager::recordTemporaryPreset (const juce::File& file)
+{
+    const auto tempFolder = getProductTempFolder();
+
+    if (! file.isAChildOf (tempFolder))
+        return false;
+
+    // The unpack folder is the one directly in the temporary folder; the start-up
+    // clean-up deletes it once it is old enough.
+    auto unpackFolder = file.getParentDirectory();
+
+    for (int level = 0; level < 10 && unpackFolder.getParentDirectory() != tempFolder; ++level)
+        unpackFolder = unpackFolder.getParentDirectory();
+
+    if (database != nullptr && unpackFolder.getParentDirectory() == tempFolder)
+        database->addTempDirectory (unpackFolder.getFullPathName());
+
+    return true;
+}
+
+void VLFileManager::recordOpenedPreset (const juce::URL& presetUrl, const juce::File& file)
+{
+    if (database != nullptr)
+    {
+        const auto productId = sampleLibraryId >= 0 ? database->getSampleLibrary (sampleLibraryId).productId : juce::String();
+        currentPresetId = database->addOrUpdatePreset (file.getFileNameWithoutExtension(), presetUrl, sampleLibraryId, productId, {});
+
+        if (currentPresetId >= 0)
+            currentPresetIsFavorite = database->getPreset (currentPresetId).isFavorite;
+    }
+
+    progress.presetReady = true;
+}
+
 void VLFileManager::unloadPreset (bool resetTree, bool resetProgress)
 {
     // Host automation reaches no control of the preset that goes.
@@ -359,7 +394,11 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
                                              file.getParentDirectory(), loadOrigin);
 
         if (result.succeeded)
+        {
+            result.isTemporary = recordTemporaryPreset (file);
+            recordOpenedPreset (presetUrl, file);
             return result;
+        }
     }
 
     progress.status = VLLoadingProgress::statusFailed;

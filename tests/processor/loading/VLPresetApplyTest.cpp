@@ -3,6 +3,7 @@
 
 #include "VLLoadingRoadSupport.h"
 
+#include "foundation/files/VLFolders.h"
 #include "foundation/ids/VLIds.h"
 
 using vltest::LoadingRoadTest;
@@ -169,6 +170,37 @@ TEST_F (PresetApply, APresetFileIsItsOwnLibraryAndGetsARowInTheDatabase)
     const auto row = processor.database.getPresetByFileUrl (juce::URL (preset));
     ASSERT_GE (row.presetId, 0);
     EXPECT_EQ (fileManager.currentPresetId, row.presetId);
+}
+
+TEST_F (PresetApply, APresetInAnUnpackedArchiveIsTemporaryAndItsFolderIsRecordedOnce)
+{
+    const auto unpacked = createUniqueTempFolder();
+    const auto preset = unpacked.getChildFile ("Library/Presets/Temp.vlpreset");
+    ASSERT_TRUE (preset.create().wasOk());
+    ASSERT_TRUE (preset.replaceWithText ("<Vellichordium><groups/></Vellichordium>"));
+
+    for (int open = 0; open < 2; ++open)
+    {
+        const juce::URL url (preset);
+        const auto result = fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser);
+        EXPECT_TRUE (result.succeeded);
+        EXPECT_TRUE (result.isTemporary);
+        ASSERT_TRUE (waitUntilSettled());
+    }
+
+    int recorded = 0;
+
+    for (const auto& record : processor.database.getAllTempDirectories())
+        recorded += record.path == unpacked.getFullPathName() ? 1 : 0;
+
+    EXPECT_EQ (recorded, 1);
+    EXPECT_EQ (fileManager.currentPresetId, processor.database.getPresetByFileUrl (juce::URL (preset)).presetId);
+    unpacked.deleteRecursively();
+
+    // A preset elsewhere is not temporary.
+    writeSample ("tone.wav");
+    const juce::URL url (writePreset ("Kept", { "tone.wav" }));
+    EXPECT_FALSE (fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser).isTemporary);
 }
 
 TEST_F (PresetApply, WithoutAListTheLibraryPresetsAreFoundBelowTheCanonicalFolderInPathOrder)
