@@ -14,8 +14,8 @@ public:
     /** The chevron's square side, and the room kept for it right of the text. */
     static constexpr int chevronSize = 18;
 
-    /** Where the text goes in a button of the size (its flat edges as given); empty when
-        the chevron leaves no room for it. */
+    /** Where the text goes: inside the edge indents (smaller on a flat, connected edge) and
+        left of the chevron; empty when the chevron leaves it no room. */
     juce::Rectangle<int> getTextArea() const;
 
     /** Where the chevron is drawn: right of the text, centred vertically. */
