@@ -9,6 +9,7 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/voices/VLScopeBuffer.h"
 #include "foundation/settings/VLSettings.h"
+#include "processor/bindings/VLBindingRelay.h"
 #include "processor/core/VLHostCallGate.h"
 #include "processor/core/VLProcessWideServices.h"
 #include "processor/instrument/VLInstrument.h"
@@ -294,6 +295,7 @@ public:
     VLInstrument instrument;
     VLFileManager fileManager;
     VLSequenceManager sequenceManager { tempoManager, &instrument };
+    VLBindingRelay bindingRelay { instrument, sampler };
     VLLimiterProcessor masterLimiter { 0.0f, 0.0f };
 
     juce::uint32 constructionTime = 0;

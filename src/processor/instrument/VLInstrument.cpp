@@ -39,6 +39,7 @@ void VLInstrument::bindSectionTrees()
     midiTree          = presetTree.getOrCreateChildWithName (VLIds::midi, undoManager);
     modulatorsTree    = presetTree.getOrCreateChildWithName (VLIds::modulators, undoManager);
     noteSequencesTree = presetTree.getOrCreateChildWithName (VLIds::noteSequences, undoManager);
+    noteSequences.setSection (noteSequencesTree);
 }
 
 void VLInstrument::loadFromValueTree (VLMPESampler* samplerToUse, juce::ValueTree newPresetTree)
@@ -50,6 +51,7 @@ void VLInstrument::loadFromValueTree (VLMPESampler* samplerToUse, juce::ValueTre
     }
 
     presetTree = std::move (newPresetTree);
+    loadCount.fetch_add (1, std::memory_order_acq_rel);
     bindSectionTrees();
 
     readGlobalProperties (VLIds::globalTuning);
@@ -72,6 +74,7 @@ void VLInstrument::loadFromValueTree (VLMPESampler* samplerToUse, juce::ValueTre
 
 void VLInstrument::clear()
 {
+    loadCount.fetch_add (1, std::memory_order_acq_rel);
     bindSectionTrees();
     controlBindings.clear();
     deleteRetiredGroups (false);
@@ -103,5 +106,10 @@ void VLInstrument::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
             for (auto* group : groups)
                 for (auto* zone : group->samplerSounds)
                     zone->inheritedPropertyChanged (tree, property);
+    }
+    else if (tree.hasType (VLIds::note) && property == VLIds::enabled && tree.getParent() == midiTree)
+    {
+        // A mapping switched on or off (by a binding, say) keeps its identity.
+        readNoteMapping (tree);
     }
 }

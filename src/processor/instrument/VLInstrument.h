@@ -4,10 +4,12 @@
 #include "engine/voices/VLGroup.h"
 #include "engine/samples/VLSamplerSound.h"
 #include "engine/realtime/VLSharedSlot.h"
+#include "engine/sequences/VLNoteSequences.h"
 #include "foundation/presetsettings/VLAudioBusSetting.h"
 #include "foundation/bindings/VLBinding.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/presetsettings/VLSampleTag.h"
+#include "processor/realtime/VLRequestQueue.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -51,6 +53,19 @@ public:
         BindingList bindings;
 
         bool covers (int note) const noexcept   { return lowNote <= note && note <= highNote; }
+    };
+
+    /** What applied a binding: its kind, the note or controller number (0 for panel
+        controls) and the sample of the current block it happened at (0 where none). */
+    enum class BindingSource { uiControl = 1, noteOn = 2, noteOff = 3, midiController = 4 };
+
+    struct BindingEvent
+    {
+        BindingSource source = BindingSource::uiControl;
+        int sourceNumber = 0;
+        int samplePosition = 0;
+
+        bool isNote() const noexcept    { return source == BindingSource::noteOn || source == BindingSource::noteOff; }
     };
 
     /** The note mappings in element order. A published list is never changed: an edit
@@ -102,11 +117,61 @@ public:
         the note. Audio thread: allocation- and lock-free. */
     bool shouldSwallowNote (int note) const noexcept;
 
-    /** The bindings the note mappings fire for a note-on (velocity 0..1) or a note-off,
-        at a sample of the current block. Audio thread. The binding writers are not
-        built yet: for now no note fires a binding. */
+    /** Fires the bindings of the note mappings that react to a note-on (velocity 0..1)
+        or a note-off at a sample of the current block. Audio thread: allocation- and
+        lock-free. Sequence starts and stops act at once, on pooled players; writes into
+        the preset tree are queued for the message thread (applyQueuedNoteBindingWrites). */
     void handleNoteOnBindings (int note, float velocity, int samplePosition) noexcept;
     void handleNoteOffBindings (int note, float velocity, int samplePosition) noexcept;
+
+    /** Applies the tree writes that notes asked for, in the order they were asked for,
+        outside the undo history. Writes queued before the current preset was loaded are
+        dropped. Message thread. */
+    void applyQueuedNoteBindingWrites();
+
+    /** Writes that could not be queued because the queue was full. */
+    int getNumDroppedNoteBindingWrites() const noexcept     { return droppedNoteBindingWrites.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Applying bindings. Message thread.
+
+    /** The one path of every binding: skips a disabled binding, translates the value over
+        the input range and hands it to the writer of the binding's level. Writes caused
+        by notes stay out of the undo history; all others go through the undo manager. */
+    void applyBinding (const VLBinding& binding, const juce::var& value, double inputMin, double inputMax,
+                       BindingSource source, int sourceNumber, int samplePosition);
+
+    /** Applies the bindings of a MIDI controller to its value 0..127. */
+    void applyCCBindings (int controller, int value);
+
+    /** Applies the "binding" children of a node (a button state, an XY pad axis) to the
+        value over minValue..maxValue, reading each element afresh. While control values
+        are re-applied after a load, bindings without "triggerOnLoad" are skipped. */
+    void applyNodeBindings (const juce::ValueTree& node, float value, float minValue, float maxValue);
+
+    /** Applies the bindings of the button's "state" child whose index is its "value". */
+    void applyButtonStateBindings (const juce::ValueTree& button);
+
+    /** Sends every panel control's "value" through the property-change handling again,
+        so the engine starts in the state the panel shows. */
+    void reapplyControlValues();
+
+    // The writers, by the binding's level. Each takes the binding's reading and the
+    // translated value; bindings that select no element change nothing.
+    void applyInstrumentBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+    void applyGroupBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+    void applyBusBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+    void applyTagBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+    void applyMidiBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+    void applyEffectBinding (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
+    void applyModulatorBinding (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
+    void applyToBindingNode (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
+
+    /** Whether one of the element's "tags" names an instrument tag whose index is listed. */
+    bool nodeHasAnyTag (const juce::ValueTree& element, const VLBindingTagList& tagIndices) const;
+
+    /** The compiled note sequences of the preset, which note bindings start. */
+    VLNoteSequences noteSequences;
 
     /** The panel number of a control: its "_index", or else its position in its tab,
         numbering on the way every element of that tab that has none. -1 outside the tabs. */
@@ -177,6 +242,7 @@ public:
     std::atomic<int> pitchBendRange { 2 };
 
     bool listeningToPresetTree = false;
+    bool reapplyingControlValues = false;
 
     juce::OwnedArray<VLGroup> groups;
 
@@ -202,6 +268,35 @@ public:
     std::unordered_map<int, SharedBindingList> controlBindings;
 
 private:
+    /** A tree write a note asked for on the audio thread, applied on the message thread. */
+    struct NoteBindingWrite
+    {
+        std::shared_ptr<const VLBindingSettings> binding;
+        juce::var value;
+        BindingEvent event;
+        juce::uint32 loadCount = 0;
+    };
+
+    static constexpr std::size_t noteBindingWriteCapacity = 1024;
+    VLRequestQueue<NoteBindingWrite, noteBindingWriteCapacity> noteBindingWrites;
+    std::atomic<int> droppedNoteBindingWrites { 0 };
+    int reportedDroppedNoteBindingWrites = 0;
+
+    /** Counts loads and unloads, so writes asked for under an earlier preset are dropped. */
+    std::atomic<juce::uint32> loadCount { 0 };
+
+    void handleNoteBindings (int note, float velocity, int samplePosition, BindingSource source) noexcept;
+
+    /** Hands a translated value to the writer of the binding's level. */
+    void applyTranslatedBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+
+    /** Starts or stops the sequence of a "note_sequence" binding: any thread, allocation-free.
+        Its RATE parameter writes the sequence element instead (message thread). */
+    void playSequenceBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+
+    /** Writes through the undo manager, except for writes caused by notes. */
+    juce::UndoManager* undoManagerFor (BindingEvent event) const noexcept;
+
     /** Takes the group out of play and keeps it until no render can be reading it. */
     void retireGroup (std::unique_ptr<VLGroup> group);
     void deleteRetiredGroups (bool evenIfRecent);

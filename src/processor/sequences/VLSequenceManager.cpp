@@ -41,10 +41,24 @@ void VLSequenceManager::addSequence (std::shared_ptr<const VLSequenceSource> seq
                                      int samplePosition,
                                      bool followHostTempo)
 {
+    addSequence (std::move (sequence), start, VLSequenceName::of (name), playbackRate, transpose,
+                 velocityScale, loopMode, samplePosition, followHostTempo);
+}
+
+void VLSequenceManager::addSequence (std::shared_ptr<const VLSequenceSource> sequence,
+                                     bool start,
+                                     const VLSequenceName& name,
+                                     float playbackRate,
+                                     int transpose,
+                                     float velocityScale,
+                                     int loopMode,
+                                     int samplePosition,
+                                     bool followHostTempo)
+{
     Request request;
     request.type = start ? RequestType::start : RequestType::stop;
     request.sequence = start ? std::move (sequence) : nullptr;
-    request.name = VLSequenceName::of (name);
+    request.name = name;
     request.playbackRate = playbackRate;
     request.transpose = transpose;
     request.velocityScale = velocityScale;

@@ -48,6 +48,17 @@ public:
                       int samplePosition,
                       bool followHostTempo);
 
+    /** The same under a name made beforehand (VLSequenceName::ofNoteSequence). */
+    void addSequence (std::shared_ptr<const VLSequenceSource> sequence,
+                      bool start,
+                      const VLSequenceName& name,
+                      float playbackRate,
+                      int transpose,
+                      float velocityScale,
+                      int loopMode,
+                      int samplePosition,
+                      bool followHostTempo);
+
     /** Every playing player lets its notes end; no name is known any more. Any thread. */
     void stopAll();
 
