@@ -150,9 +150,6 @@ bool VLInstrument::shouldSwallowNote (int note) const noexcept
     });
 }
 
-void VLInstrument::handleNoteOnBindings (int, float, int) noexcept {}
-void VLInstrument::handleNoteOffBindings (int, float, int) noexcept {}
-
 VLInstrument::SharedBindingList VLInstrument::getCCBindings (int controllerNumber, bool create)
 {
     if (const auto found = ccBindings.find (controllerNumber); found != ccBindings.end())

@@ -19,7 +19,7 @@ const char* const presetXml = R"(
   <groups>
     <group name="g0" tags="pad"/>
     <group name="g1"/>
-    <group name="g2" tags="lead, pad"/>
+    <group name="g2" tags="lead,pad"/>
   </groups>
   <effects>
     <effect type="chorus"/><effect type="convolution"/><effect type="delay"/>

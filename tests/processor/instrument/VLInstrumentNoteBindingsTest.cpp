@@ -80,12 +80,12 @@ TEST_F (NoteBindingsTest, MappingsFireByRangeAndEventTypeAndTheirWritesWaitForTh
     render ({ { off (64, 64), 20 } });
     EXPECT_FALSE (instrument.groupsTree.hasProperty (VLIds::ampVelTrack));
     instrument.applyQueuedNoteBindingWrites();
-    EXPECT_DOUBLE_EQ ((double) groupsValue (VLIds::ampVelTrack), 64.0 / 127.0);
+    EXPECT_DOUBLE_EQ ((double) groupsValue (VLIds::ampVelTrack), (double) (64.0f / 127.0f));
 
     // A single note matches only itself; a falling range matches nothing.
     render ({ { on (61, 90), 0 }, { off (61, 0), 5 }, { on (60, 90), 7 } });
     instrument.applyQueuedNoteBindingWrites();
-    EXPECT_DOUBLE_EQ ((double) groupsValue (VLIds::pitchKeyTrack), 90.0 / 127.0);
+    EXPECT_DOUBLE_EQ ((double) groupsValue (VLIds::pitchKeyTrack), (double) (90.0f / 127.0f));
     EXPECT_FALSE (instrument.groupsTree.hasProperty (VLIds::glideTime));
 
     // A velocity-0 note-on in a swallowed range fires the off-bindings and never reaches the engine.
