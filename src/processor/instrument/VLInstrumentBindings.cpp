@@ -62,8 +62,14 @@ void VLInstrument::applyTranslatedBinding (const VLBindingSettings& binding, con
 
 void VLInstrument::applyCCBindings (int controller, int value)
 {
-    // The list is shared, so a binding added by one of these writes leaves this walk intact.
-    const auto bindings = getCCBindings (controller, false);
+    // Most controllers have no bindings: found without making the empty list getCCBindings
+    // would. The list is shared, so a binding added by one of these writes leaves this walk intact.
+    const auto found = ccBindings.find (controller);
+
+    if (found == ccBindings.end())
+        return;
+
+    const auto bindings = found->second;
 
     for (auto* binding : *bindings)
         applyBinding (*binding, value, 0.0, 127.0, BindingSource::midiController, controller, 0);
