@@ -43,13 +43,23 @@ VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustm
 void VLSamplerSound::setPreloadSize (int size)
 {
     const juce::ScopedLock sl (lock);
-    preloadReady = false;
     requestedPreloadSize = size;
 
     const auto file = getWaveFile();
 
+    // Building again for the same file and settings (after the file's set-up, or with another
+    // size) leaves the preload in place playable until the new one replaces it: notes struck
+    // meanwhile would otherwise find the zone not ready and stay silent.
+    {
+        // Let go of it before the new one is published, so the release pool frees it at once.
+        const auto current = preloadSlot.get();
+        preloadReady = current != nullptr && file != nullptr && file->isOpen && current->getFile() == file.get()
+                       && current->getSettings() == getReadSettings();
+    }
+
     if (file == nullptr || ! file->isOpen)
     {
+        preloadReady = false;
         preloadSlot.publish (nullptr);
         VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
         return;
@@ -71,16 +81,19 @@ void VLSamplerSound::setPreloadSize (int size)
             return;
 
         case VLZonePreload::Outcome::emptyFile:
+            preloadReady = false;
             preloadSlot.publish (nullptr);
             VLLogger::getInstance()->logError ("setPreloadSize(): " + getFileName() + " holds no frames; the zone is not ready.");
             return;
 
         case VLZonePreload::Outcome::badFile:
+            preloadReady = false;
             preloadSlot.publish (nullptr);
             VLLogger::getInstance()->log (badFileLogLevel, "Attempted to setPreloadSize() on a sample with a bad file. This hsould never happen.");
             return;
 
         case VLZonePreload::Outcome::outOfMemory:
+            preloadReady = false;
             preloadSlot.publish (nullptr);
             throw LoadingError { getFileName(), "out of Memory!" };
     }

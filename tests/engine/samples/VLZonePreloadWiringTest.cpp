@@ -271,3 +271,46 @@ TEST (ZonePreloadWiring, AnAllocationFailureLeavesTheZoneNotReadyAndLogged)
     loaded.processor->sampler.initPreloadBuffer (loaded.zone (0, 0));
     EXPECT_TRUE (loaded.zone (0, 0).isPreloadReady());
 }
+
+// Building a zone's preload again for the settings it already has (after the file's set-up
+// on the message thread, or with another size) leaves the old one playable meanwhile: a
+// note struck during the build must not find the zone not ready and stay silent. A build
+// after a change of the loop settings is different: the old frames no longer match.
+TEST (ZonePreloadWiring, AZoneStaysPlayableWhileItsPreloadIsBuiltAgainForTheSameSettings)
+{
+    LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
+    writeZoneFile (loaded, "again.wav", 30000);
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
+                              "<sample path='again.wav' loopEnabled='1' loopStart='3000' loopEnd='8999'/>"
+                              "</group></groups></Vellichordium>"));
+
+    auto& zone = loaded.zone (0, 0);
+    auto& sampler = loaded.processor->sampler;
+    ASSERT_TRUE (zone.isPreloadReady());
+
+    // The allocator runs in the middle of each build: what a note would see then.
+    std::vector<bool> readyDuringBuilds;
+    VLZonePreload::setDefaultAllocator ([&] (juce::AudioBuffer<float>& buffer, int frames)
+    {
+        readyDuringBuilds.push_back (zone.isPreloadReady());
+        return VLZonePreload::allocateBuffer (buffer, frames);
+    });
+
+    sampler.initPreloadBuffer (zone);
+    zone.setPreloadSize (20000);
+    const auto sameSettingsBuilds = readyDuringBuilds;
+
+    readyDuringBuilds.clear();
+    zone.setLoopStart (2000);
+    sampler.initPreloadBuffer (zone);
+    VLZonePreload::setDefaultAllocator (nullptr);
+
+    ASSERT_FALSE (sameSettingsBuilds.empty());
+    EXPECT_EQ (std::count (sameSettingsBuilds.begin(), sameSettingsBuilds.end(), false), 0);
+    ASSERT_FALSE (readyDuringBuilds.empty());
+    EXPECT_FALSE (readyDuringBuilds.front());
+
+    EXPECT_TRUE (zone.isPreloadReady());
+    EXPECT_EQ (zone.getPreload()->getSettings(), zone.getReadSettings());
+}
