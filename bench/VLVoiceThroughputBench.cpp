@@ -7,8 +7,11 @@
 // reference also has rows of its own. Then the largest polyphony that keeps the audio
 // thread under half of one core at 48 kHz with 256-sample blocks.
 //
-// Every note plays two looped zones over the whole keyboard, one stereo and one mono,
-// so players = 2 x notes, with up to 128 notes held at once.
+// Every note plays two looped zones, one stereo and one mono, so players = 2 x notes,
+// with up to 128 notes held at once. The main rows play an instrument as it is usually
+// sampled, a zone pair every few keys rooted in its middle, so no note plays far from
+// its sample's pitch; the "wholeKeyboard" rows stretch one zone pair over all 128 keys,
+// so the notes at the top read up to 48 source frames per output sample.
 
 #include "VLBenchSupport.h"
 #include "VLSamplerBenchSupport.h"
@@ -21,8 +24,13 @@ namespace
 constexpr int memoryMode = 1, streamingMode = 2;
 constexpr double sampleSeconds = 4.0, loopSeconds = 3.0;
 
-// Layer pairs: in each pair a stereo and a mono zone, every zone over the whole keyboard.
-juce::File makeLayeredPreset (int layerPairs)
+constexpr int wholeKeyboard = 128;
+constexpr int keysPerSampledZone = 4;
+
+// Layer pairs: in each pair a stereo and a mono zone, repeated every keysPerZone keys
+// and rooted in the middle of their keys (with 128, once over the whole keyboard,
+// rooted at 60). The zones of a layer share its files.
+juce::File makeLayeredPreset (int layerPairs, int keysPerZone = wholeKeyboard)
 {
     juce::String zones;
 
@@ -32,11 +40,19 @@ juce::File makeLayeredPreset (int layerPairs)
         const auto stereo = vlbench::getLoopedSample ("tone" + juce::String (pair), sampleSeconds, loopSeconds, frequency);
         const auto mono = vlbench::getLoopedSample ("monotone" + juce::String (pair), sampleSeconds, loopSeconds, frequency * 1.5, 1);
 
-        for (const auto& sample : { stereo, mono })
-            zones << "<sample path='" << sample.getFileName() << "' loNote='0' hiNote='127' rootNote='60'/>";
+        for (int low = 0; low < 128; low += keysPerZone)
+        {
+            const auto high = juce::jmin (127, low + keysPerZone - 1);
+            const auto root = keysPerZone >= wholeKeyboard ? 60 : (low + high) / 2;
+
+            for (const auto& sample : { stereo, mono })
+                zones << "<sample path='" << sample.getFileName() << "' loNote='" << low << "' hiNote='" << high
+                      << "' rootNote='" << root << "'/>";
+        }
     }
 
-    return vlbench::writePreset ("layers" + juce::String (layerPairs), "<group volume='0.1' release='0.05'>" + zones + "</group>");
+    return vlbench::writePreset ("layers" + juce::String (layerPairs) + "keys" + juce::String (keysPerZone),
+                                 "<group volume='0.1' release='0.05'>" + zones + "</group>");
 }
 
 /** Notes spread around the middle of the keyboard, so their pitches go both ways. */
@@ -66,7 +82,7 @@ void setVoiceCounters (benchmark::State& state, int players, int blockSize)
     their zones' files. */
 struct ReferenceVoices
 {
-    ReferenceVoices (int numVoices, int blockSize)
+    ReferenceVoices (int numVoices, int blockSize, int keysPerZone)
         : bus (2, blockSize)
     {
         const auto frames = (int) (sampleSeconds * vlbench::sampleRate);
@@ -88,7 +104,9 @@ struct ReferenceVoices
         for (int v = 0; v < numVoices; ++v)
         {
             const auto note = juce::jmax (0, 64 - notes / 2) + v / 2;
-            voices.push_back ({ &sources[v % 2], 1000.0 + 37.0 * v, std::exp2 ((note - 60) / 12.0), 0.05f, 0.04f });
+            const auto low = note - note % keysPerZone;
+            const auto root = keysPerZone >= wholeKeyboard ? 60 : (low + juce::jmin (127, low + keysPerZone - 1)) / 2;
+            voices.push_back ({ &sources[v % 2], 1000.0 + 37.0 * v, std::exp2 ((note - root) / 12.0), 0.05f, 0.04f });
         }
     }
 
@@ -135,7 +153,7 @@ struct ReferenceVoices
     double loopStart = 0.0, loopEnd = 0.0;
 };
 
-void voiceThroughput (benchmark::State& state, int mode)
+void voiceThroughput (benchmark::State& state, int mode, int keysPerZone)
 {
     const auto players = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
@@ -147,7 +165,7 @@ void voiceThroughput (benchmark::State& state, int mode)
     settings.maxVoices = players;
 
     juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (1), settings, error);
+    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerZone), settings, error);
 
     if (renderer == nullptr)
     {
@@ -173,7 +191,7 @@ void voiceThroughput (benchmark::State& state, int mode)
 
     // The reference renders between the engine's blocks, outside the timing, so both
     // figures see the same machine at the same moment; its share is the ratio of the two.
-    ReferenceVoices reference (players, blockSize);
+    ReferenceVoices reference (players, blockSize, keysPerZone);
     juce::MidiBuffer none;
     double engineSeconds = 0.0, referenceSeconds = 0.0;
 
@@ -207,7 +225,7 @@ void referenceThroughput (benchmark::State& state)
 {
     const auto players = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
-    ReferenceVoices reference (players, blockSize);
+    ReferenceVoices reference (players, blockSize, keysPerSampledZone);
 
     for (auto _ : state)
     {
@@ -302,10 +320,14 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
 
 BENCHMARK (referenceThroughput)->Name ("Voices/reference")->ArgNames ({ "players", "block" })
     ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (voiceThroughput, memory, memoryMode)->Name ("Voices/memory")->ArgNames ({ "players", "block" })
+BENCHMARK_CAPTURE (voiceThroughput, memory, memoryMode, keysPerSampledZone)->Name ("Voices/memory")->ArgNames ({ "players", "block" })
     ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (voiceThroughput, streaming, streamingMode)->Name ("Voices/streaming")->ArgNames ({ "players", "block" })
-    ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceThroughput, streaming, streamingMode, keysPerSampledZone)->Name ("Voices/streaming")
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceThroughput, memoryWholeKeyboard, memoryMode, wholeKeyboard)->Name ("Voices/memory/wholeKeyboard")
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceThroughput, streamingWholeKeyboard, streamingMode, wholeKeyboard)->Name ("Voices/streaming/wholeKeyboard")
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, memory, memoryMode)->Name ("Voices/largestUnderHalfCore/memory")
     ->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, streaming, streamingMode)->Name ("Voices/largestUnderHalfCore/streaming")
