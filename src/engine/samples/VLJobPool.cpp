@@ -9,10 +9,19 @@
 //==============================================================================
 void VLJobPool::WaitingJobs::release (int numJobs) noexcept
 {
-    count.fetch_add (numJobs, std::memory_order_seq_cst);
+    add (numJobs);
+    wake (numJobs);
+}
 
+void VLJobPool::WaitingJobs::add (int numJobs) noexcept
+{
+    count.fetch_add (numJobs, std::memory_order_seq_cst);
+}
+
+void VLJobPool::WaitingJobs::wake (int numJobs) noexcept
+{
     // A worker about to sleep has counted itself first, so it is seen here, or it sees
-    // the count and does not sleep.
+    // the count (added before this) and does not sleep.
     if (sleepers.load (std::memory_order_seq_cst) > 0)
         syscall (SYS_futex, reinterpret_cast<int*> (&count), FUTEX_WAKE_PRIVATE, numJobs, nullptr, nullptr, 0);
 }
@@ -211,7 +220,7 @@ bool VLJobPool::addJob (Job& job) noexcept
                 return false;
             }
 
-            jobsWaiting.release();
+            countQueuedJob();
             return true;
         }
 
@@ -225,6 +234,34 @@ bool VLJobPool::addJob (Job& job) noexcept
 
         return true; // queued already, or running with another run to come
     }
+}
+
+void VLJobPool::countQueuedJob() noexcept
+{
+    if (openWakeBatches.load (std::memory_order_seq_cst) == 0)
+    {
+        jobsWaiting.release();
+        return;
+    }
+
+    jobsWaiting.add (1);
+    deferredWakes.fetch_add (1, std::memory_order_seq_cst);
+
+    // A batch that closed after the check above may have missed this job: wake for it here.
+    if (openWakeBatches.load (std::memory_order_seq_cst) == 0)
+        wakeForDeferredJobs();
+}
+
+void VLJobPool::closeWakeBatch() noexcept
+{
+    openWakeBatches.fetch_sub (1, std::memory_order_seq_cst);
+    wakeForDeferredJobs();
+}
+
+void VLJobPool::wakeForDeferredJobs() noexcept
+{
+    if (const auto numJobs = deferredWakes.exchange (0, std::memory_order_seq_cst); numJobs > 0)
+        jobsWaiting.wake (juce::jmin (numJobs, (int) threads.size()));
 }
 
 void VLJobPool::runNextJob()

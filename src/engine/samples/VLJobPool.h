@@ -63,6 +63,22 @@ public:
     void removeJob (Job& job);
     void allowJob (Job& job) noexcept;
 
+    /** While one of these is open, queued jobs wake no worker at once: its end wakes as
+        many workers as jobs were queued meanwhile, in one call into the kernel instead of
+        one per job. A block's render opens one around all the fills it queues. Jobs
+        queued from any thread while one is open wait for its end, so keep it short. */
+    class WakeBatch
+    {
+    public:
+        explicit WakeBatch (VLJobPool& poolToBatch) noexcept : pool (poolToBatch)   { pool.openWakeBatches.fetch_add (1); }
+        ~WakeBatch()                                                                { pool.closeWakeBatch(); }
+
+    private:
+        VLJobPool& pool;
+
+        JUCE_DECLARE_NON_COPYABLE (WakeBatch)
+    };
+
     int getNumThreads() const noexcept           { return (int) threads.size(); }
     juce::String getThreadName() const           { return threadName; }
 
@@ -77,18 +93,27 @@ private:
         void release (int count = 1) noexcept;
         void acquire() noexcept;
 
+        /** Counts jobs without waking anyone: awake workers take them, wake() the sleepers. */
+        void add (int numJobs) noexcept;
+        void wake (int numJobs) noexcept;
+
     private:
         std::atomic<int> count { 0 };
         std::atomic<int> sleepers { 0 };
     };
 
     void runNextJob();
+    void countQueuedJob() noexcept;
+    void closeWakeBatch() noexcept;
+    void wakeForDeferredJobs() noexcept;
 
     const juce::String threadName;
     std::unique_ptr<JobQueue> queue;
     WaitingJobs jobsWaiting;
     std::vector<std::unique_ptr<Worker>> threads;
     std::atomic<bool> stopping { false };
+    std::atomic<int> openWakeBatches { 0 };
+    std::atomic<int> deferredWakes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (VLJobPool)
 };

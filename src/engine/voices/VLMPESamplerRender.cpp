@@ -25,6 +25,8 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     // Decaying tails and filter states would otherwise fall into denormals, which cost
     // the players and effects many times the work of a normal number.
     const juce::ScopedNoDenormals noDenormals;
+    // The block's fill requests wake the loader's workers together at its end.
+    const VLJobPool::WakeBatch fillWakes (*wavePlayerPool);
     numSamples = juce::jmin (numSamples, output.getNumSamples());
 
     if (numSamples <= 0)

@@ -123,3 +123,42 @@ TEST (JobPool, RemovingWaitsForTheRunningJob)
     EXPECT_FALSE (pool.addJob (job));
     EXPECT_EQ (job.runs, 1);
 }
+
+// Jobs queued inside wake batches, from the batch's thread and from another one at the
+// same time, all run: a batch's end wakes the workers for every job it held back, and a
+// job queued as a batch ends is not left waiting for the next.
+TEST (JobPool, JobsQueuedInsideWakeBatchesAllRun)
+{
+    VLJobPool pool ("Test", 2, 64);
+    std::vector<std::unique_ptr<CountingJob>> jobs;
+
+    for (int i = 0; i < 16; ++i)
+        jobs.push_back (std::make_unique<CountingJob>());
+
+    std::thread other ([&]
+    {
+        for (int round = 0; round < 4000; ++round)
+        {
+            pool.addJob (*jobs[(size_t) (8 + round % 8)]);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        const VLJobPool::WakeBatch batch (pool);
+
+        for (size_t i = 0; i < 8; ++i)
+            pool.addJob (*jobs[i]);
+    }
+
+    other.join();
+
+    // Once every batch has closed, nothing is held back: each job's last queueing runs.
+    for (auto& job : jobs)
+    {
+        waitUntil ([&] { return ! job->isActive(); });
+        EXPECT_GE (job->runs, 1);
+        pool.removeJob (*job);
+    }
+}
