@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/players/VLPlayerPitch.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** The buffers a wave player needs only while it renders one block: the rendered
@@ -11,14 +13,16 @@ class VLPlayerScratch
 {
 public:
     /** Source frames a streamed block may need per sample it renders (pitches up to
-        five octaves above the file's). */
+        five octaves above the file's); blocks at higher pitches stream in pieces. */
     static constexpr int streamFramesPerBlockSample = 32;
 
-    /** Room for blocks of this many samples; never shrinks. Not while a player renders. */
+    /** Room for blocks of this many samples, and for one sample's frames at the highest
+        pitch; never shrinks. Not while a player renders. */
     void reserve (int blockSize, int extraStreamFrames)
     {
         grow (work, blockSize);
-        grow (stream, blockSize * streamFramesPerBlockSample + extraStreamFrames);
+        grow (stream, juce::jmax (blockSize * streamFramesPerBlockSample, (int) VLPlayerPitch::maxIncrement + 1)
+                          + extraStreamFrames);
     }
 
     /** Two channels of at least numSamples rendered samples. Allocates only for a block
@@ -29,13 +33,11 @@ public:
         return work.getArrayOfWritePointers();
     }
 
-    /** Two channels of at least numFrames source frames. Allocates only beyond the
-        frames reserved. */
-    float* const* getStream (int numFrames)
-    {
-        grow (stream, numFrames);
-        return stream.getArrayOfWritePointers();
-    }
+    /** Two channels of getStreamCapacity() source frames. Never allocates: a streamed
+        block that needs more reads in pieces. */
+    float* const* getStream() noexcept          { return stream.getArrayOfWritePointers(); }
+
+    int getStreamCapacity() const noexcept      { return stream.getNumChannels() == 2 ? stream.getNumSamples() : 0; }
 
 private:
     static void grow (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -38,4 +38,14 @@ struct VLSliceGainRamp
     }
 
     static float gainAt (float from, float step, int k) noexcept     { return from + (float) (k + 1) * step; }
+
+    /** Whether any gain of samples kFrom..kTo - 1 of the ramp from (from, step) may be
+        exactly 0. The gains move one way, so none is when the first and the last have
+        the same sign. */
+    static bool mayBeSilent (float from, float step, int kFrom, int kTo) noexcept
+    {
+        const auto first = gainAt (from, step, kFrom);
+        const auto last = gainAt (from, step, kTo - 1);
+        return ! ((first > 0.0f && last > 0.0f) || (first < 0.0f && last < 0.0f));
+    }
 };

@@ -154,10 +154,17 @@ private:
     int renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
     int renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
 
-    /** The streamed block's sample loop, over frames indexed from the block's first frame. */
+    /** Where a streamed piece of the block that starts at sample from ends, so that its
+        frames fit in maxFrames. */
+    int streamPieceEnd (int from, int count, int maxFrames) const noexcept;
+
+    /** Streams the block's samples from..to, reading at most maxFrames source frames. */
+    int renderStreamedPiece (float* const* out, int from, int to, int maxFrames, bool& ended) noexcept;
+
+    /** A streamed piece's sample loop, over frames indexed from the piece's first frame. */
     template <typename Frames>
-    int renderStreamedFrames (float* const* out, const Frames& sourceLeft, const Frames& sourceRight, bool isMono,
-                              juce::int64 firstFrame, int need, double& position, bool& ended) noexcept;
+    int renderStreamedFrames (float* const* out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
+                              bool isMono, juce::int64 firstFrame, int need, double& position, bool& ended) noexcept;
     void finishBlock (juce::AudioBuffer<float>& block, int written, const std::shared_ptr<VLModulationData>& modulation);
     void applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation);
 

@@ -47,6 +47,29 @@ struct MemoryFrames
     const bool equalPower;
     const juce::int64 plainEnd;
 };
+
+/** The general loop's work for samples whose frames need no check: count of them from
+    position on, returning the count. */
+template <bool isStereo>
+int renderPlainFrames (float* outLeft, float* outRight, const float* sourceLeft, const float* sourceRight, double increment,
+                       float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
+{
+    auto p = position;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto frame = (juce::int64) p;
+        const auto fraction = (float) (p - (double) frame);
+        const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
+        const auto r = isStereo ? (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1] : l;
+        outLeft[k] = l * VLSliceGainRamp::gainAt (leftFrom, leftStep, k);
+        outRight[k] = r * VLSliceGainRamp::gainAt (rightFrom, rightStep, k);
+        p += increment;
+    }
+
+    position = p;
+    return count;
+}
 } // namespace
 
 int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
@@ -94,8 +117,29 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
         const auto increment = (double) slice.increment;
         auto* outLeft = left + slice.start;
         auto* outRight = right + slice.start;
+        auto k = 0;
 
-        for (int k = 0; k < slice.length; ++k)
+        // Most samples read two frames inside the plain range, short of the loop end
+        // and the zone's end, with a gain that is not silent: the tight loop below
+        // does only their arithmetic, which is the general loop's to the bit.
+        if (const auto plain = juce::jmin (reader.plainEnd, looping ? loopEnd : end); increment > 0.0
+            && ! (VLSliceGainRamp::mayBeSilent (slice.leftFrom, slice.leftStep, 0, slice.length)
+                  && VLSliceGainRamp::mayBeSilent (slice.rightFrom, slice.rightStep, 0, slice.length)))
+        {
+            // Positions are summed one sample at a time, so a sample's frames are not
+            // exactly where a product puts them: a frame to spare covers that.
+            const auto room = ((double) plain - 1.0 - position) / increment;
+            const auto fast = room > 0.0 ? (int) juce::jmin ((double) slice.length, room) : 0;
+
+            k = isStereo ? renderPlainFrames<true> (outLeft, outRight, sourceLeft, sourceRight, increment, slice.leftFrom,
+                                                    slice.leftStep, slice.rightFrom, slice.rightStep, fast, position)
+                         : renderPlainFrames<false> (outLeft, outRight, sourceLeft, sourceLeft, increment, slice.leftFrom,
+                                                     slice.leftStep, slice.rightFrom, slice.rightStep, fast, position);
+
+            written += k;
+        }
+
+        for (; k < slice.length; ++k)
         {
             auto next = position + increment;
             const auto nextFrame = (juce::int64) next;

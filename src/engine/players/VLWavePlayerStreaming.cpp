@@ -27,8 +27,8 @@ struct TwoRuns
 } // namespace
 
 template <typename Frames>
-int VLWavePlayer::renderStreamedFrames (float* const* out, const Frames& sourceLeft, const Frames& sourceRight, bool isMono,
-                                        juce::int64 firstFrame, int need, double& position, bool& ended) noexcept
+int VLWavePlayer::renderStreamedFrames (float* const* out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
+                                        bool isMono, juce::int64 firstFrame, int need, double& position, bool& ended) noexcept
 {
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
@@ -47,7 +47,41 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, const Frames& sourceL
         auto* outLeft = left + slice.start;
         auto* outRight = right + slice.start;
 
-        for (int k = 0; k < slice.length; ++k)
+        const auto kFrom = juce::jmax (0, from - slice.start);
+        const auto kTo = juce::jmin (slice.length, to - slice.start);
+        auto k = kFrom;
+
+        // Most samples read two frames well inside the block's, short of the zone's end,
+        // with a gain that is not silent: the tight loop below does only their
+        // arithmetic, which is the general loop's to the bit. Positions are summed one
+        // sample at a time, not where a product puts them: a frame to spare covers that.
+        if (kTo > kFrom && increment > 0.0
+            && ! (VLSliceGainRamp::mayBeSilent (slice.leftFrom, slice.leftStep, kFrom, kTo)
+                  && VLSliceGainRamp::mayBeSilent (slice.rightFrom, slice.rightStep, kFrom, kTo)))
+        {
+            auto room = ((double) (need - 1) - (position - first)) / increment;
+
+            if (! looping)
+                room = juce::jmin (room, ((double) end - position) / increment);
+
+            const auto kFast = room > 0.0 ? kFrom + (int) juce::jmin ((double) (kTo - kFrom), room) : kFrom;
+
+            for (; k < kFast; ++k)
+            {
+                const auto offset = position - first;
+                const auto frame = (int) offset;
+                const auto fraction = (float) (offset - (double) frame);
+                const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
+                const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1];
+                outLeft[k] = l * VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k);
+                outRight[k] = r * VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k);
+                position += increment;
+            }
+
+            written += kFast - kFrom;
+        }
+
+        for (; k < kTo; ++k)
         {
             const auto offset = position - first;
             const auto next = position + increment;
@@ -88,21 +122,94 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, const Frames& sourceL
     return written;
 }
 
+int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noexcept
+{
+    // The frames of samples from..count. The render sums its positions sample by sample;
+    // one product per slice differs from that sum by far less than the frames left spare.
+    auto budget = (double) (maxFrames - streamExtraFrames) - (streamPosition - std::floor (streamPosition));
+
+    for (int s = 0; s < numSlices; ++s)
+    {
+        const auto& slice = slices[(size_t) s];
+        const auto lo = juce::jmax (from, slice.start);
+        const auto hi = slice.start + slice.length;
+
+        if (hi <= lo)
+            continue;
+
+        const auto increment = (double) slice.increment;
+        const auto frames = increment * (double) (hi - lo);
+
+        if (frames <= budget)
+        {
+            budget -= frames;
+            continue;
+        }
+
+        // The scratch holds a sample's frames at the highest pitch, so a piece has at least one.
+        return juce::jmax (from + 1, lo + (int) (budget / increment));
+    }
+
+    return count;
+}
+
 int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     blockSettings = source.zone->getReadSettings();
     computeSliceControls (count, modulation);
 
+    // At pitches far above the file's a block may need more frames than the scratch
+    // holds: it renders in pieces that each fit, instead of growing it here.
+    const auto maxFrames = scratch->getStreamCapacity();
+    auto written = 0;
+    auto ended = false;
+
+    for (int from = 0; from < count && ! ended;)
+    {
+        const auto to = streamPieceEnd (from, count, maxFrames);
+        written += renderStreamedPiece (out, from, to, maxFrames, ended);
+        from = to;
+    }
+
+    samplesPlayed += written;
+
+    if (ended)
+    {
+        if (retriggerEnabled)
+        {
+            endReached = true;
+            waitingForRetrigger = true;
+        }
+        else
+        {
+            stopAfterBlock = true;
+        }
+    }
+
+    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
+        stopAfterBlock = true;
+
+    return written;
+}
+
+int VLWavePlayer::renderStreamedPiece (float* const* out, int from, int to, int maxFrames, bool& ended) noexcept
+{
     const auto firstFrame = (juce::int64) std::floor (streamPosition);
 
-    // The frames this block reads. The render below sums its positions sample by sample;
+    // The frames this piece reads. The render below sums its positions sample by sample;
     // one product per slice differs from that sum by far less than the frame added here.
     auto span = streamPosition - (double) firstFrame;
 
     for (int s = 0; s < numSlices; ++s)
-        span += (double) slices[(size_t) s].increment * (double) slices[(size_t) s].length;
+    {
+        const auto& slice = slices[(size_t) s];
+        const auto overlap = juce::jmin (to, slice.start + slice.length) - juce::jmax (from, slice.start);
 
-    auto need = (int) span + historyFrames;
+        if (overlap > 0)
+            span += (double) slice.increment * (double) overlap;
+    }
+
+    auto need = juce::jmin ((int) span + historyFrames, maxFrames);
 
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
@@ -110,7 +217,7 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
 
     // The stream ends among these frames: what lies past the end is silence.
     if (! insideSample)
-        need = (int) juce::jmax ((juce::int64) 0, end - firstFrame + 1);
+        need = (int) juce::jlimit ((juce::int64) 0, (juce::int64) maxFrames, end - firstFrame + 1);
 
     // Mostly the loader holds the frames in one buffer, or at the end of one and the start
     // of the next: they are read where they lie.
@@ -122,7 +229,7 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
 
     if (numRuns == 0)
     {
-        auto* const* copied = scratch->getStream (need);
+        auto* const* copied = scratch->getStream();
         frames[0] = copied[0];
         frames[1] = copied[1];
 
@@ -152,15 +259,14 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
 
     const auto rightChannel = isMono ? 0 : 1;
     auto position = streamPosition;
-    auto ended = false;
     const auto written = numRuns == 2
-        ? renderStreamedFrames (out, TwoRuns { runs[0].channels[0], runs[1].channels[0], runs[0].numFrames },
+        ? renderStreamedFrames (out, from, to, TwoRuns { runs[0].channels[0], runs[1].channels[0], runs[0].numFrames },
                                 TwoRuns { runs[0].channels[rightChannel], runs[1].channels[rightChannel], runs[0].numFrames },
                                 isMono, firstFrame, need, position, ended)
-        : renderStreamedFrames (out, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame, need, position, ended);
+        : renderStreamedFrames (out, from, to, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame, need,
+                                position, ended);
 
     streamPosition = position;
-    samplesPlayed += written;
 
     // A block that copied its frames may have used up a loader buffer, which has then
     // handed over: the frames from the next block's first on are kept, so that the next
@@ -172,31 +278,15 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
 
     if (numRuns == 0)
     {
-        const auto from = (int) juce::jmin ((juce::int64) need, nextFirstFrame - firstFrame);
-        historyLength = juce::jlimit (0, historyCapacity, need - from);
+        const auto kept = (int) juce::jmin ((juce::int64) need, nextFirstFrame - firstFrame);
+        historyLength = juce::jlimit (0, historyCapacity, need - kept);
 
         for (int channel = 0; channel < 2; ++channel)
-            std::copy_n (frames[channel] + from, historyLength, history[channel]);
+            std::copy_n (frames[channel] + kept, historyLength, history[channel]);
     }
 
     if (numRuns > 0)
         loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame));
-
-    if (ended)
-    {
-        if (retriggerEnabled)
-        {
-            endReached = true;
-            waitingForRetrigger = true;
-        }
-        else
-        {
-            stopAfterBlock = true;
-        }
-    }
-
-    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
-        stopAfterBlock = true;
 
     return written;
 }

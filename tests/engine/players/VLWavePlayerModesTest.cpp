@@ -41,7 +41,8 @@ protected:
         return { fromMemory, streamed };
     }
 
-    /** Like render, but lets each background fill finish first, as a deterministic host would. */
+    /** Like render, but lets each background fill finish first, as a deterministic host
+        would; the fills a block queues start at its end, as in the sampler's blocks. */
     juce::AudioBuffer<float> renderWaitingForFills (VLWavePlayer& player, int numSamples, int block)
     {
         juce::AudioBuffer<float> result (2, numSamples);
@@ -53,7 +54,11 @@ protected:
             for (int i = 0; i < 2000 && player.getLoader().isFillPending(); ++i)
                 juce::Thread::sleep (1);
 
-            const auto piece = render (player, length, length);
+            const auto piece = [&]
+            {
+                const VLJobPool::WakeBatch fillWakes (*pool);
+                return render (player, length, length);
+            }();
 
             for (int channel = 0; channel < 2; ++channel)
                 result.copyFrom (channel, done, piece, channel, 0, length);
@@ -98,6 +103,10 @@ TEST_F (WavePlayerModesTest, MemoryAndStreamingRenderTheSameNote)
         { "loopEnabled=\"1\" loopStart=\"1000\" loopEnd=\"2999\" loopCrossfade=\"300\" loopCrossfadeMode=\"linear\"", 2, 61, 30000 },
         { "loopEnabled=\"1\" loopStart=\"500\" loopEnd=\"530\"", 1, 79, 20000 },  // a loop shorter than a step of some blocks
         { "start=\"700\" end=\"9000\"", 1, 48, 30000 },
+        // Far above the file's pitch, a block needs more frames than the stream scratch holds.
+        { "tuning=\"60\" loopEnabled=\"1\" loopStart=\"1000\" loopEnd=\"18999\"", 2, 67, 6000 },
+        { "tuning=\"200\" loopEnabled=\"1\" loopStart=\"1000\" loopEnd=\"18999\" loopCrossfade=\"300\"", 1, 60, 3000 },
+        { "tuning=\"60\"", 2, 66, 3000 },                                      // to the end within a block
     };
 
     for (const auto& c : cases)
