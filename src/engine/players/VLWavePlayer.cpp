@@ -67,6 +67,11 @@ void VLWavePlayer::setPlaybackSettings (double newSampleRate, int newBlockSize)
     effectChains.prepare (sampleRate, blockSize);
     prepare();
     ensureCapacity (blockSize);
+
+    // A sampler sizes the scratch its players share when it is prepared; a player set up
+    // on its own with a sampler that never was (a tool rendering one zone) sizes it here.
+    // Reserving never shrinks, so the sampler's own sizing makes this do nothing.
+    scratch->reserve (blockSize, streamExtraFrames);
 }
 
 void VLWavePlayer::prepare()
