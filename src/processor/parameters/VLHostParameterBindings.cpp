@@ -52,21 +52,6 @@ double readBoundValue (const juce::ValueTree& node, const juce::Identifier& prop
     return readNumber (node, property, 0.0);
 }
 
-void setRange (juce::NormalisableRange<float>& range, float start, float end, float interval)
-{
-    // A host may be converting values through this range on its own thread; JUCE's range is
-    // plain data, so it is written only when it really changes (a new preset's control).
-    if (range.start == start && range.end == end && range.interval == interval
-         && range.skew == 1.0f && ! range.symmetricSkew)
-        return;
-
-    range.start = start;
-    range.end = end;
-    range.interval = interval;
-    range.skew = 1.0f;
-    range.symmetricSkew = false;
-}
-
 juce::uint64 packPending (juce::uint32 generation, float normalisedValue) noexcept
 {
     juce::uint32 bits = 0;
@@ -159,13 +144,13 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     // 3. and 4. The two fixed parameters.
     auto* volume = parameters[0];
     volume->setLabel ("Main Volume");
-    setRange (volume->range, 0.0f, 4.0f, volume->range.interval);
+    volume->setControlRange (0.0f, 4.0f, volume->getControlRange().interval);
     setParameterFromTree (0, masterGain);
     list.push_back ({ groupsTree, VLIds::volume });
 
     auto* tuning = parameters[1];
     tuning->setLabel ("Main Tuning");
-    setRange (tuning->range, -36.0f, 36.0f, 0.0f);
+    tuning->setControlRange (-36.0f, 36.0f, 0.0f);
     setParameterFromTree (1, readNumber (groupsTree, VLIds::globalTuning, 0.0));
     list.push_back ({ groupsTree, VLIds::globalTuning });
 
@@ -200,7 +185,7 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     for (int index = next; index < numParameters; ++index)
     {
         parameters[index]->setLabel ({});
-        setRange (parameters[index]->range, 0.0f, 1.0f, 0.0f);
+        parameters[index]->setControlRange (0.0f, 1.0f, 0.0f);
         setParameterFromTree (index, 0.0);
     }
 
@@ -236,13 +221,13 @@ void VLHostParameterBindings::configureParameterFromControl (int index, const ju
 
     if (type == "musical_time")
     {
-        setRange (parameter->range, 0.0f, (float) (getTempoDivisionNames().size() - 1), 1.0f);
+        parameter->setControlRange (0.0f, (float) (getTempoDivisionNames().size() - 1), 1.0f);
         return;
     }
 
     if (type == "multi_state")
     {
-        setRange (parameter->range, 0.0f, 1000.0f, 1.0f);
+        parameter->setControlRange (0.0f, 1000.0f, 1.0f);
         return;
     }
 
@@ -253,14 +238,13 @@ void VLHostParameterBindings::configureParameterFromControl (int index, const ju
     if (! (end > start))
         end = start + 1.0f;
 
-    setRange (parameter->range, start, end, type == "integer" ? 1.0f : 0.0f);
+    parameter->setControlRange (start, end, type == "integer" ? 1.0f : 0.0f);
 }
 
 void VLHostParameterBindings::setParameterFromTree (int index, double value)
 {
     auto* parameter = parameters[index];
-    const auto& range = parameter->range;
-    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float) value));
+    const auto normalised = parameter->convertTo0to1 ((float) value);
 
     // The preset holds the value as it stands (one the range does not reach, or one a
     // float does not hold exactly): giving it to the host is not a host change.
@@ -347,8 +331,8 @@ void VLHostParameterBindings::applyParameterToTree (int index, float normalisedV
     if (! node.isValid())
         return;
 
-    const auto& range = parameters[index]->range;
-    const auto value = parameters[index]->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    const auto range = parameters[index]->getControlRange();
+    const auto value = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)));
 
     // Compared as the parameter would hold the preset's value, so a value it cannot hold
     // exactly is not rewritten when the host only repeats what it was shown.

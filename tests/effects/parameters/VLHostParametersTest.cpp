@@ -13,12 +13,12 @@ TEST (VLHostParameters, AreMadeInHostOrderWithTheirIdsNamesAndRanges)
     EXPECT_EQ (parameters[0]->getName (100), "Main Volume");
     EXPECT_EQ (parameters[0]->getLabel(), "dB");
     EXPECT_FLOAT_EQ (parameters[0]->get(), 1.0f);
-    EXPECT_FLOAT_EQ (parameters[0]->range.end, 4.0f);
+    EXPECT_FLOAT_EQ (parameters[0]->getControlRange().end, 4.0f);
 
     EXPECT_EQ (parameters[1]->getParameterID(), "mainTuning");
     EXPECT_EQ (parameters[1]->getLabel(), "semitones");
-    EXPECT_FLOAT_EQ (parameters[1]->range.start, -36.0f);
-    EXPECT_FLOAT_EQ (parameters[1]->range.interval, 0.01f);
+    EXPECT_FLOAT_EQ (parameters[1]->getControlRange().start, -36.0f);
+    EXPECT_FLOAT_EQ (parameters[1]->getControlRange().interval, 0.01f);
 
     EXPECT_EQ (parameters[2]->getParameterID(), "param000");
     EXPECT_EQ (parameters[33]->getParameterID(), "param031");

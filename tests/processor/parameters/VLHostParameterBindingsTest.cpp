@@ -129,7 +129,7 @@ TEST_F (HostParameterBindings, RangesFollowTheControlsValueType)
 
     for (int i = 0; i < (int) std::size (cases); ++i)
     {
-        const auto& range = parameter (2 + i).range;
+        const auto range = parameter (2 + i).getControlRange();
         SCOPED_TRACE (cases[i].attributes);
         EXPECT_EQ (range.start, cases[i].start);
         EXPECT_EQ (range.end, cases[i].end);
@@ -162,10 +162,10 @@ TEST_F (HostParameterBindings, PresetChangesReachTheHost)
 
     // A new range arrives with the value type; the bounds alone wait for it.
     knob.setProperty (VLIds::maxValue, 100.0, nullptr);
-    EXPECT_EQ (parameter (2).range.end, 10.0f);
+    EXPECT_EQ (parameter (2).getControlRange().end, 10.0f);
     knob.setProperty (VLIds::valueType, "integer", nullptr);
-    EXPECT_EQ (parameter (2).range.end, 100.0f);
-    EXPECT_EQ (parameter (2).range.interval, 1.0f);
+    EXPECT_EQ (parameter (2).getControlRange().end, 100.0f);
+    EXPECT_EQ (parameter (2).getControlRange().interval, 1.0f);
 
     processor.instrument.groupsTree.setProperty (VLIds::volume, "0dB", nullptr);
     EXPECT_NEAR (parameter (0).get(), 1.0f, 1.0e-6f);
@@ -173,6 +173,52 @@ TEST_F (HostParameterBindings, PresetChangesReachTheHost)
     // Values given to the host are not written back.
     EXPECT_EQ (knob[VLIds::value].toString(), "7.5");
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+// A host converting values on its own thread while a new preset gives the same parameter
+// another range: every conversion works on one whole range, never the start of one and
+// the end of the other.
+TEST_F (HostParameterBindings, AutomationWhileANewPresetChangesTheRangeSeesOneWholeRangeAtATime)
+{
+    load (presetWithTab ({}));
+
+    const auto tabWithKnob = [] (const char* attributes)
+    {
+        return juce::ValueTree::fromXml (juce::String ("<ui><tab><labeled-knob valueType='integer' ") + attributes + "/></tab></ui>");
+    };
+
+    const auto narrow = tabWithKnob ("minValue='0' maxValue='10' value='5'");
+    const auto wide = tabWithKnob ("minValue='100' maxValue='200' value='150'");
+    auto& bindings = *processor.hostParameterBindings;
+    auto& knob = parameter (2);
+    bindings.refresh (narrow, processor.instrument.groupsTree, 1.0f);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> conversions { 0 }, mixed { 0 };
+
+    std::thread host ([&]
+    {
+        while (! done.load())
+        {
+            knob.setValueNotifyingHost (0.5f);
+            const auto value = knob.get();
+            const auto text = knob.getText (0.5f, 100);
+            const auto fromText = knob.getValueForText ("150");
+
+            if ((value != 5.0f && value != 150.0f) || (text != "5.00" && text != "150.00")
+                 || (fromText != 1.0f && fromText != 0.5f))
+                ++mixed;
+
+            ++conversions;
+        }
+    });
+
+    for (int i = 0; i < 200 || conversions.load() < 1000; ++i)
+        bindings.refresh (i % 2 == 0 ? wide : narrow, processor.instrument.groupsTree, 1.0f);
+
+    done = true;
+    host.join();
+    EXPECT_EQ (mixed.load(), 0);
 }
 
 TEST_F (HostParameterBindings, AHostChangeOfMainTuningAndVolumeIsUndoable)
