@@ -1,12 +1,15 @@
 #include "VLFixturePresets.h"
 #include "VLRenderOptions.h"
 #include "support/VLCommandRunner.h"
+#include "support/VLStandardMidiFile.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace
 {
@@ -84,42 +87,19 @@ namespace
     note-off comes offDelta ticks after its note-on. */
 juce::MemoryBlock makeOneNoteMidi (int division, juce::uint32 offDelta)
 {
-    juce::MemoryOutputStream track;
-    const auto writeVariableLength = [&] (juce::uint32 value)
-    {
-        juce::uint8 bytes[5];
-        int count = 0;
+    std::vector<juce::uint8> track { 0x00, 0x90, 60, 100 };
 
-        do { bytes[count++] = (juce::uint8) (value & 0x7f); value >>= 7; } while (value != 0);
+    // The delta as a variable-length quantity: seven bits a byte, the first ones flagged.
+    juce::uint8 bytes[5];
+    int count = 0;
 
-        while (--count >= 0)
-            track.writeByte ((char) (bytes[count] | (count > 0 ? 0x80 : 0)));
-    };
+    do { bytes[count++] = (juce::uint8) (offDelta & 0x7f); offDelta >>= 7; } while (offDelta != 0);
 
-    for (const int b : { 0x00, 0x90, 60, 100 })
-        track.writeByte ((char) b);
+    while (--count >= 0)
+        track.push_back ((juce::uint8) (bytes[count] | (count > 0 ? 0x80 : 0)));
 
-    writeVariableLength (offDelta);
-
-    for (const int b : { 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 })
-        track.writeByte ((char) b);
-
-    juce::MemoryOutputStream out;
-    const auto writeBigEndian = [&] (juce::uint32 value, int bytes)
-    {
-        for (int i = bytes; --i >= 0;)
-            out.writeByte ((char) ((value >> (8 * i)) & 0xff));
-    };
-
-    out.write ("MThd", 4);
-    writeBigEndian (6, 4);
-    writeBigEndian (0, 2);
-    writeBigEndian (1, 2);
-    writeBigEndian ((juce::uint32) division, 2);
-    out.write ("MTrk", 4);
-    writeBigEndian ((juce::uint32) track.getDataSize(), 4);
-    out << track.getMemoryBlock();
-    return out.getMemoryBlock();
+    track.insert (track.end(), { 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 });
+    return vltest::makeStandardMidiFile (track, division);
 }
 } // namespace
 

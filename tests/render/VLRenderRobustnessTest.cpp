@@ -3,6 +3,7 @@
 
 #include "VLFixturePresets.h"
 #include "VLRenderTestSupport.h"
+#include "support/VLStandardMidiFile.h"
 
 using namespace vltest;
 
@@ -10,30 +11,6 @@ namespace
 {
 const juce::String onePreset = "<Vellichordium><groups attack=\"0\" release=\"0.02\"><group>"
                                "<sample path=\"sine.wav\" rootNote=\"69\"/></group></groups></Vellichordium>";
-
-/** A format-0 Standard MIDI File: 96 ticks per quarter note (or the division given), the given track bytes. */
-juce::MemoryBlock makeMidiFile (std::initializer_list<int> trackBytes, int division = 96)
-{
-    juce::MemoryOutputStream out;
-    const auto writeBigEndian = [&] (juce::uint32 value, int bytes)
-    {
-        for (int i = bytes; --i >= 0;)
-            out.writeByte ((char) ((value >> (8 * i)) & 0xff));
-    };
-
-    out.write ("MThd", 4);
-    writeBigEndian (6, 4);
-    writeBigEndian (0, 2);
-    writeBigEndian (1, 2);
-    writeBigEndian ((juce::uint32) division, 2);
-    out.write ("MTrk", 4);
-    writeBigEndian ((juce::uint32) trackBytes.size(), 4);
-
-    for (const auto b : trackBytes)
-        out.writeByte ((char) b);
-
-    return out.getMemoryBlock();
-}
 } // namespace
 
 TEST (RenderRobustness, AnEmptyPresetRendersSilence)
@@ -55,7 +32,7 @@ TEST (RenderRobustness, MidiWithSysexProgramChangesAndRunningStatusPlays)
     fixture.loadPreset (onePreset);
 
     // At 120 BPM, 96 ticks are half a second.
-    const auto bytes = makeMidiFile ({
+    const auto bytes = makeStandardMidiFile ({
         0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20,           // tempo 500000 us per quarter note
         0x00, 0xf0, 0x05, 0x7e, 0x7f, 0x09, 0x01, 0xf7,     // sysex: General MIDI on
         0x00, 0xc0, 0x05,                                    // program change
@@ -200,7 +177,7 @@ TEST (RenderRobustness, SmpteTimedMidiPlacesEventsInSeconds)
     fixture.writeTone ("sine.wav", 440.0, 0.4f);
     fixture.loadPreset (onePreset);
 
-    const auto bytes = makeMidiFile ({
+    const auto bytes = makeStandardMidiFile ({
         0x00, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40,           // tempo 1000000 us per quarter note: ignored
         0x87, 0x68, 0x90, 69, 100,                           // note on at 1000 ticks
         0x87, 0x68, 0x80, 69, 0,                             // note off at 2000 ticks

@@ -1,10 +1,7 @@
 #include "engine/voices/VLScopeBuffer.h"
+#include "support/VLLockHeldElsewhere.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -96,33 +93,12 @@ TEST (ScopeBuffer, ABlockIsLeftOutWhileAReaderHoldsTheLock)
     VLScopeBuffer scope;
     const auto ones = bufferOf ({ { 1.0f, 1.0f }, { 1.0f, 1.0f } });
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-
-    std::thread reader ([&]
-    {
-        const juce::ScopedLock sl (scope.lock);
-        std::unique_lock<std::mutex> guard (m);
-        held = true;
-        cv.notify_all();
-        cv.wait (guard, [&] { return release; });
-    });
-
-    {
-        std::unique_lock<std::mutex> guard (m);
-        cv.wait (guard, [&] { return held; });
-    }
+    vltest::LockHeldElsewhere reader (scope.lock);
 
     scope.pushSamples (ones, 2);
     EXPECT_EQ (scope.writePosition, 0);
 
-    {
-        const std::lock_guard<std::mutex> guard (m);
-        release = true;
-    }
-    cv.notify_all();
-    reader.join();
+    reader.release();
 
     scope.pushSamples (ones, 2);
     EXPECT_EQ (scope.writePosition, 2);

@@ -1,11 +1,9 @@
 #include "processor/realtime/VLPitchBendModWheelState.h"
+#include "support/VLLockHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace
@@ -205,23 +203,7 @@ TEST (PitchBendModWheelState, TheAudioSideNeverWaitsForAWheelHoldingTheLock)
     state.queueModWheel (0.25f, 10);
     listener.told.clear();
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-
-    std::thread wheel ([&]
-    {
-        const juce::ScopedLock sl (state.lock);
-        std::unique_lock<std::mutex> guard (m);
-        held = true;
-        cv.notify_all();
-        cv.wait (guard, [&] { return release; });
-    });
-
-    {
-        std::unique_lock<std::mutex> guard (m);
-        cv.wait (guard, [&] { return held; });
-    }
+    vltest::LockHeldElsewhere wheel (state.lock);
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::pitchWheel (2, 16383), 0);
@@ -232,12 +214,7 @@ TEST (PitchBendModWheelState, TheAudioSideNeverWaitsForAWheelHoldingTheLock)
     EXPECT_TRUE (listener.told.empty());
     EXPECT_EQ (midi.getNumEvents(), 1);
 
-    {
-        const std::lock_guard<std::mutex> guard (m);
-        release = true;
-    }
-    cv.notify_all();
-    wheel.join();
+    wheel.release();
 
     midi.clear();
     state.processMidiBuffer (midi, 64);
