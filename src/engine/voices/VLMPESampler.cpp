@@ -337,8 +337,16 @@ void VLMPESampler::samplerSoundMappingChanged (VLSamplerSound*)
     zoneIndex.zonesChanged();
 }
 
-void VLMPESampler::samplerSoundPreloadStale (VLSamplerSound*)
+void VLMPESampler::samplerSoundPreloadStale (VLSamplerSound* zone)
 {
+    if (zone == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (staleZonesLock);
+        staleZones.addIfNotAlreadyThere (zone);
+    }
+
     rebuildStalePreloads();
 }
 
@@ -349,11 +357,13 @@ void VLMPESampler::rebuildStalePreloads()
 
 void VLMPESampler::buildStalePreloadsNow()
 {
+    // The zones were handed over when they went stale, under a lock of their own: the
+    // audio thread takes wavePlayerLock, and a worker must never make it wait.
     juce::ReferenceCountedArray<VLSamplerSound> zones;
 
     {
-        const juce::ScopedLock sl (wavePlayerLock);
-        zones.addArray (sounds);
+        const juce::ScopedLock sl (staleZonesLock);
+        zones.swapWith (staleZones);
     }
 
     for (auto* zone : zones)

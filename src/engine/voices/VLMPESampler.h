@@ -369,6 +369,9 @@ private:
     VLPlayerScratch playerScratch;
     struct PreloadRebuild;
     std::unique_ptr<PreloadRebuild> preloadRebuild;   // leaves the pool before the pool can go
+    // Zones whose preload went stale, waiting for that job; a lock the audio thread never takes.
+    juce::CriticalSection staleZonesLock;
+    juce::ReferenceCountedArray<VLSamplerSound> staleZones;
     juce::ReferenceCountedArray<VLWavePlayer> wavePlayers;
     VLOscillatorPlayerPool oscillatorPlayers;
     VLOscillatorSoundList oscillatorSounds;

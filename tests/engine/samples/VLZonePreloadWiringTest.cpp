@@ -314,3 +314,36 @@ TEST (ZonePreloadWiring, AZoneStaysPlayableWhileItsPreloadIsBuiltAgainForTheSame
     EXPECT_TRUE (zone.isPreloadReady());
     EXPECT_EQ (zone.getPreload()->getSettings(), zone.getReadSettings());
 }
+
+// The rebuild of a stale preload runs on a worker, and the audio thread takes the sampler's
+// wavePlayerLock: the worker must never hold it, or a block would wait for the rebuild. With
+// that lock held elsewhere throughout, an edited zone still gets its preload built again.
+TEST (ZonePreloadWiring, AStalePreloadIsBuiltAgainWithoutTheLockTheAudioThreadTakes)
+{
+    LoadedPreset loaded;
+    useEngineBufferSizes (loaded);
+    writeZoneFile (loaded, "held.wav");
+    ASSERT_TRUE (loaded.load ("<Vellichordium><groups><group>"
+                              "<sample path='held.wav' loopEnabled='1' loopStart='3000' loopEnd='8999'/>"
+                              "</group></groups></Vellichordium>"));
+
+    auto& zone = loaded.zone (0, 0);
+    ASSERT_TRUE (zone.isPreloadReady());
+
+    const juce::ScopedLock held (loaded.processor->sampler.wavePlayerLock);
+    zone.setLoopStart (2000);
+
+    const auto rebuilt = [&]
+    {
+        const auto preload = zone.getPreload();
+        return zone.isPreloadReady() && preload != nullptr && preload->getSettings() == zone.getReadSettings();
+    };
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! rebuilt() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+
+    EXPECT_TRUE (rebuilt());
+    EXPECT_EQ (zone.getReadSettings().loopStart, 2000);
+}
