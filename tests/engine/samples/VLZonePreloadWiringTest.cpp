@@ -30,6 +30,13 @@ void useEngineBufferSizes (LoadedPreset& loaded)
     sampler.setReadBufferSize (44000);
 }
 
+/** Whether the zone is ready with a preload built for its current settings. */
+bool holdsPreloadForItsSettings (const VLSamplerSound& zone)
+{
+    const auto preload = zone.getPreload();
+    return zone.isPreloadReady() && preload != nullptr && preload->getSettings() == zone.getReadSettings();
+}
+
 /** Marks the log, so that lines written later can be told from older ones. */
 struct LogMark
 {
@@ -132,11 +139,7 @@ TEST (ZonePreloadWiring, EditedAndAddedZonesGetTheirPreloadBuiltInTheBackground)
     node.setProperty (VLIds::loopEnd, 4999, nullptr);
     node.setProperty (VLIds::loopCrossfade, 500, nullptr);
 
-    const auto rebuilt = [&]
-    {
-        const auto preload = zone.getPreload();
-        return zone.isPreloadReady() && preload != nullptr && preload->getSettings() == zone.getReadSettings();
-    };
+    const auto rebuilt = [&] { return holdsPreloadForItsSettings (zone); };
 
     ASSERT_TRUE (vltest::pumpMessagesUntil (rebuilt));
     const auto settings = zone.getReadSettings();
@@ -333,11 +336,7 @@ TEST (ZonePreloadWiring, AStalePreloadIsBuiltAgainWithoutTheLockTheAudioThreadTa
     const juce::ScopedLock held (loaded.processor->sampler.wavePlayerLock);
     zone.setLoopStart (2000);
 
-    const auto rebuilt = [&]
-    {
-        const auto preload = zone.getPreload();
-        return zone.isPreloadReady() && preload != nullptr && preload->getSettings() == zone.getReadSettings();
-    };
+    const auto rebuilt = [&] { return holdsPreloadForItsSettings (zone); };
 
     const auto end = juce::Time::getMillisecondCounter() + 5000;
 
