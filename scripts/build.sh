@@ -8,6 +8,8 @@ build_dir=${1:-build}
 shift || true
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# Checkouts in other folders share cached objects; debug info then names the folder that compiled first.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -G Ninja "$@"
