@@ -32,3 +32,7 @@ target_link_libraries(Vellichordium
 # The plug-in shows only its VST3 entry points; JUCE and our libraries stay private to
 # it, so a host (or another plug-in) built on another JUCE never binds to ours.
 target_link_options(Vellichordium_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
+
+# The standalone program starts our application object (vl_app) instead of JUCE's stock one.
+target_compile_definitions(Vellichordium_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_link_libraries(Vellichordium_Standalone PRIVATE vl_app)
