@@ -29,3 +29,4 @@ VLDevCommand makeRenderOscillatorCommand();
 VLDevCommand makeRenderZoneCommand();
 VLDevCommand makeUnrollCommand();
 VLDevCommand makeTuningCommand();
+VLDevCommand makeOpenCommand();

@@ -11,7 +11,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeRenderOscillatorCommand(),
         makeRenderZoneCommand(),
         makeUnrollCommand(),
-        makeTuningCommand()
+        makeTuningCommand(),
+        makeOpenCommand()
     };
 
     return commands;

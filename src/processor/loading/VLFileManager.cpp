@@ -24,7 +24,8 @@ const juce::Identifier presetRootName ("Vellichordium");
 
 VLFileManager::VLFileManager (VLAudioProcessor& processorToUse, VLSettings* settingsToUse,
                               VLDatabase* databaseToUse, VLFileManagerDelegate* delegateToUse)
-    : presetName (juce::var (juce::String())),
+    : recentFiles (settingsToUse),
+      presetName (juce::var (juce::String())),
       hasLibraryPresets (juce::var (false)),
       currentPresetIsFavorite (juce::var (false)),
       presetFolder (juce::File::getCurrentWorkingDirectory()),
@@ -35,6 +36,7 @@ VLFileManager::VLFileManager (VLAudioProcessor& processorToUse, VLSettings* sett
       delegate (delegateToUse != nullptr ? delegateToUse : &headlessDelegate)
 {
     progress.reset();
+    recentFiles.loadFromSettings();
 
     // Made now, on the constructing thread, so that calls posted from other threads later
     // only copy the handle.

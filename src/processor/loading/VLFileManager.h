@@ -5,6 +5,7 @@
 #include "processor/loading/VLFileManagerHeadlessDelegate.h"
 #include "processor/loading/VLFileOpenResult.h"
 #include "processor/loading/VLLoadingProgress.h"
+#include "processor/recent/VLRecentFiles.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -94,6 +95,30 @@ public:
 
     /** Empties the engine; optionally the preset tree and the loading progress too. */
     void unloadPreset (bool resetTree, bool resetProgress);
+
+    //==============================================================================
+    // Opening files: the entry every part of the program uses, and the dispatch by
+    // extension that brings the database rows and the recent files up to date.
+
+    /** Opens a file or folder as the user asked: archives are installed; a bundle outside
+        the sample-library folder, when askToInstall is set, is installed only if the user
+        says so through the delegate. While that question is open the result only says the
+        request was accepted; once answered (at once without an editor) it is the open's own. */
+    VLFileOpenResult openFile (const juce::URL& url, bool askToInstall, bool reloadFromState, int loadOrigin);
+
+    /** Opens the file by its extension (folders and bundles as libraries, presets, and the
+        loaders that register themselves below); after success records the library and
+        preset rows, drops rows of presets that have left the library and adds the file
+        to the recent files. The playing preset stays until a new one is known to be readable. */
+    VLFileOpenResult loadFileByType (const juce::URL& url, bool install, bool reloadFromState, int loadOrigin);
+
+    /** The favourite presets the main view lists; it refills them, nothing else reads them. */
+    void clearFavoriteEntries()                         { favoriteEntries.clear(); }
+    void addFavoriteEntry (VLRecentFileEntry entry)     { favoriteEntries.add (std::move (entry)); }
+
+    VLRecentFiles recentFiles;
+    juce::Array<VLRecentFileEntry> favoriteEntries;
+    juce::MemoryBlock libraryBookmark;      // the library's access token; empty on this platform
 
     /** Reads one preset file and hands it to loadStateFromXML. */
     VLFileOpenResult loadPresetFromUrl (const juce::URL& presetUrl, const juce::URL& canonicalUrl,
@@ -258,6 +283,10 @@ private:
     void takeLibraryPresets (const juce::Array<juce::URL>& libraryPresets);
     void applyTuningAttributes (const juce::ValueTree& tree);
     void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
+
+    // Steps of loadFileByType after a successful open.
+    void recordOpenedFile (const juce::URL& target);
+    void recordLibraryPresetRows();
 
     // Steps of loadPresetFromUrl after the preset has been applied.
     bool recordTemporaryPreset (const juce::File& file);

@@ -10,6 +10,7 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "processor/loading/VLUrlFileName.h"
 #include "processor/tuning/VLTuningError.h"
 #include "ui/browser/curves/VLCurveSettingsStorage.h"
 
@@ -304,7 +305,7 @@ void VLFileManager::recordOpenedPreset (const juce::URL& presetUrl, const juce::
     if (database != nullptr)
     {
         const auto productId = sampleLibraryId >= 0 ? database->getSampleLibrary (sampleLibraryId).productId : juce::String();
-        currentPresetId = database->addOrUpdatePreset (file.getFileNameWithoutExtension(), presetUrl, sampleLibraryId, productId, {});
+        currentPresetId = database->addOrUpdatePreset (file.getFileNameWithoutExtension(), presetUrl, sampleLibraryId, productId, libraryBookmark);
 
         if (currentPresetId >= 0)
             currentPresetIsFavorite = database->getPreset (currentPresetId).isFavorite;
@@ -348,7 +349,7 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
     result.sourceUrl = presetUrl;
 
     const auto file = presetUrl.getLocalFile();
-    const auto fileName = juce::URL::removeEscapeChars (presetUrl.getFileName());
+    const auto fileName = getUrlFileName (presetUrl);
     const auto name = fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
 
     juce::String text;
@@ -357,7 +358,7 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
         if (auto state = createStateXml (true))
             text = state->toString();
 
-    const auto previousName = libraryUrl.getFileName();
+    const auto previousName = getUrlFileName (libraryUrl);
     delegate->loadingStarted (previousName);
     listeners.call ([&] (Listener& l) { l.sampleLibraryLoadingBegins (previousName); });
 
@@ -372,8 +373,10 @@ VLFileOpenResult VLFileManager::loadPresetFromUrl (const juce::URL& presetUrl, c
 
     if (text.isEmpty())
     {
-        addLoadingMessage ("Unable to open the Vellichordium preset file: " + file.getFullPathName()
-                           + (readError.isNotEmpty() ? " (" + readError + ")" : juce::String()));
+        if (readError.isNotEmpty())
+            log().logInfo ("loadPresetFromUrl(): " + readError);
+
+        addLoadingMessage ("Unable to open the Vellichordium preset file: " + file.getFullPathName());
     }
     else
     {
