@@ -153,13 +153,8 @@ void VLApplication::openInFileManager (const juce::URL& fileUrl)
     if (processor == nullptr)
         return;
 
-    auto& fileManager = processor->fileManager;
-    const auto file = fileUrl.getLocalFile();
-
-    if (file.isDirectory())
-        fileManager.openSampleLibrary (fileUrl, fileUrl, false, false, VLLoadingProgress::originCommandLine);
-    else
-        fileManager.loadPresetFromUrl (fileUrl, fileUrl, {}, false, VLLoadingProgress::originCommandLine);
+    // Failures reach the user through the file manager and the editor, not here.
+    processor->fileManager.openFile (fileUrl, false, false, VLLoadingProgress::originCommandLine);
 }
 
 void VLApplication::systemRequestedQuit()
