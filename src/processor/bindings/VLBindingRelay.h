@@ -1,21 +1,17 @@
 #pragma once
 
-#include "engine/voices/VLMPESampler.h"
+#include <juce_events/juce_events.h>
 
 class VLInstrument;
 
-/** Brings the engine's events to the instrument's bindings on the message thread:
-    every controller message the sampler reports goes to the controller's bindings,
-    and the tree writes that notes fired on the audio thread are applied a few
-    milliseconds later. */
-class VLBindingRelay final : public VLMPESampler::Listener,
-                             private juce::Timer
+/** Applies the tree writes that notes fired on the audio thread, on the message thread
+    a few milliseconds later. (Controller messages reach their bindings through the
+    processor, which also runs MIDI learn on them.) */
+class VLBindingRelay final : private juce::Timer
 {
 public:
-    VLBindingRelay (VLInstrument& instrument, VLMPESampler& sampler);
+    explicit VLBindingRelay (VLInstrument& instrument);
     ~VLBindingRelay() override;
-
-    void samplerControllerChanged (int channel, int controller, int value) override;
 
     /** Applies the queued note writes; the timer calls it. */
     void applyPendingWrites();
@@ -26,7 +22,6 @@ private:
     void timerCallback() override     { applyPendingWrites(); }
 
     VLInstrument& instrument;
-    VLMPESampler& sampler;
 
     JUCE_DECLARE_NON_COPYABLE (VLBindingRelay)
 };

@@ -274,3 +274,49 @@ const VLBindingTarget* VLBindingTargets::forBindingNode (int parameter)
                                             { P::SEQ_TRIGGER_BEHAVIOR, "seqTriggerBehavior", Form::triggerBehavior } });
     return find (table, parameter);
 }
+
+const VLBindingTarget* VLBindingTargets::forPanelElement (const juce::Identifier& elementName, int parameter)
+{
+    static const VLBindingTarget visible { juce::Identifier ("visible") };
+
+    if (parameter == P::VISIBLE)
+        return &visible;
+
+    static const std::unordered_map<juce::String, Table> tables = []
+    {
+        const Row enabled { P::ENABLED, "enabled", Form::boolean };
+        const Row value { P::VALUE, "value" };
+        const Row path { P::PATH, "path" };
+        const Row opacity { P::OPACITY, "opacity" };
+
+        std::unordered_map<juce::String, Table> result;
+        result["button"] = makeTable ({ enabled, value });
+        result["image"] = makeTable ({ path, opacity });
+
+        for (const auto* knobKind : { "labeled-knob", "labeledKnob", "control" })
+            result[knobKind] = makeTable ({ { P::MAX_VALUE, "maxValue" }, { P::MIN_VALUE, "minValue" },
+                                            { P::VALUE_TYPE, "valueType" }, value, enabled });
+
+        result["label"] = makeTable ({ { P::TEXT, "text" } });
+        result["menu"] = makeTable ({ value, enabled, { P::TEXT_COLOR, "textColor" }, { P::BACKGROUND_COLOR, "backgroundColor" },
+                                      { P::HIGHLIGHTED_TEXT_COLOR, "highlightedTextColor" },
+                                      { P::HIGHLIGHTED_BACKGROUND_COLOR, "highlightedBackgroundColor" } });
+        result["multiFrameImage"] = makeTable ({ path, { P::CURRENT_FRAME, "currentFrame" }, { P::FRAME_RATE, "frameRate" },
+                                                 opacity, { P::PLAYBACK_MODE, "playbackMode" } });
+        result["xyPad"] = makeTable ({ { P::X_VALUE, "xValue" }, { P::Y_VALUE, "yValue" }, enabled });
+        result["rectangle"] = makeTable ({ { P::X, "x" }, { P::Y, "y" }, { P::WIDTH, "width" }, { P::HEIGHT, "height" } });
+        result["line"] = makeTable ({ { P::X1, "x1" }, { P::Y1, "y1" }, { P::X2, "x2" }, { P::Y2, "y2" } });
+        return result;
+    }();
+
+    const auto found = tables.find (elementName.toString());
+    return found != tables.end() ? find (found->second, parameter) : nullptr;
+}
+
+const VLBindingTarget* VLBindingTargets::forKeyboardColor (int parameter)
+{
+    // Written as they come, "enabled" too.
+    static const Table table = makeTable ({ { P::LO_NOTE, "loNote" }, { P::HI_NOTE, "hiNote" },
+                                            { P::COLOR, "color" }, { P::ENABLED, "enabled" } });
+    return find (table, parameter);
+}

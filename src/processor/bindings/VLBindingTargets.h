@@ -43,4 +43,11 @@ const VLBindingTarget* forInstrument (int parameter);
 const VLBindingTarget* forGroup (int parameter);
 const VLBindingTarget* forBus (int parameter);
 const VLBindingTarget* forBindingNode (int parameter);
+
+/** The target of a parameter on a panel element of that name: VISIBLE on every kind,
+    the kind's own row otherwise; null for other parameters. */
+const VLBindingTarget* forPanelElement (const juce::Identifier& elementName, int parameter);
+
+/** The target of a parameter on a "color" element of the on-screen keyboard, or null. */
+const VLBindingTarget* forKeyboardColor (int parameter);
 } // namespace VLBindingTargets

@@ -58,6 +58,7 @@ VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
 
     instrument.bindSectionTrees();
     sampler.rebuildFromInstrument();
+    sampler.addListener (this);
 
     fileManager.initialise();
     onlineManager.initialise (*this);
@@ -79,6 +80,7 @@ VLAudioProcessor::~VLAudioProcessor()
     // automation reaches the preset.
     masterReference.clear();
     stopTimer();
+    sampler.removeListener (this);
     hostParameterBindings.reset();
 
     onlineManager.detach();

@@ -41,6 +41,7 @@
 class VLAudioProcessor : public juce::AudioProcessor,
                          public VLEngineHost,
                          private juce::Timer,
+                         private VLMPESampler::Listener,
                          public juce::PushNotifications::Listener
 {
 public:
@@ -235,6 +236,47 @@ public:
     void clearParameterControlList();
 
     //==============================================================================
+    // MIDI learn: the next controller message binds its controller to a panel control,
+    // the global tuning or the instrument's volume. Message thread.
+
+    /** What is being learned: 0 a panel control (the target is its element), -1 the global
+        tuning, -2 the instrument's volume (the target only marks the learn as running). */
+    enum MidiLearnKind { learnPanelControl = 0, learnGlobalTuning = -1, learnInstrumentVolume = -2 };
+
+    /** One learned controller binding: the "cc" element's index among the children of the
+        midi section, the binding's index in that element, and the controller number. */
+    struct MidiBindingEntry
+    {
+        int ccIndex = -1;
+        int bindingIndex = -1;
+        int ccNumber = -1;
+
+        bool operator== (const MidiBindingEntry& other) const noexcept
+        {
+            return ccIndex == other.ccIndex && bindingIndex == other.bindingIndex && ccNumber == other.ccNumber;
+        }
+    };
+
+    /** Starts learning for the target, replacing a learn under way. */
+    void beginMidiLearn (const juce::ValueTree& target, int kind);
+    void cancelMidiLearn();
+    bool isMidiLearnActive() const noexcept         { return midiLearnTarget.isValid(); }
+    void notifyMidiLearnChanged();
+
+    /** A controller message, as the engine reports it: while learning, it writes the
+        binding and ends the learn; then it fires the controller's bindings. */
+    void controllerReceived (int channel, int controller, int value);
+
+    /** The learned controller bindings of one target, in the midi section's order. */
+    juce::Array<MidiBindingEntry> getMidiBindingsForControl (int kind, const juce::ValueTree& target) const;
+
+    /** Removes that binding, undoably; an emptied "cc" element stays. */
+    void removeMidiBinding (const MidiBindingEntry& entry);
+
+    juce::ValueTree midiLearnTarget;
+    int midiLearnTargetKind = learnPanelControl;
+
+    //==============================================================================
     // What the engine reaches of the members below.
     VLWaveCache& getWaveCache() noexcept override;
     VLPresetFiles& getPresetFiles() noexcept override;
@@ -295,7 +337,7 @@ public:
     VLInstrument instrument;
     VLFileManager fileManager;
     VLSequenceManager sequenceManager { tempoManager, &instrument };
-    VLBindingRelay bindingRelay { instrument, sampler };
+    VLBindingRelay bindingRelay { instrument };
     VLLimiterProcessor masterLimiter { 0.0f, 0.0f };
 
     juce::uint32 constructionTime = 0;
@@ -327,6 +369,12 @@ private:
     // The block's MIDI as it is worked on, and what it is built from; the long events
     // kept from JUCE's note handling. Room reserved when prepared.
     juce::MidiBuffer blockMidi, preprocessedMidi, longEvents;
+
+    void samplerControllerChanged (int channel, int controller, int value) override;
+
+    /** Writes (or refreshes) the learned binding of the controller; false when the
+        target control is gone from the panel. */
+    bool learnController (int controller);
 
     void scheduleLoginRestore();
     void playNextRandomNote();

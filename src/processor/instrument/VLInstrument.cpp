@@ -98,6 +98,9 @@ void VLInstrument::clear()
 
 void VLInstrument::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (applyControlValueChange (tree, property))
+        return;
+
     if (tree.hasType (VLIds::groups))
     {
         readGlobalProperties (property);

@@ -152,8 +152,8 @@ public:
     /** Applies the bindings of the button's "state" child whose index is its "value". */
     void applyButtonStateBindings (const juce::ValueTree& button);
 
-    /** Sends every panel control's "value" through the property-change handling again,
-        so the engine starts in the state the panel shows. */
+    /** Sends every panel control's "value" (an XY pad's "xValue" and "yValue") through the
+        property-change handling again, so the engine starts in the state the panel shows. */
     void reapplyControlValues();
 
     // The writers, by the binding's level. Each takes the binding's reading and the
@@ -166,6 +166,27 @@ public:
     void applyEffectBinding (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
     void applyModulatorBinding (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
     void applyToBindingNode (const VLBindingSettings& binding, const juce::var& value, juce::ValueTree element, BindingEvent event);
+    void applyUiBinding (const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+
+    /** Writes the attribute the binding's parameter names on one panel element. */
+    void applyElementBinding (juce::ValueTree element, const VLBindingSettings& binding, const juce::var& value, BindingEvent event);
+
+    //==============================================================================
+    // The panel elements MIDI learn can bind: buttons, knobs, images, labels, menus and
+    // XY pads of the first tab, numbered by their position among all its children.
+
+    /** The learnable element at that position, or an invalid tree. */
+    juce::ValueTree getLearnableControl (int position) const;
+
+    /** The position of a learnable element of the first tab, or -1. */
+    int getLearnPosition (const juce::ValueTree& element) const;
+
+    /** "labeled-knob", "labeledKnob" and "control": the elements with bindings of their own. */
+    static bool isKnobKind (const juce::ValueTree& element);
+
+    /** Bindings that set control values may set each other's in turn; a chain that keeps
+        changing values is cut after this many nested steps. */
+    static constexpr int maxControlValueDepth = 16;
 
     /** Whether one of the element's "tags" names an instrument tag whose index is listed. */
     bool nodeHasAnyTag (const juce::ValueTree& element, const VLBindingTagList& tagIndices) const;
@@ -302,6 +323,15 @@ private:
     void deleteRetiredGroups (bool evenIfRecent);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    /** Applies the bindings of a panel control whose value changed; false when the change
+        is none of a control's values. */
+    bool applyControlValueChange (const juce::ValueTree& element, const juce::Identifier& property);
+    void applyKnobValue (const juce::ValueTree& knob);
+    void applyMenuValue (const juce::ValueTree& menu);
+
+    int controlValueDepth = 0;
+    bool controlValueChainCut = false;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 

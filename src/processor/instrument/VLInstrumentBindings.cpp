@@ -56,6 +56,7 @@ void VLInstrument::applyTranslatedBinding (const VLBindingSettings& binding, con
         case VLBindingLevel::instrument:    applyInstrumentBinding (binding, value, event); break;
         case VLBindingLevel::midi:          applyMidiBinding (binding, value, event); break;
         case VLBindingLevel::tag:           applyTagBinding (binding, value, event); break;
+        case VLBindingLevel::ui:            applyUiBinding (binding, value, event); break;
         default:                            break;
     }
 }
@@ -110,14 +111,18 @@ void VLInstrument::reapplyControlValues()
 {
     const juce::ScopedValueSetter<bool> reapplying (reapplyingControlValues, true);
 
+    // XY pads keep their position in "xValue" and "yValue" rather than "value".
     for (const auto& tab : uiTree)
     {
         for (const auto& control : tab)
         {
-            if (control.hasProperty (VLIds::value))
+            for (const auto& property : { VLIds::value, VLIds::xValue, VLIds::yValue })
             {
-                auto element = control;
-                valueTreePropertyChanged (element, VLIds::value);
+                if (control.hasProperty (property))
+                {
+                    auto element = control;
+                    valueTreePropertyChanged (element, property);
+                }
             }
         }
     }
