@@ -1,5 +1,5 @@
 // A mutation driver over every parser of outside files: presets and chains (XML),
-// MIDI files, sample headers (WAV, AIFF), wavetables and snapshots. Each seed is
+// MIDI files, sample headers (WAV, AIFF), wavetables, snapshots and EXS instruments. Each seed is
 // mutated a fixed number of times with a fixed random seed (bytes flipped, runs
 // inserted, cut or repeated, sizes set to extremes) and handed to its loader. A
 // loader may refuse any input; it must neither crash nor hang, nor hand back values
@@ -11,6 +11,8 @@
 #include "engine/oscillators/VLWavetableFile.h"
 #include "engine/samples/VLWaveCache.h"
 #include "foundation/files/VLGuardedFileReader.h"
+#include "processor/import/VLExsImporter.h"
+#include "support/VLExsFileWriter.h"
 #include "support/VLSnapshotFileWriter.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
@@ -243,5 +245,33 @@ TEST (HostileInputMutation, Snapshots)
         for (int channel = 0; channel < data.numChannels; ++channel)
             for (const auto& frame : data.channels[(size_t) channel])
                 EXPECT_TRUE (allFinite (frame.data(), (int) frame.size()));
+    });
+}
+
+TEST (HostileInputMutation, ExsInstruments)
+{
+    const auto instrument = [] (bool bigEndian)
+    {
+        vltest::ExsZone zone;
+        zone.groupIndex = 1;
+        zone.floatVolume = -3.0f;
+        vltest::ExsGroup first, second;
+        second.link = 0;
+        vltest::ExsSample sample;
+        sample.fileName = "s.wav";
+
+        vltest::ExsFileWriter writer (bigEndian);
+        writer.add (zone).add (first).add (second).add (sample).add (vltest::ExsZone {});
+        return writer.toBytes();
+    };
+
+    runMutations ("exs", "m.exs", { instrument (true), instrument (false) }, [] (const juce::File& file)
+    {
+        VLExsImporter reader;
+        const bool complete = reader.read (file);
+        EXPECT_TRUE (complete || reader.getError().isNotEmpty());
+
+        for (const auto& group : reader.groups)
+            EXPECT_TRUE (group.sequencePosition >= 0 && group.sequencePosition <= reader.groups.size() + 2);
     });
 }
