@@ -30,3 +30,4 @@ VLDevCommand makeRenderZoneCommand();
 VLDevCommand makeUnrollCommand();
 VLDevCommand makeTuningCommand();
 VLDevCommand makeOpenCommand();
+VLDevCommand makeInstallCommand();

@@ -12,7 +12,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeRenderZoneCommand(),
         makeUnrollCommand(),
         makeTuningCommand(),
-        makeOpenCommand()
+        makeOpenCommand(),
+        makeInstallCommand()
     };
 
     return commands;

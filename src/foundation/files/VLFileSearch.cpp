@@ -57,7 +57,7 @@ juce::Array<juce::File> findChildFilesMatching (const juce::File& folder, int de
 
     if (depth > 0)
         for (const auto& subfolder : listChildren (folder, juce::File::findDirectories))
-            if (! isHiddenName (subfolder))
+            if (! isHiddenName (subfolder) && ! subfolder.isSymbolicLink())   // a link may lead anywhere, or in a circle
                 result.addArray (findChildFilesMatching (subfolder, depth - 1, whatToLookFor, patterns));
 
     return result;

@@ -8,7 +8,8 @@
 /** Direct children of folder of the given kind (juce::File::findFiles or
     findDirectories) that match any pattern of the list (patterns separated by
     ',', ';' or '|', quotes respected), then, while depth > 0, the same search in
-    each sub-folder. Names beginning with '.' are never returned nor entered. */
+    each sub-folder. Names beginning with '.' are never returned nor entered, and
+    symbolic links to folders are not entered. */
 juce::Array<juce::File> findChildFilesMatching (const juce::File& folder, int depth, int whatToLookFor,
                                                 const juce::String& patterns);
 

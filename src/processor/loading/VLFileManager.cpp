@@ -132,48 +132,6 @@ void VLFileManager::addLoadingMessage (const juce::String& text)
 }
 
 //==============================================================================
-VLFileOpenResult VLFileManager::openSampleLibrary (const juce::URL& folderUrl, const juce::URL& libraryUrlToOpen, bool,
-                                                   bool reloadFromState, int loadOrigin)
-{
-    VLFileOpenResult result;
-    result.sourceUrl = folderUrl;
-
-    // Installing into the sample-library folder comes with the library archives; the folder opens where it is.
-    const auto folder = folderUrl.getLocalFile();
-
-    if (folder == juce::File())
-        return result;
-
-    collectLibraryPresets (folder);
-
-    if (libraryPresetUrls.size() > 1)
-    {
-        delegate->showChooseLibraryPresetDialog (libraryPresetUrls, libraryUrlToOpen.toString (true));
-        result.succeeded = true;
-    }
-    else if (libraryPresetUrls.size() == 1)
-    {
-        const auto presets = libraryPresetUrls;
-        result.succeeded = loadPresetFromUrl (presets.getFirst(), libraryUrlToOpen, presets, reloadFromState, loadOrigin).succeeded;
-    }
-    else
-    {
-        log().logError ("The library " + folderUrl.toString (true) + " was found to be empty!");
-    }
-
-    return result;
-}
-
-void VLFileManager::collectLibraryPresets (const juce::File& folder)
-{
-    libraryPresetUrls.clear();
-
-    for (const auto& file : findLibraryFiles (folder, 4))
-        if (file.existsAsFile() && file.hasFileExtension (".vlpreset"))
-            libraryPresetUrls.add (juce::URL (file));
-}
-
-//==============================================================================
 std::unique_ptr<juce::XmlElement> VLFileManager::createStateXml (bool withStateAttributes)
 {
     auto xml = processor.parameterTree.copyState().createXml();

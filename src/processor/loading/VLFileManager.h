@@ -5,6 +5,7 @@
 #include "processor/loading/VLFileManagerHeadlessDelegate.h"
 #include "processor/loading/VLFileOpenResult.h"
 #include "processor/loading/VLLoadingProgress.h"
+#include "processor/library/VLLibraryArchive.h"
 #include "processor/recent/VLRecentFiles.h"
 
 #include <juce_core/juce_core.h>
@@ -20,6 +21,8 @@ class VLDatabase;
 class VLInstrument;
 class VLSamplerSound;
 class VLSettings;
+struct VLSampleLibraryRecord;
+struct VLStoreProduct;
 
 /** Turns preset files, libraries and stored host state into a loaded instrument, and
     knows where the loaded preset lives: the folder relative sample and resource paths
@@ -124,12 +127,54 @@ public:
     VLFileOpenResult loadPresetFromUrl (const juce::URL& presetUrl, const juce::URL& canonicalUrl,
                                         const juce::Array<juce::URL>& libraryPresets, bool reloadFromState, int loadOrigin);
 
-    /** Opens a library folder: one preset is loaded, several are offered through the delegate. */
+    //==============================================================================
+    // Library bundles, archives and installed libraries.
+
+    /** Opens a library folder: one preset is loaded, several are offered through the
+        delegate. With install, the folder is first copied into the sample-library folder
+        (a free name: "Strings.vlbundle", then "Strings.vlbundle (0)", "(1)" ...); libraryUrl
+        names what the user opened and is handed on. */
     VLFileOpenResult openSampleLibrary (const juce::URL& folderUrl, const juce::URL& libraryUrl, bool install,
                                         bool reloadFromState, int loadOrigin);
 
-    /** Refills libraryPresetUrls with the presets of a library folder, in search order. */
+    /** Refills libraryPresetUrls with the presets of a library folder, four levels deep, in
+        search order (presets of nested libraries are theirs), and enters each into the
+        database's current search index. */
     void collectLibraryPresets (const juce::File& folder);
+
+    /** Unpacks a library archive into a new temporary folder and returns the folder holding
+        the library: the archive's one top-level folder moved up, or the unpack folder
+        itself. An empty File on failure, with the temporary folders removed again. */
+    juce::File unzipLibraryToTempDir (const juce::URL& archiveUrl);
+
+    /** Copies a folder's content into target, whole or nothing (see copyFolderContents). */
+    bool copyDirectoryContents (const juce::File& source, const juce::File& target);
+
+    /** Unpacks a library archive and opens it. With install the library is copied into the
+        sample-library folder under the archive's name up to its first "." ("My", "My(2)"
+        ...), next to the archive when that lies inside the folder (its rows then follow and
+        the archive goes); otherwise, or when the copy fails, it is used from the temporary
+        folder, recorded for the start-up clean-up. */
+    VLFileOpenResult installLibraryArchive (const juce::URL& archiveUrl, bool install, bool reloadFromState, int loadOrigin);
+
+    /** Whether the current preset comes from one of the product's libraries. */
+    bool isLibraryOfProductLoaded (const VLStoreProduct& product);
+
+    /** Removes the product's libraries (their presets' rows, the folders to the trash), then
+        its installation folder unless another product still uses it, then its row. True
+        when the product's row was removed. */
+    bool deleteProductLibraries (const VLStoreProduct& product);
+
+    /** Moves a library to the trash (the record's own folder when it has a row) and then
+        removes its row; its cover image inside the library or the image cache is deleted.
+        False, keeping the row, when the folder cannot be moved or lies outside the
+        sample-library folder. */
+    bool moveSampleLibraryToTrash (const juce::File& folder, const VLSampleLibraryRecord& library);
+
+    /** Moves a folder to the trash and drops the rows of the libraries that were inside it. */
+    bool moveFolderToTrash (const juce::File& folder);
+
+    VLArchiveLimits archiveLimits;     // what an archive may unpack to
 
     /** Flips the favourite mark of the current preset's database row, when it has one
         the database still knows; currentPresetIsFavorite and presetReady then show it. */
@@ -287,6 +332,13 @@ private:
     // Steps of loadFileByType after a successful open.
     void recordOpenedFile (const juce::URL& target);
     void recordLibraryPresetRows();
+
+    // Steps of the library operations.
+    juce::File unpackLibraryArchive (const juce::URL& archiveUrl, juce::String& problem);
+    bool holdsPresets (const juce::File& folder) const;
+    bool liesInsideLibraryFolder (const juce::File& item) const;
+    juce::File findInstallationFolder (const juce::String& installationDirectory) const;
+    bool isInstallationFolderShared (const juce::File& folder, int productId);
 
     // Steps of loadPresetFromUrl after the preset has been applied.
     bool recordTemporaryPreset (const juce::File& file);

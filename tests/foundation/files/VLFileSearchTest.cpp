@@ -66,6 +66,22 @@ TEST_F (VLFileSearch, DepthBoundsTheWalkAndHiddenNamesAreNeverReturnedOrEntered)
         EXPECT_FALSE (name.startsWithChar ('.') || name.contains ("/.")) << name;
 }
 
+TEST_F (VLFileSearch, LinkedFoldersAreNotEntered)
+{
+    // A link back up the tree would otherwise be walked round and round, and one out of it
+    // would bring in whatever it points to.
+    ASSERT_TRUE (root().createSymbolicLink (root().getChildFile ("Plain/Loop"), true));
+    ASSERT_TRUE (root().getChildFile ("Marked").createSymbolicLink (root().getChildFile ("Linked"), true));
+
+    const auto found = relative (findChildFilesMatching (root(), 10, juce::File::findFiles, "*.vlpreset"));
+
+    EXPECT_TRUE (found.contains ("Marked/Marked.vlpreset"));
+    EXPECT_FALSE (found.contains ("Linked/Marked.vlpreset"));
+
+    for (const auto& name : found)
+        EXPECT_FALSE (name.contains ("Loop")) << name;
+}
+
 TEST_F (VLFileSearch, PatternListsKeepTheirOrderAndRepeats)
 {
     EXPECT_EQ (relative (findChildFilesMatching (root(), 0, juce::File::findFiles, "*.zip;*.vlpreset|Top.*,*.txt")),

@@ -1,0 +1,149 @@
+#include "processor/library/VLLibraryArchive.h"
+#include "support/VLTestSupport.h"
+#include "VLTestArchives.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class LibraryArchive : public ::testing::Test
+{
+protected:
+    juce::Result unpack (const juce::File& archive, const VLArchiveLimits& limits = {})
+    {
+        juce::FileInputStream in (archive);
+        return unpackZipArchive (in, target, limits);
+    }
+
+    vltest::ScopedTempFolder temp;
+    juce::File target { temp.getChildFile ("outer/unpack") };
+    juce::File scratch { temp.getChildFile ("scratch") };
+
+    void SetUp() override { target.createDirectory(); }
+};
+
+TEST_F (LibraryArchive, EntriesUnpackIntoTheFolderWithTheirSubfolders)
+{
+    const auto archive = vltest::writeArchive (temp.getChildFile ("Piano.zip"),
+                                               { { "Piano/Piano.vlpreset", vltest::minimalPreset },
+                                                 { "Piano/Samples/C3.wav", "wave" },
+                                                 { "Piano\\Images\\bg.png", "png" } },
+                                               scratch);
+
+    ASSERT_TRUE (unpack (archive).wasOk());
+
+    EXPECT_EQ (target.getChildFile ("Piano/Piano.vlpreset").loadFileAsString(), vltest::minimalPreset);
+    EXPECT_EQ (target.getChildFile ("Piano/Samples/C3.wav").loadFileAsString(), "wave");
+    EXPECT_EQ (target.getChildFile ("Piano/Images/bg.png").loadFileAsString(), "png");
+}
+
+TEST_F (LibraryArchive, UnsafeOrOversizedArchivesAreRefusedAndNothingLandsOutsideTheFolder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<vltest::ArchiveEntry> entries;
+        VLArchiveLimits limits;
+    };
+
+    const juce::String zeros = juce::String::repeatedString ("0", 1 << 20);
+
+    const Case cases[] = {
+        { "parent step", { { "Lib/a.vlpreset", "x" }, { "../escaped.txt", "x" } }, {} },
+        { "parent step deeper", { { "Lib/../../escaped.txt", "x" } }, {} },
+        { "backslash parent step", { { "..\\escaped.txt", "x" } }, {} },
+        { "absolute", { { "/tmp/escaped.txt", "x" } }, {} },
+        { "symbolic link", { { "Lib/link", {}, "/etc" } }, {} },
+        { "too many entries", { { "a", "x" }, { "b", "x" }, { "c", "x" } }, { 1 << 20, 2 } },
+        { "too large", { { "Lib/big.wav", zeros } }, { 1000, 10 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        target.deleteRecursively();
+        target.createDirectory();
+        const auto archive = vltest::writeArchive (temp.getChildFile ("bad.zip"), c.entries, scratch);
+
+        EXPECT_TRUE (unpack (archive, c.limits).failed()) << c.what;
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.what;
+        EXPECT_FALSE (temp.getChildFile ("outer/escaped.txt").exists()) << c.what;
+    }
+}
+
+TEST_F (LibraryArchive, ABombThatUnderstatesItsSizeIsStoppedWhileWriting)
+{
+    const auto archive = vltest::writeArchive (temp.getChildFile ("bomb.zip"),
+                                               { { "Lib/big.wav", juce::String::repeatedString ("0", 4 << 20) } },
+                                               scratch);
+    vltest::forgeDeclaredSizes (archive, 1000);
+    ASSERT_LT (archive.getSize(), 100000);
+
+    EXPECT_TRUE (unpack (archive).failed());
+    EXPECT_LE (target.getChildFile ("Lib/big.wav").getSize(), 1 << 16);
+}
+
+TEST_F (LibraryArchive, DamagedOrForeignDataIsNoArchive)
+{
+    juce::Random random (7);
+    juce::String noise;
+
+    for (int i = 0; i < 20000; ++i)
+        noise += (juce::juce_wchar) ('a' + random.nextInt (26));
+
+    const auto archive = vltest::writeArchive (temp.getChildFile ("ok.zip"), { { "Lib/a.wav", noise } }, scratch);
+
+    juce::MemoryBlock data;
+    archive.loadFileAsData (data);
+    auto* bytes = static_cast<char*> (data.getData());
+
+    for (int i = 100; i < 2000; ++i)      // into the compressed data, leaving the directory alone
+        bytes[i] = (char) 0x5a;
+
+    const auto damaged = temp.getChildFile ("damaged.zip");
+    damaged.replaceWithData (data.getData(), data.getSize());
+    EXPECT_TRUE (unpack (damaged).failed());
+
+    // Text is no zip: it holds no entries, which the caller reports as an empty archive.
+    target.deleteRecursively();
+    target.createDirectory();
+    const auto text = temp.getChildFile ("text.zip");
+    text.replaceWithText ("not an archive");
+    EXPECT_TRUE (unpack (text).wasOk());
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (LibraryArchive, TheContentFolderIsTheOneTopLevelFolderBesidesMacMetadata)
+{
+    struct Case
+    {
+        juce::StringArray folders, files;
+        const char* expected;   // empty: the top level itself
+    };
+
+    const Case cases[] = {
+        { { "Piano" }, {}, "Piano" },
+        { { "Piano", "__MACOSX" }, {}, "Piano" },
+        { { "Piano" }, { ".DS_Store" }, "Piano" },
+        { { "Piano", "Strings" }, {}, "" },
+        { { "Piano" }, { "Top.vlpreset" }, "" },
+        { {}, { "Top.vlpreset" }, "" },
+        { { "__MACOSX" }, {}, "" },
+        { { "__macosx" }, {}, "__macosx" },  // exact case only
+    };
+
+    for (const auto& c : cases)
+    {
+        target.deleteRecursively();
+
+        for (const auto& name : c.folders)
+            target.getChildFile (name).createDirectory();
+
+        for (const auto& name : c.files)
+            target.getChildFile (name).create();
+
+        const auto found = findSoleContentFolder (target);
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : target.getChildFile (c.expected);
+        EXPECT_EQ (found, expected) << c.folders.joinIntoString (",") << " / " << c.files.joinIntoString (",");
+    }
+}
+} // namespace
