@@ -43,6 +43,27 @@ bool liesBelowOrIs (const juce::File& item, const juce::File& folder)
 } // namespace
 
 //==============================================================================
+VLFileOpenResult VLFileManager::loadProductLibrary (const VLStoreProduct& product)
+{
+    if (database == nullptr)
+        return {};
+
+    const auto libraries = database->getSampleLibrariesForProduct (product.id);
+
+    if (libraries.size() == 1)
+        return openFile (libraries.getFirst().fileUrl, false, false, VLLoadingProgress::originUser);
+
+    VLFileOpenResult result;
+
+    if (libraries.size() > 1)
+    {
+        delegate->showChooseProductLibraryDialog (libraries);
+        result.succeeded = true;
+    }
+
+    return result;
+}
+
 bool VLFileManager::isLibraryOfProductLoaded (const VLStoreProduct& product)
 {
     if (libraryUrl.isEmpty() || database == nullptr)

@@ -157,6 +157,10 @@ public:
         folder, recorded for the start-up clean-up. */
     VLFileOpenResult installLibraryArchive (const juce::URL& archiveUrl, bool install, bool reloadFromState, int loadOrigin);
 
+    /** Opens the library of a store product as the library browser opens one; with several
+        libraries the user chooses through the delegate (which counts as success). */
+    VLFileOpenResult loadProductLibrary (const VLStoreProduct& product);
+
     /** Whether the current preset comes from one of the product's libraries. */
     bool isLibraryOfProductLoaded (const VLStoreProduct& product);
 

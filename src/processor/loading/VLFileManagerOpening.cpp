@@ -71,6 +71,9 @@ VLFileOpenResult VLFileManager::loadFileByType (const juce::URL& url, bool insta
         if (isFolder || extension == ".vlbundle")
             return openSampleLibrary (url, url, install, reloadFromState, loadOrigin);
 
+        if (extension == ".vllibrary" || extension == ".zip")
+            return installLibraryArchive (url, install, reloadFromState, loadOrigin);
+
         if (extension == ".vlpreset")
             return loadPresetFromUrl (url, url, {}, reloadFromState, loadOrigin);
 

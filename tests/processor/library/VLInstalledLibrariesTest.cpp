@@ -4,6 +4,7 @@
 #include "foundation/files/VLTrash.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "store/client/VLStoreProduct.h"
+#include "support/VLLogCapture.h"
 #include "support/VLScopedEnvironmentVariable.h"
 #include "support/VLTestSupport.h"
 
@@ -208,5 +209,23 @@ TEST_F (InstalledLibraries, AFolderMovedToTheTrashTakesTheRowsOfTheLibrariesInsi
     EXPECT_TRUE (trashed ("Folder").getChildFile ("Inner/Main.vlpreset").existsAsFile());
     EXPECT_EQ (database.getSampleLibrary (inside).sampleLibraryId, -1);
     EXPECT_NE (database.getSampleLibrary (beside).sampleLibraryId, -1);
+}
+TEST_F (InstalledLibraries, AProductsOneLibraryOpensSeveralAreOfferedNoneFails)
+{
+    addProduct (3, "Three");
+    vltest::LogCapture log;
+
+    EXPECT_FALSE (fileManager.loadProductLibrary (product ("3")).succeeded);
+
+    const auto keys = library.getChildFile ("Three/Keys");
+    addLibrary (keys, 3);
+    EXPECT_TRUE (fileManager.loadProductLibrary (product ("3")).succeeded);
+    EXPECT_EQ (fileManager.libraryUrl, juce::URL (keys.getChildFile ("Main.vlpreset")));
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([this] { return fileManager.isLoadSettled(); }));
+
+    addLibrary (library.getChildFile ("Three/Pads"), 3);
+    EXPECT_TRUE (fileManager.loadProductLibrary (product ("3")).succeeded);
+
+    EXPECT_EQ (log.count ("[Choose Product Library]"), 1);
 }
 } // namespace

@@ -308,3 +308,38 @@ TEST_F (LibraryInstall, APresetThatCannotBeIndexedIsStillListed)
     fileManager.database = &database;
 }
 } // namespace
+
+namespace
+{
+TEST_F (LibraryInstall, AnArchiveOpenedAsAFileIsInstalledWithoutAQuestionAndRecorded)
+{
+    const auto file = archive ("Keys.Deluxe.zip", { { "Keys/Keys.vlpreset", minimalPreset } });
+    vltest::LogCapture log;
+
+    const auto result = fileManager.openFile (juce::URL (file), true, false, VLLoadingProgress::originUser);
+
+    ASSERT_TRUE (result.succeeded);
+    const auto installed = library.getChildFile ("Keys");
+    EXPECT_EQ (result.libraryUrl, juce::URL (installed));
+
+    for (const auto& line : log.getNewMessages())
+        EXPECT_FALSE (line.startsWith ("[Yes/No Question]")) << line;
+
+    const auto row = database.getSampleLibraryByFileUrl (juce::URL (installed));
+    ASSERT_NE (row.sampleLibraryId, -1);
+    const auto presets = database.getPresetsOfSampleLibrary (row.sampleLibraryId);
+    ASSERT_EQ (presets.size(), 1);
+    EXPECT_EQ (presets[0].fileUrl, juce::URL (installed.getChildFile ("Keys.vlpreset")));
+    EXPECT_EQ (fileManager.currentPresetId, presets[0].presetId);
+    ASSERT_FALSE (fileManager.recentFiles.getEntries().isEmpty());
+    EXPECT_EQ (fileManager.recentFiles.getEntries()[0].friendlyName, "Keys");
+
+    // Extensions are compared exactly.
+    const auto upper = archive ("Loud.ZIP", { { "Loud/Loud.vlpreset", minimalPreset } });
+    EXPECT_FALSE (fileManager.loadFileByType (juce::URL (upper), true, false, VLLoadingProgress::originUser).succeeded);
+    EXPECT_EQ (log.count ("Unable to determine file type for file: Loud.ZIP"), 1);
+    EXPECT_FALSE (library.getChildFile ("Loud").exists());
+
+    vltest::pumpMessagesUntil ([this] { return fileManager.isLoadSettled(); });
+}
+} // namespace
