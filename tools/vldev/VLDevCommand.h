@@ -31,3 +31,5 @@ VLDevCommand makeUnrollCommand();
 VLDevCommand makeTuningCommand();
 VLDevCommand makeOpenCommand();
 VLDevCommand makeInstallCommand();
+VLDevCommand makeImportSfzCommand();
+VLDevCommand makeExportSfzCommand();

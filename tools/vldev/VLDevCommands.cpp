@@ -13,7 +13,9 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeUnrollCommand(),
         makeTuningCommand(),
         makeOpenCommand(),
-        makeInstallCommand()
+        makeInstallCommand(),
+        makeImportSfzCommand(),
+        makeExportSfzCommand()
     };
 
     return commands;

@@ -96,16 +96,22 @@ VLOfflineRenderer::~VLOfflineRenderer()
 //==============================================================================
 juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
 {
-    juce::String readError;
-    const auto xml = VLGuardedFileReader::readXml (presetFile, readError);
+    // An SFZ instrument is imported as the plug-in imports it; the import says itself why it refuses one.
+    const auto importing = presetFile.hasFileExtension (".sfz");
 
-    if (xml == nullptr)
-        return readError;
+    if (! importing)
+    {
+        juce::String readError;
+        const auto xml = VLGuardedFileReader::readXml (presetFile, readError);
 
-    // Said here in the renderer's own words; the loading road accepts the same roots.
-    if (! xml->getTagName().equalsIgnoreCase (presetRootName))
-        return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
-             + ">, not <" + presetRootName + ">";
+        if (xml == nullptr)
+            return readError;
+
+        // Said here in the renderer's own words; the loading road accepts the same roots.
+        if (! xml->getTagName().equalsIgnoreCase (presetRootName))
+            return presetFile.getFullPathName() + " is not a preset: its root element is <" + xml->getTagName()
+                 + ">, not <" + presetRootName + ">";
+    }
 
     noteSequence.reset();
 
@@ -115,7 +121,10 @@ juce::String VLOfflineRenderer::loadPreset (const juce::File& presetFile)
     auto& progress = fileManager.getProgress();
     const juce::URL url (presetFile);
 
-    if (! fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser).succeeded)
+    const auto opened = importing ? fileManager.importSfz (url)
+                                  : fileManager.loadPresetFromUrl (url, url, {}, false, VLLoadingProgress::originUser);
+
+    if (! opened.succeeded)
     {
         for (const auto& message : progress.popMessages())
             if (message.isError)

@@ -20,8 +20,8 @@ public:
     VLOfflineRenderer();
     ~VLOfflineRenderer();
 
-    /** Loads the preset and all its samples the way the plug-in opens a preset file,
-        and waits for the run to finish. Returns an empty text, or one line saying why
+    /** Loads the preset and all its samples the way the plug-in opens a preset file
+        (an ".sfz" file the way it imports one), and waits for the run to finish. Returns an empty text, or one line saying why
         the file could not be used. */
     juce::String loadPreset (const juce::File& presetFile);
 

@@ -30,6 +30,7 @@ bool parseDouble (const juce::String& text, double& result)
 juce::String VLRenderOptions::getUsage()
 {
     return "usage: vlrender PRESET.vlpreset MIDI.mid OUT.wav [options]\n"
+           "  (PRESET may also be an SFZ instrument, .sfz, imported as the plug-in imports it)\n"
            "  --rate HZ              sample rate (44100)\n"
            "  --block N              block size in samples (512)\n"
            "  --channels N           output channels, even, 2..34 (2)\n"

@@ -200,6 +200,25 @@ public:
     void loadStateInformationAsNeeded();
 
     //==============================================================================
+    // Imported instruments and SFZ export.
+
+    /** Reads an SFZ file and loads it as a preset named for the file, with the file's
+        folder as the sample folder. A file that cannot be read or holds no region is
+        refused with a message, and the preset that plays stays. */
+    VLFileOpenResult importSfz (const juce::URL& url);
+
+    /** The common end of every import: the converted preset replaces the current one,
+        named for the file name up to its first ".", the imported file standing as its
+        file and sampleFolder as its sample folder. */
+    VLFileOpenResult loadImportedPreset (std::unique_ptr<juce::XmlElement> xml, const juce::String& fileName,
+                                         const juce::URL& url, const juce::String& sampleFolder);
+
+    /** Writes the current preset's groups and zones as SFZ text to the file (through a
+        temporary file). Only once it is written does the file become the current preset's
+        file, its folder the preset folder and its name the preset name. */
+    bool exportAsSfz (const juce::File& file);
+
+    //==============================================================================
     /** The sample folder: the value saved in the host state as "_samplePath". */
     juce::String getSamplePath() const override;
 

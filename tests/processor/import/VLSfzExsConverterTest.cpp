@@ -1,0 +1,145 @@
+// What a parsed SFZ tree becomes in a preset: the default effects and panel, and the
+// attributes each opcode sets on the level it was written on.
+
+#include "foundation/ids/VLIds.h"
+#include "processor/import/VLSfzExsConverter.h"
+#include "processor/import/VLSfzParser.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::ValueTree convert (const juce::String& sfzText)
+{
+    VLSfzParser parser;
+    parser.parseText (sfzText);
+    VLSfzExsConverter converter;
+    converter.convertSfz (parser.root);
+    return converter.preset;
+}
+
+/** The attributes of a node as "name=value" in their order. */
+juce::String attributesOf (const juce::ValueTree& node)
+{
+    juce::StringArray parts;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        parts.add (node.getPropertyName (i).toString() + "=" + node.getProperty (node.getPropertyName (i)).toString());
+
+    return parts.joinIntoString (" ");
+}
+} // namespace
+
+TEST (SfzExsConverter, EveryPresetStartsFromTheDefaultEffectsAndPanel)
+{
+    const auto preset = convert ({});
+    ASSERT_TRUE (preset.hasType ("Vellichordium"));
+    ASSERT_EQ (preset.getNumChildren(), 3);
+    EXPECT_TRUE (preset.getChild (0).hasType (VLIds::effects));
+    EXPECT_TRUE (preset.getChild (1).hasType (VLIds::ui));
+    EXPECT_TRUE (preset.getChild (2).hasType (VLIds::groups));
+    EXPECT_EQ (preset.getChild (2).getNumChildren(), 0);
+    EXPECT_EQ (preset.getChild (2).getNumProperties(), 0);
+
+    const auto effects = preset.getChild (0);
+    ASSERT_EQ (effects.getNumChildren(), 3);
+    EXPECT_EQ (attributesOf (effects.getChild (0)), "type=lowpass frequency=22000.0");
+    EXPECT_EQ (attributesOf (effects.getChild (1)), "type=chorus mix=0.0 modDepth=0.2 modRate=0.2");
+    EXPECT_EQ (attributesOf (effects.getChild (2)), "type=reverb wetLevel=0.5");
+
+    const auto ui = preset.getChild (1);
+    EXPECT_EQ (attributesOf (ui), "width=812 height=375 bgImage=Images/background.jpg");
+    ASSERT_EQ (ui.getNumChildren(), 1);
+    const auto tab = ui.getChild (0);
+    EXPECT_EQ (tab.getProperty ("name").toString(), "main");
+
+    struct Knob { const char* label; const char* x; const char* bindingType; const char* position; const char* parameter; };
+    const Knob knobs[] { { "Attack", "255", "amp", "0", "ENV_ATTACK" },     { "Decay", "330", "amp", "0", "ENV_DECAY" },
+                         { "Sustain", "405", "amp", "0", "ENV_SUSTAIN" },   { "Release", "480", "amp", "0", "ENV_RELEASE" },
+                         { "Chorus", "562", "effect", "1", "FX_MIX" },      { "Tone", "635", "effect", "0", "FX_FILTER_FREQUENCY" },
+                         { "Reverb", "710", "effect", "2", "FX_REVERB_WET_LEVEL" } };
+
+    ASSERT_EQ (tab.getNumChildren(), 7);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto knob = tab.getChild (i);
+        SCOPED_TRACE (knobs[i].label);
+        EXPECT_TRUE (knob.hasType ("labeled-knob"));
+        EXPECT_EQ (knob.getProperty ("label").toString(), knobs[i].label);
+        EXPECT_EQ (knob.getProperty ("x").toString(), knobs[i].x);
+        EXPECT_EQ (knob.getProperty ("y").toString(), "80");
+        EXPECT_EQ (knob.getProperty ("textColor").toString(), i == 6 ? "CC000000" : "AA000000");
+
+        ASSERT_EQ (knob.getNumChildren(), 1);
+        const auto binding = knob.getChild (0);
+        EXPECT_EQ (binding.getProperty ("level").toString(), "instrument");
+        EXPECT_EQ (binding.getProperty ("type").toString(), knobs[i].bindingType);
+        EXPECT_EQ (binding.getProperty ("position").toString(), knobs[i].position);
+        EXPECT_EQ (binding.getProperty ("parameter").toString(), knobs[i].parameter);
+    }
+
+    EXPECT_EQ (tab.getChild (5).getChild (0).getProperty ("translationTable").toString(),
+               "0,33;0.3,150;0.4,450;0.5,1100;0.7,4100;0.9,11000;1.0001,22000");
+    EXPECT_EQ (attributesOf (tab.getChild (6)).fromFirstOccurrenceOf ("label=", true, false),
+               "label=Reverb type=percent minValue=0 maxValue=100 value=50");
+}
+
+TEST (SfzExsConverter, EachOpcodeSetsItsAttributesOnItsOwnLevel)
+{
+    struct Case
+    {
+        const char* opcodes;    // written in a region
+        const char* attributes; // of the zone, in order
+    };
+
+    const Case cases[] {
+        { "key=60", "rootNote=60 loNote=60 hiNote=60" },
+        { "lokey=40 hikey=50 pitch_keycenter=45", "loNote=40 hiNote=50 rootNote=45" },
+        { "lovel=1 hivel=63", "loVel=1 hiVel=63" },
+        { "tune=-25", "tuning=-0.25" },
+        { "tune=12.7", "tuning=0.12" },
+        { "tune=loud", "tuning=0.0" },
+        { "amp_veltrack=50", "ampVelTrack=0.5" },
+        { "amp_veltrack=100", "ampVelTrack=1.0" },
+        { "ampeg_sustain=80", "sustain=0.8" },
+        { "ampeg_attack=0.01 ampeg_decay=0.5 ampeg_release=1.5", "attack=0.01 decay=0.5 release=1.5" },
+        { "volume=-6", "volume=-6dB" },
+        { "group=2 off_by=3 off_mode=normal", "tags=voice-group-2 silencedByTags=voice-group-3 silencingMode=normal" },
+        { "loop_mode=one_shot", "" },
+        { "loop_mode=no_loop", "" },
+        { "loop_mode=loop_continuous loop_start=100 loop_end=900", "loopEnabled=true loopStart=100 loopEnd=900" },
+        { "offset=10 end=2000", "start=10 end=2000" },
+        { "sample=piano/C4.wav", "path=piano/C4.wav" },
+        { "seq_length=3 seq_position=2", "seqLength=3 seqMode=round_robin seqPosition=2" },
+        { "sw_previous=36 trigger=release", "previousNote=36 trigger=release" },
+        { "group_label=Soft pan=20 cutoff=500", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.opcodes);
+        const auto groups = convert (juce::String ("<region> ") + c.opcodes).getChildWithName (VLIds::groups);
+        ASSERT_EQ (groups.getNumChildren(), 1);
+        ASSERT_EQ (groups.getChild (0).getNumChildren(), 1);
+        EXPECT_EQ (attributesOf (groups.getChild (0).getChild (0)), juce::String (c.attributes));
+    }
+}
+
+TEST (SfzExsConverter, GlobalAndGroupOpcodesStayOnTheirLevels)
+{
+    const auto groups = convert ("<global> ampeg_release=2 group_label=All\n"
+                                 "<group> group_label=Soft hivel=63\n<region> sample=a.wav\n<region> sample=b.wav\n"
+                                 "<group> lovel=64\n")
+                            .getChildWithName (VLIds::groups);
+
+    EXPECT_EQ (attributesOf (groups), "release=2");
+    ASSERT_EQ (groups.getNumChildren(), 2);
+    EXPECT_EQ (attributesOf (groups.getChild (0)), "name=Soft hiVel=63");
+    ASSERT_EQ (groups.getChild (0).getNumChildren(), 2);
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (1)), "path=b.wav");
+
+    // A group without regions still becomes a group.
+    EXPECT_EQ (attributesOf (groups.getChild (1)), "loVel=64");
+    EXPECT_EQ (groups.getChild (1).getNumChildren(), 0);
+}

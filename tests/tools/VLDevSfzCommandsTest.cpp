@@ -1,0 +1,73 @@
+#include "VLDevCommandRunner.h"
+#include "support/VLTestAudioFiles.h"
+#include "support/VLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (VLDevSfz, ImportWritesAPresetWhoseSamplesAreFoundFromItsOwnFolder)
+{
+    vltest::ScopedTempFolder folder;
+    const auto sfzFolder = folder.getChildFile ("sfz");
+    ASSERT_TRUE (sfzFolder.getChildFile ("samples").createDirectory());
+    ASSERT_TRUE (vltest::writeAudioFile (sfzFolder.getChildFile ("samples/a b.wav"), {}));
+    ASSERT_TRUE (sfzFolder.getChildFile ("Piano.sfz").replaceWithText ("<group> group_label=Soft\n<region> sample=samples/a b.wav key=60\n"));
+    ASSERT_TRUE (folder.getChildFile ("out").createDirectory());
+
+    const auto result = vltest::runVLDevCommand ("import-sfz", { sfzFolder.getChildFile ("Piano.sfz").getFullPathName(),
+                                                                 folder.getChildFile ("out/Piano.vlpreset").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (result.out.contains ("1 groups, 1 zones")) << result.out;
+
+    const auto preset = juce::parseXML (folder.getChildFile ("out/Piano.vlpreset"));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getTagName(), "Vellichordium");
+    const auto* zone = preset->getChildByName ("groups")->getChildByName ("group")->getChildByName ("sample");
+    ASSERT_NE (zone, nullptr);
+    EXPECT_EQ (zone->getStringAttribute ("path"), sfzFolder.getChildFile ("samples/a b.wav").getFullPathName());
+    EXPECT_EQ (zone->getStringAttribute ("rootNote"), "60");
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* error; };
+    ASSERT_TRUE (folder.getChildFile ("empty.sfz").replaceWithText ("<group> lokey=1\n"));
+    const Case refusals[] {
+        { { folder.getChildFile ("missing.sfz").getFullPathName(), folder.getChildFile ("x.vlpreset").getFullPathName() }, 1, "missing.sfz" },
+        { { folder.getChildFile ("empty.sfz").getFullPathName(), folder.getChildFile ("x.vlpreset").getFullPathName() }, 1, "holds no regions" },
+        { { "one.sfz" }, 2, "usage: vldev import-sfz" },
+    };
+
+    for (const auto& c : refusals)
+    {
+        const auto refused = vltest::runVLDevCommand ("import-sfz", c.arguments);
+        EXPECT_EQ (refused.exitCode, c.exitCode);
+        EXPECT_TRUE (refused.err.contains (c.error)) << refused.err;
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("x.vlpreset").exists());
+}
+
+TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
+{
+    vltest::ScopedTempFolder folder;
+    ASSERT_TRUE (vltest::writeAudioFile (folder.getChildFile ("tone.wav"), {}));
+    ASSERT_TRUE (folder.getChildFile ("Strings.vlpreset").replaceWithText (
+        "<Vellichordium><groups release='1.5'><group name='Bows' tags='voice-group-4'>"
+        "<sample path='tone.wav' loNote='40' hiNote='50' rootNote='45' tuning='-0.25' volume='-6dB' sustain='0.8'/>"
+        "</group></groups></Vellichordium>"));
+
+    const auto target = folder.getChildFile ("Strings.sfz");
+    const auto result = vltest::runVLDevCommand ("export-sfz", { folder.getChildFile ("Strings.vlpreset").getFullPathName(),
+                                                                 target.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    EXPECT_EQ (target.loadFileAsString(), "<global>\nampeg_release=1.5\n\n"
+                                          "<group>\ngroup_label=Bows\ngroup=4\n\n"
+                                          "<region>\nsample=tone.wav\nlokey=40\nhikey=50\npitch_keycenter=45\n"
+                                          "tune=-25\nvolume=-6\nampeg_sustain=80\n\n");
+
+    const auto missing = vltest::runVLDevCommand ("export-sfz", { folder.getChildFile ("none.vlpreset").getFullPathName(),
+                                                                  target.getFullPathName() });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_EQ (vltest::runVLDevCommand ("export-sfz", {}).exitCode, 2);
+}
+} // namespace
