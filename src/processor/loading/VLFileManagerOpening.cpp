@@ -77,6 +77,9 @@ VLFileOpenResult VLFileManager::loadFileByType (const juce::URL& url, bool insta
         if (extension == ".vlpreset")
             return loadPresetFromUrl (url, url, {}, reloadFromState, loadOrigin);
 
+        if (extension == ".sfz")
+            return importSfz (url);
+
         return std::nullopt;
     };
 

@@ -83,6 +83,19 @@ TEST_F (SfzImport, AnImportIsNamedForItsFileUpToTheFirstDotAndPlaysFromItsFolder
     EXPECT_EQ (processor.parameterTree.state.getChildWithName (VLIds::ui).getChild (0).getNumChildren(), 7);
 }
 
+TEST_F (SfzImport, OpeningAnSfzFileImportsIt)
+{
+    writeSample ("tone.wav");
+    const auto sfz = writeSfz ("Upright.sfz", "<region> sample=tone.wav key=60\n");
+
+    const auto result = fileManager.loadFileByType (juce::URL (sfz), false, false, VLLoadingProgress::originUser);
+    EXPECT_TRUE (result.succeeded);
+    EXPECT_EQ (fileManager.presetName.toString(), "Upright");
+    EXPECT_TRUE (fileManager.importedFromSfz);
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (processor.sampler.getNumSamplerSounds(), 1);
+}
+
 TEST_F (SfzImport, AFileThatCannotBeReadOrHoldsNoRegionIsRefusedAndThePresetThatPlaysStays)
 {
     writeSample ("tone.wav");

@@ -208,7 +208,7 @@ TEST_F (OpenFile, AFileThatCannotBeOpenedLeavesThePlayingPresetAndTheRecentFiles
     {
         { "notes.txt", "Unable to determine file type for file: notes.txt", nullptr, VLLoadingProgress::statusComplete },
         { "Upper.VLPRESET", "Unable to determine file type for file: Upper.VLPRESET", nullptr, VLLoadingProgress::statusComplete },
-        { "song.sfz", "Unable to determine file type for file: song.sfz", nullptr, VLLoadingProgress::statusComplete },
+        { "song.sfz", "importSfz(): Unable to import the SFZ file: ", nullptr, VLLoadingProgress::statusComplete },
         { "empty.vlpreset", nullptr, "Unable to open the Vellichordium preset file: ", VLLoadingProgress::statusFailed },
         { "deleted.vlpreset", nullptr, "Unable to open the Vellichordium preset file: ", VLLoadingProgress::statusFailed },
         { "garbage.vlpreset", nullptr, "Unable to parse XML from Vellichordium preset file: ", VLLoadingProgress::statusFailed },
