@@ -44,8 +44,9 @@ juce::File saveScreenshot (const juce::Image& original, const juce::String& grou
     const auto folder = getScreenshotFolder().getChildFile (group);
     const auto file = folder.getChildFile (name + ".png");
 
+    // Tests running side by side may create the folder at the same moment; either one's folder will do.
     const auto created = folder.createDirectory();
-    EXPECT_TRUE (created.wasOk()) << created.getErrorMessage();
+    EXPECT_TRUE (created.wasOk() || folder.isDirectory()) << created.getErrorMessage();
     file.deleteFile();
 
     juce::FileOutputStream stream (file);

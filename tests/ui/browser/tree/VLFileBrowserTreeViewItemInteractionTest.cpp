@@ -93,6 +93,23 @@ protected:
         return menuWindow;
     }
 
+    /** Presses the menu entry with this text as a screen reader would; false when the menu has none. */
+    static bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text)
+    {
+        std::function<bool (juce::Component&)> press = [&] (juce::Component& component)
+        {
+            if (auto* handler = component.getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return handler->getActions().invoke (juce::AccessibilityActionType::press);
+
+            for (auto* child : component.getChildren())
+                if (press (*child))
+                    return true;
+
+            return false;
+        };
+        return press (menuWindow);
+    }
+
     /** The host and its open menu in one picture, placed as the screen shows them. */
     static juce::Image pictureWithMenu (juce::Component& host, juce::Component& menuWindow)
     {
@@ -413,12 +430,11 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, rightClicksAndTheRowButtonShow
         ASSERT_NE (menuWindow, nullptr) << c.path;
         saveScreenshot (pictureWithMenu (host, *menuWindow), "file-browser-tree", c.picture, {});
 
-        // The first entry is chosen with the keyboard, the pointer out of the way: the menu answers the item.
+        // The first entry is pressed through its accessibility action, which chooses exactly that item
+        // (keys would move from wherever the pointer happened to highlight): the menu answers the item.
         juce::Desktop::setMousePosition ({ 0, 0 });
-        pumpMessagesFor (50);
         listener.calls.clear();
-        menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pressMenuEntry (*menuWindow, c.firstEntry)) << c.path;
         ASSERT_TRUE (pumpMessagesUntil ([&] { return ! listener.calls.isEmpty(); })) << c.path;
         EXPECT_TRUE (listener.calls[0].startsWith (juce::String (c.firstEntry).startsWith ("Load Preset") ? "loadPresetRequested"
                                                    : juce::String (c.firstEntry).startsWith ("Load") ? "loadSampleLibraryRequested"
