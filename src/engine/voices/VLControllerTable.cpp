@@ -6,6 +6,7 @@ bool VLControllerTable::store (int channel, int controller, int value) noexcept
         return false;
 
     values[(size_t) channel][(size_t) controller].store (value, std::memory_order_relaxed);
+    storeCount.fetch_add (1, std::memory_order_release);
 
     auto& anyChannel = values[0][(size_t) controller];
 

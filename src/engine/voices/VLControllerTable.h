@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <atomic>
 
@@ -25,9 +27,14 @@ public:
     /** The per-channel rows as 0..1, the form the modulation engines take. */
     void copyNormalisedTo (float (&table)[numChannels][numControllers]) const noexcept;
 
+    /** Counts the stores: a table copied when it had one count holds every value stored
+        before that count, so a copy is due only when the count has moved. */
+    juce::uint32 getStoreCount() const noexcept     { return storeCount.load (std::memory_order_acquire); }
+
     static bool isValidChannel (int channel) noexcept       { return channel >= 1 && channel <= numChannels; }
     static bool isValidController (int controller) noexcept { return controller >= 0 && controller < numControllers; }
 
 private:
     std::array<std::array<std::atomic<int>, numControllers>, numChannels + 1> values {};
+    std::atomic<juce::uint32> storeCount { 0 };
 };

@@ -378,6 +378,8 @@ private:
     VLNoteHoldClock holdClock;
 
     VLControllerTable ccValues;
+    juce::uint32 controllerStoresCopied = 0;  // audio thread
+    bool controllersCopied = false;
 
     // After the players, which its voices' lists refer to.
     std::unique_ptr<VLExtraVoices> extraVoices;

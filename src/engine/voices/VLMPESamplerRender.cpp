@@ -262,7 +262,15 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
 
 void VLMPESampler::copyControllersToModulationEngine() noexcept
 {
+    // Thousands of cells: copied only in blocks after a controller moved.
+    const auto stores = ccValues.getStoreCount();
+
+    if (controllersCopied && stores == controllerStoresCopied)
+        return;
+
     ccValues.copyNormalisedTo (globalModulationEngine.inputs.ccTable);
+    controllerStoresCopied = stores;
+    controllersCopied = true;
 }
 
 //==============================================================================
