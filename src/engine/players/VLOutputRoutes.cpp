@@ -48,20 +48,29 @@ void addToRoutes (const juce::AudioBuffer<float>& source, int sourceStart, const
     for (int r = 0; r < numRoutes; ++r)
     {
         const auto& route = routes[r];
-
-        if (route.target == VLOutputBusIndex::none || ! (route.volume > 0.0f) || ! std::isfinite (route.volume))
-            continue;
-
         int firstChannel = 0;
-        auto* destination = findDestination (route.target, output, buses, firstChannel);
 
-        if (destination == nullptr
-            || destination->getNumChannels() < firstChannel + 2
-            || destination->getNumSamples() < startSample + numSamples)
-            continue;
-
-        for (int channel = 0; channel < 2; ++channel)
-            destination->addFrom (firstChannel + channel, startSample, source, channel, sourceStart, numSamples, route.volume);
+        if (auto* destination = findUsableDestination (route, output, buses, startSample, numSamples, firstChannel))
+            for (int channel = 0; channel < 2; ++channel)
+                destination->addFrom (firstChannel + channel, startSample, source, channel, sourceStart, numSamples, route.volume);
     }
+}
+
+juce::AudioBuffer<float>* findUsableDestination (const VLOutputRoute& route, juce::AudioBuffer<float>& output, VLBusBuffers buses,
+                                                 int startSample, int numSamples, int& firstChannel) noexcept
+{
+    firstChannel = 0;
+
+    if (route.target == VLOutputBusIndex::none || ! (route.volume > 0.0f) || ! std::isfinite (route.volume))
+        return nullptr;
+
+    auto* destination = findDestination (route.target, output, buses, firstChannel);
+
+    if (destination == nullptr
+        || destination->getNumChannels() < firstChannel + 2
+        || destination->getNumSamples() < startSample + numSamples)
+        return nullptr;
+
+    return destination;
 }
 } // namespace VLOutputRoutes

@@ -28,4 +28,9 @@ void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* r
 /** The same, with numSamples of source taken from sourceStart on. */
 void addToRoutes (const juce::AudioBuffer<float>& source, int sourceStart, const VLOutputRoute* routes, int numRoutes,
                   juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept;
+
+/** Where addToRoutes would add a route's samples startSample..startSample + numSamples - 1:
+    the destination and its first channel, or null when it would skip the route. */
+juce::AudioBuffer<float>* findUsableDestination (const VLOutputRoute& route, juce::AudioBuffer<float>& output, VLBusBuffers buses,
+                                                 int startSample, int numSamples, int& firstChannel) noexcept;
 } // namespace VLOutputRoutes

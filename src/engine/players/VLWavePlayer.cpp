@@ -90,6 +90,9 @@ void VLWavePlayer::ensureCapacity (int numSamples)
 
     if (slices.size() < slicesNeeded)
         slices.resize (slicesNeeded);
+
+    if (groupGains.size() < slicesNeeded + 1)
+        groupGains.resize (slicesNeeded + 1);
 }
 
 //==============================================================================

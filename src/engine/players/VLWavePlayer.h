@@ -6,6 +6,7 @@
 #include "engine/players/VLOutputRoutes.h"
 #include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerEffectChains.h"
+#include "engine/players/VLPlayerOutput.h"
 #include "engine/players/VLPlayerScratch.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
@@ -151,22 +152,34 @@ private:
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
     float incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept;
     VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;
-    int renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
-    int renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation);
+    int renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation);
+
+    /** The memory-mode sample loop over the block's slices. */
+    template <typename Writer>
+    int playMemorySlices (const Writer& out, const juce::AudioBuffer<float>& frames, bool& ended) noexcept;
 
     /** Where a streamed piece of the block that starts at sample from ends, so that its
         frames fit in maxFrames. */
     int streamPieceEnd (int from, int count, int maxFrames) const noexcept;
 
     /** Streams the block's samples from..to, reading at most maxFrames source frames. */
-    int renderStreamedPiece (float* const* out, int from, int to, int maxFrames, bool& ended) noexcept;
+    int renderStreamedPiece (const VLPlayerOutput& out, int from, int to, int maxFrames, bool& ended) noexcept;
 
     /** A streamed piece's sample loop, over frames indexed from the piece's first frame. */
-    template <typename Frames>
-    int renderStreamedFrames (float* const* out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
+    template <typename Writer, typename Frames>
+    int renderStreamedFrames (const Writer& out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
                               bool isMono, juce::int64 firstFrame, int need, double& position, bool& ended) noexcept;
     void finishBlock (juce::AudioBuffer<float>& block, int written, const std::shared_ptr<VLModulationData>& modulation);
-    void applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation);
+
+    /** Moves the group gain on over the block's count samples, slice by slice, into groupGains. */
+    void computeGroupGains (int count, const std::shared_ptr<VLModulationData>& modulation);
+    void applyGroupGain (juce::AudioBuffer<float>& block) const noexcept;
+
+    /** The block's samples added straight into their one route, when nothing else needs
+        them first: no effects, one route, and a group gain that holds still and is not 0. */
+    VLPlayerOutput findDirectOutput (const VLOutputRoute* routes, int numRoutes, juce::AudioBuffer<float>& output,
+                                     VLBusBuffers buses, int startSample, int count) const noexcept;
 
     VLPlayerEffectChains effectChains;
     VLPlayerEffectChains::ChainPtr noteChain;
@@ -182,6 +195,10 @@ private:
 
     std::vector<SliceControls> slices;
     int numSlices = 0;
+
+    // The group gain where each slice of the block starts, and where the last one ends.
+    std::vector<float> groupGains;
+    int numGroupGains = 0;
 
     // Pitch and pan stay as they are for most of a note: worked out again only when an
     // input changes (NaN: at the next slice).

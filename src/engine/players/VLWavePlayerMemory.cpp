@@ -50,8 +50,8 @@ struct MemoryFrames
 
 /** The general loop's work for samples whose frames need no check: count of them from
     position on, returning the count. */
-template <bool isStereo>
-int renderPlainFrames (float* outLeft, float* outRight, const float* sourceLeft, const float* sourceRight, double increment,
+template <bool isStereo, typename Writer>
+int renderPlainFrames (const Writer& out, const float* sourceLeft, const float* sourceRight, double increment,
                        float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
 {
     auto p = position;
@@ -62,8 +62,7 @@ int renderPlainFrames (float* outLeft, float* outRight, const float* sourceLeft,
         const auto fraction = (float) (p - (double) frame);
         const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
         const auto r = isStereo ? (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1] : l;
-        outLeft[k] = l * VLSliceGainRamp::gainAt (leftFrom, leftStep, k);
-        outRight[k] = r * VLSliceGainRamp::gainAt (rightFrom, rightStep, k);
+        out.put (k, l * VLSliceGainRamp::gainAt (leftFrom, leftStep, k), r * VLSliceGainRamp::gainAt (rightFrom, rightStep, k));
         p += increment;
     }
 
@@ -72,7 +71,7 @@ int renderPlainFrames (float* outLeft, float* outRight, const float* sourceLeft,
 }
 } // namespace
 
-int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
+int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     const auto* frames = source.file->preloadLoaded.load() ? source.file->preloadBuffer.get() : nullptr;
 
@@ -92,21 +91,40 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
     blockFade = VLLoopCrossfade::of (blockSettings);
     computeSliceControls (count, modulation);
 
-    const MemoryFrames reader (*frames, blockFade, blockSettings.isEqualPower());
-    const auto isStereo = frames->getNumChannels() >= 2;
-    const auto* sourceLeft = frames->getReadPointer (0);
-    const auto* sourceRight = frames->getReadPointer (isStereo ? 1 : 0);
+    auto ended = false;
+    const auto written = out.adds ? playMemorySlices (VLPlayerOutputWriter<true> (out), *frames, ended)
+                                  : playMemorySlices (VLPlayerOutputWriter<false> (out), *frames, ended);
+    samplesPlayed += written;
+
+    if (ended)
+    {
+        if (retriggerEnabled)
+            waitingForRetrigger = true;
+        else
+            stopAfterBlock = true;
+    }
+
+    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
+        stopAfterBlock = true;
+
+    return written;
+}
+
+template <typename Writer>
+int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<float>& frames, bool& ended) noexcept
+{
+    const MemoryFrames reader (frames, blockFade, blockSettings.isEqualPower());
+    const auto isStereo = frames.getNumChannels() >= 2;
+    const auto* sourceLeft = frames.getReadPointer (0);
+    const auto* sourceRight = frames.getReadPointer (isStereo ? 1 : 0);
     const auto looping = blockSettings.loopEnabled;
     const auto loopStart = (double) blockSettings.loopStart;
     const auto loopLength = (double) blockSettings.getLoopLength();
     const auto loopEnd = (juce::int64) blockSettings.loopEnd;
     const auto end = (juce::int64) blockSettings.end;
 
-    auto* left = out[0];
-    auto* right = out[1];
     auto position = memoryPosition;
     auto written = 0;
-    auto ended = false;
 
     // Positions never go below 0, so truncation is the floor.
     for (int s = 0; s < numSlices && ! ended; ++s)
@@ -115,8 +133,7 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
         // change the slice, as far as the compiler can tell, and it would read them again.
         const auto slice = slices[(size_t) s];
         const auto increment = (double) slice.increment;
-        auto* outLeft = left + slice.start;
-        auto* outRight = right + slice.start;
+        const auto sliceOut = out.from (slice.start);
         auto k = 0;
 
         // Most samples read two frames inside the plain range, short of the loop end
@@ -131,9 +148,9 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
             const auto room = ((double) plain - 1.0 - position) / increment;
             const auto fast = room > 0.0 ? (int) juce::jmin ((double) slice.length, room) : 0;
 
-            k = isStereo ? renderPlainFrames<true> (outLeft, outRight, sourceLeft, sourceRight, increment, slice.leftFrom,
+            k = isStereo ? renderPlainFrames<true> (sliceOut, sourceLeft, sourceRight, increment, slice.leftFrom,
                                                     slice.leftStep, slice.rightFrom, slice.rightStep, fast, position)
-                         : renderPlainFrames<false> (outLeft, outRight, sourceLeft, sourceLeft, increment, slice.leftFrom,
+                         : renderPlainFrames<false> (sliceOut, sourceLeft, sourceLeft, increment, slice.leftFrom,
                                                      slice.leftStep, slice.rightFrom, slice.rightStep, fast, position);
 
             written += k;
@@ -179,12 +196,11 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
                 const auto l = (1.0f - fraction) * reader.read (sourceLeft, first) + fraction * reader.read (sourceLeft, second);
                 const auto r = isStereo ? (1.0f - fraction) * reader.read (sourceRight, first) + fraction * reader.read (sourceRight, second)
                                         : l;
-                outLeft[k] = l * leftGain;
-                outRight[k] = r * rightGain;
+                sliceOut.put (k, l * leftGain, r * rightGain);
             }
             else
             {
-                outLeft[k] = outRight[k] = 0.0f;
+                sliceOut.put (k, 0.0f, 0.0f);
             }
 
             position = next;
@@ -196,18 +212,5 @@ int VLWavePlayer::renderMemory (float* const* out, int count, const std::shared_
     }
 
     memoryPosition = position;
-    samplesPlayed += written;
-
-    if (ended)
-    {
-        if (retriggerEnabled)
-            waitingForRetrigger = true;
-        else
-            stopAfterBlock = true;
-    }
-
-    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
-        stopAfterBlock = true;
-
     return written;
 }

@@ -7,6 +7,7 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
+#include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/host/VLNoteTuning.h"
 
@@ -46,15 +47,37 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
     }
 
+    std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
+
+    for (int r = 0; r < VLSamplerSound::numRoutes; ++r)
+        routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
+
     auto written = 0;
-    // Refers to the shared scratch; two channels fit in the buffer's own pointer space, so this allocates nothing.
-    juce::AudioBuffer<float> block (scratch->getWork (renderCount), 2, renderCount);
 
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
-        written = engineMode == memoryMode ? renderMemory (block.getArrayOfWritePointers(), renderCount, modulation)
-                                           : renderStreaming (block.getArrayOfWritePointers(), renderCount, modulation);
-        finishBlock (block, written, modulation);
+        computeGroupGains (renderCount, modulation);
+        auto out = findDirectOutput (routes.data(), (int) routes.size(), output, buses, startSample + renderStart, renderCount);
+
+        if (out.adds)
+        {
+            written = engineMode == memoryMode ? renderMemory (out, renderCount, modulation)
+                                               : renderStreaming (out, renderCount, modulation);
+        }
+        else
+        {
+            // Refers to the shared scratch; two channels fit in the buffer's own pointer space, so this allocates nothing.
+            juce::AudioBuffer<float> block (scratch->getWork (renderCount), 2, renderCount);
+            out = { block.getWritePointer (0), block.getWritePointer (1) };
+            written = engineMode == memoryMode ? renderMemory (out, renderCount, modulation)
+                                               : renderStreaming (out, renderCount, modulation);
+            finishBlock (block, written, modulation);
+
+            // Around the rendered samples the block is silent.
+            if (written > 0)
+                VLOutputRoutes::addToRoutes (block, 0, routes.data(), (int) routes.size(), output, buses,
+                                             startSample + renderStart, written);
+        }
     }
 
     if (sound != nullptr && retriggerEnabled && retriggerCountdown > 0)
@@ -70,18 +93,54 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
 
     if (stopAfterBlock && sound != nullptr)
         stopAtOnce();
+}
 
-    if (written <= 0)
-        return;
+VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute* routes, int numRoutes, juce::AudioBuffer<float>& output,
+                                               VLBusBuffers buses, int startSample, int count) const noexcept
+{
+    // An empty or unprepared chain leaves the block as it is.
+    if (activeChain != nullptr && activeChain->isPrepared() && activeChain->getActiveCount() > 0
+        && ! (sampler != nullptr && sampler->areVoiceLevelEffectsDisabled()))
+        return {};
 
-    std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
+    const auto gain = groupGains[0];
 
-    for (int r = 0; r < VLSamplerSound::numRoutes; ++r)
-        routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
+    if (numGroupGains < 2 || gain == 0.0f)
+        return {};
 
-    // The rendered samples go straight to the routes; around them the block is silent.
-    VLOutputRoutes::addToRoutes (block, 0, routes.data(), (int) routes.size(), output, buses, startSample + renderStart,
-                                 written);
+    for (int i = 1; i < numGroupGains; ++i)
+        if (groupGains[(size_t) i] != gain)
+            return {};
+
+    juce::AudioBuffer<float>* destination = nullptr;
+    int firstChannel = 0;
+    float volume = 0.0f;
+
+    for (int r = 0; r < numRoutes; ++r)
+    {
+        int channel = 0;
+
+        if (routes[r].target == VLOutputBusIndex::none)
+            continue;
+
+        if (auto* usable = VLOutputRoutes::findUsableDestination (routes[r], output, buses, startSample, count, channel))
+        {
+            if (destination != nullptr)
+                return {};
+
+            destination = usable;
+            firstChannel = channel;
+            volume = routes[r].volume;
+        }
+    }
+
+    // A cleared destination takes its first samples as a copy, not a sum; the separate
+    // passes do that.
+    if (destination == nullptr || destination->hasBeenCleared())
+        return {};
+
+    return { destination->getWritePointer (firstChannel, startSample), destination->getWritePointer (firstChannel + 1, startSample),
+             true, gain, volume };
 }
 
 bool VLWavePlayer::handleFinished (int count)
@@ -227,12 +286,13 @@ void VLWavePlayer::finishBlock (juce::AudioBuffer<float>& block, int written, co
         emptyMidi.clear();
     }
 
-    applyGroupGain (block, modulation);
+    applyGroupGain (block);
 }
 
-void VLWavePlayer::applyGroupGain (juce::AudioBuffer<float>& block, const std::shared_ptr<VLModulationData>& modulation)
+void VLWavePlayer::computeGroupGains (int count, const std::shared_ptr<VLModulationData>& modulation)
 {
-    const auto count = block.getNumSamples();
+    groupGains[0] = groupGainSmoother.getCurrentValue();
+    numGroupGains = 1;
 
     if (source.zone == nullptr)
         return;
@@ -266,9 +326,20 @@ void VLWavePlayer::applyGroupGain (juce::AudioBuffer<float>& block, const std::s
         if (! std::isfinite (target))
             target = 0.0f;
 
-        const auto before = groupGainSmoother.getCurrentValue();
         groupGainSmoother.setTargetValue (target);
-        const auto after = groupGainSmoother.skip (length);
+        groupGains[(size_t) numGroupGains++] = groupGainSmoother.skip (length);
+    }
+}
+
+void VLWavePlayer::applyGroupGain (juce::AudioBuffer<float>& block) const noexcept
+{
+    const auto count = block.getNumSamples();
+
+    for (int start = 0, sliceIndex = 0; start < count && sliceIndex + 1 < numGroupGains; start += sliceLength, ++sliceIndex)
+    {
+        const auto length = juce::jmin (sliceLength, count - start);
+        const auto before = groupGains[(size_t) sliceIndex];
+        const auto after = groupGains[(size_t) sliceIndex + 1];
 
         for (int channel = 0; channel < 2; ++channel)
         {

@@ -26,14 +26,12 @@ struct TwoRuns
 };
 } // namespace
 
-template <typename Frames>
-int VLWavePlayer::renderStreamedFrames (float* const* out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
+template <typename Writer, typename Frames>
+int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, const Frames& sourceLeft, const Frames& sourceRight,
                                         bool isMono, juce::int64 firstFrame, int need, double& position, bool& ended) noexcept
 {
     const auto looping = blockSettings.loopEnabled;
     const auto end = (juce::int64) blockSettings.end;
-    auto* left = out[0];
-    auto* right = out[1];
     // Positions never go below the block's first frame, so truncation is the floor.
     const auto first = (double) firstFrame;
     auto written = 0;
@@ -44,8 +42,7 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, int from, int to, con
         // change the slice, as far as the compiler can tell, and it would read them again.
         const auto slice = slices[(size_t) s];
         const auto increment = (double) slice.increment;
-        auto* outLeft = left + slice.start;
-        auto* outRight = right + slice.start;
+        const auto sliceOut = out.from (slice.start);
 
         const auto kFrom = juce::jmax (0, from - slice.start);
         const auto kTo = juce::jmin (slice.length, to - slice.start);
@@ -73,8 +70,8 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, int from, int to, con
                 const auto fraction = (float) (offset - (double) frame);
                 const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
                 const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1];
-                outLeft[k] = l * VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k);
-                outRight[k] = r * VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k);
+                sliceOut.put (k, l * VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k),
+                              r * VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k));
                 position += increment;
             }
 
@@ -103,12 +100,11 @@ int VLWavePlayer::renderStreamedFrames (float* const* out, int from, int to, con
                 const auto fraction = (float) (offset - (double) frame);
                 const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[second];
                 const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[second];
-                outLeft[k] = l * leftGain;
-                outRight[k] = r * rightGain;
+                sliceOut.put (k, l * leftGain, r * rightGain);
             }
             else
             {
-                outLeft[k] = outRight[k] = 0.0f;
+                sliceOut.put (k, 0.0f, 0.0f);
             }
 
             position = next;
@@ -153,7 +149,7 @@ int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noex
     return count;
 }
 
-int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shared_ptr<VLModulationData>& modulation)
+int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     blockSettings = source.zone->getReadSettings();
     computeSliceControls (count, modulation);
@@ -192,7 +188,7 @@ int VLWavePlayer::renderStreaming (float* const* out, int count, const std::shar
     return written;
 }
 
-int VLWavePlayer::renderStreamedPiece (float* const* out, int from, int to, int maxFrames, bool& ended) noexcept
+int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int to, int maxFrames, bool& ended) noexcept
 {
     const auto firstFrame = (juce::int64) std::floor (streamPosition);
 
@@ -259,12 +255,16 @@ int VLWavePlayer::renderStreamedPiece (float* const* out, int from, int to, int 
 
     const auto rightChannel = isMono ? 0 : 1;
     auto position = streamPosition;
-    const auto written = numRuns == 2
-        ? renderStreamedFrames (out, from, to, TwoRuns { runs[0].channels[0], runs[1].channels[0], runs[0].numFrames },
-                                TwoRuns { runs[0].channels[rightChannel], runs[1].channels[rightChannel], runs[0].numFrames },
-                                isMono, firstFrame, need, position, ended)
-        : renderStreamedFrames (out, from, to, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame, need,
-                                position, ended);
+    const auto play = [&] (const auto& writer)
+    {
+        return numRuns == 2
+            ? renderStreamedFrames (writer, from, to, TwoRuns { runs[0].channels[0], runs[1].channels[0], runs[0].numFrames },
+                                    TwoRuns { runs[0].channels[rightChannel], runs[1].channels[rightChannel], runs[0].numFrames },
+                                    isMono, firstFrame, need, position, ended)
+            : renderStreamedFrames (writer, from, to, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame,
+                                    need, position, ended);
+    };
+    const auto written = out.adds ? play (VLPlayerOutputWriter<true> (out)) : play (VLPlayerOutputWriter<false> (out));
 
     streamPosition = position;
 

@@ -48,3 +48,83 @@ TEST_F (WavePlayerTest, AZonesRoutesReachEveryKindOfDestination)
     player->render (narrow, {}, 0, 256, nullptr);
     EXPECT_EQ (narrow.getMagnitude (0, 256), 0.0f);
 }
+
+TEST_F (WavePlayerTest, APlayerAddsIntoSoundingDestinationsExactlyWhatItPlaysIntoSilentOnes)
+{
+    // Into silence the first samples are copied; into destinations already sounding the
+    // player adds its samples straight into its route where it can. Both must agree to the bit.
+    struct Case
+    {
+        const char* name;
+        const char* zoneAttributes;
+        const char* groupAttributes;
+        const char* effects;
+    };
+
+    const Case cases[] = {
+        { "memory, main output", "playbackMode=\"memory\"", "volume=\"0.3\"", "" },
+        { "streamed, one auxiliary route", "playbackMode=\"auto\" output1Target=\"AUX_STEREO_OUTPUT_2\" output1Volume=\"0.5\"",
+          "volume=\"0.7\" pan=\"20\"", "" },
+        { "two routes", "playbackMode=\"memory\" output2Target=\"BUS_3\" output2Volume=\"2\"", "volume=\"0.3\"", "" },
+        { "a group effect", "playbackMode=\"memory\"", "volume=\"0.3\"",
+          "<effects><effect type=\"lowpass\" frequency=\"3000\"/></effects>" },
+    };
+
+    constexpr float sounding = 0.25f;
+    constexpr int numSamples = 4 * blockSize;
+    writeSample ("tone.wav", 44100, 2, 48000, vltest::sineSignal (330.0, 44100));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        loadZones (juce::String (c.effects) + "<sample path=\"tone.wav\" rootNote=\"60\" loopEnabled=\"1\" loopStart=\"100\" "
+                       "loopEnd=\"40000\" " + c.zoneAttributes + "/>",
+                   c.groupAttributes);
+
+        auto alone = makePlayer (1);
+        alone->getLoader().setReadBufferSize (8192);
+        start (*alone, zone(), 67, 0.8f);
+        render (*alone, numSamples);
+
+        auto player = makePlayer (2);
+        player->getLoader().setReadBufferSize (8192);
+        start (*player, zone(), 67, 0.8f);
+
+        juce::AudioBuffer<float> output (outputChannels, blockSize);
+        std::array<juce::AudioBuffer<float>, 17> buses;
+        std::array<juce::AudioBuffer<float>*, 17> pointers {};
+
+        for (size_t i = 0; i < buses.size(); ++i)
+        {
+            buses[i].setSize (2, blockSize);
+            pointers[i] = &buses[i];
+        }
+
+        auto mismatches = 0;
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            for (int channel = 0; channel < outputChannels; ++channel)
+                juce::FloatVectorOperations::fill (output.getWritePointer (channel), sounding, blockSize);
+
+            for (auto& bus : buses)
+                for (int channel = 0; channel < 2; ++channel)
+                    juce::FloatVectorOperations::fill (bus.getWritePointer (channel), sounding, blockSize);
+
+            player->render (output, { pointers.data(), pointers.size() }, 0, blockSize, nullptr);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                for (int channel = 0; channel < outputChannels; ++channel)
+                    mismatches += output.getSample (channel, i) != sounding + renderedOutput.getSample (channel, done + i);
+
+                for (size_t b = 0; b < buses.size(); ++b)
+                    for (int channel = 0; channel < 2; ++channel)
+                        mismatches += buses[b].getSample (channel, i) != sounding + renderedBuses[b].getSample (channel, done + i);
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_GT (renderedOutput.getMagnitude (0, numSamples) + renderedBuses[0].getMagnitude (0, numSamples), 0.01f);
+    }
+}
