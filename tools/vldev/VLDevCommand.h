@@ -33,3 +33,4 @@ VLDevCommand makeOpenCommand();
 VLDevCommand makeInstallCommand();
 VLDevCommand makeImportSfzCommand();
 VLDevCommand makeExportSfzCommand();
+VLDevCommand makeImportExsCommand();

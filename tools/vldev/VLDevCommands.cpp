@@ -15,7 +15,8 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeOpenCommand(),
         makeInstallCommand(),
         makeImportSfzCommand(),
-        makeExportSfzCommand()
+        makeExportSfzCommand(),
+        makeImportExsCommand()
     };
 
     return commands;

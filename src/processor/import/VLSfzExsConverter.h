@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+class VLExsImporter;
+
 /** Builds a preset tree (root "Vellichordium", the form of a preset document) from an
     imported instrument: a built-in default of effects and a small control panel, then
     one "groups" section of groups holding sample zones. One converter serves one
@@ -16,6 +18,12 @@ public:
         written on (global on "groups", group on "group", region on "sample"): the
         engine's inheritance gives regions the values of their group and the global header. */
     void convertSfz (const juce::ValueTree& sfz);
+
+    /** Builds preset from the records of an EXS24 file: one group per group record that
+        has zones (those of no group first), placeholder groups for zones naming groups
+        the file lacks, linked groups as round robins. Crossfades stay in milliseconds
+        until the samples are found. The copy of the reader is emptied at the end. */
+    void convertExs (VLExsImporter reader);
 
     /** Appends the default effects and control panel to preset. */
     void addDefaultTemplate();

@@ -207,6 +207,13 @@ public:
         refused with a message, and the preset that plays stays. */
     VLFileOpenResult importSfz (const juce::URL& url);
 
+    /** Reads an EXS24 file and loads it as a preset named for the file, its samples
+        looked for beside it and stored relative to its folder, which becomes the sample
+        folder. A file that is no EXS instrument or holds no zone is refused with a
+        message and the preset that plays stays; one damaged after some zones loads
+        those with a warning among the loading messages. */
+    VLFileOpenResult importExs (const juce::URL& url);
+
     /** The common end of every import: the converted preset replaces the current one,
         named for the file name up to its first ".", the imported file standing as its
         file and sampleFolder as its sample folder. */
