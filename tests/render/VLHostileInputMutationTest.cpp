@@ -12,6 +12,7 @@
 #include "engine/samples/VLWaveCache.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "processor/import/VLExsImporter.h"
+#include "processor/import/VLSfzExsConverter.h"
 #include "support/VLExsFileWriter.h"
 #include "support/VLSnapshotFileWriter.h"
 #include "support/VLTestAudioFiles.h"
@@ -273,5 +274,11 @@ TEST (HostileInputMutation, ExsInstruments)
 
         for (const auto& group : reader.groups)
             EXPECT_TRUE (group.sequencePosition >= 0 && group.sequencePosition <= reader.groups.size() + 2);
+
+        VLSfzExsConverter converter;
+        testing::internal::CaptureStdout();
+        converter.convertExs (reader);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE (converter.preset.getChildWithName ("groups").isValid());
     });
 }
