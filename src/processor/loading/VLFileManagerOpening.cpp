@@ -80,6 +80,9 @@ VLFileOpenResult VLFileManager::loadFileByType (const juce::URL& url, bool insta
         if (extension == ".sfz")
             return importSfz (url);
 
+        if (extension == ".exs")
+            return importExs (url);
+
         return std::nullopt;
     };
 

@@ -106,6 +106,23 @@ TEST_F (ExsImport, AnInstrumentImportsWithItsSamplesFoundAndPlays)
     EXPECT_TRUE (after.isEquivalentTo (before)) << after.toXmlString() << before.toXmlString();
 }
 
+TEST_F (ExsImport, OpeningAnExsFileImportsIt)
+{
+    writeSampleAt ("Upright/C3.wav", 44100);
+    const auto file = writeInstrument ("Upright.exs", makeInstrument (true));
+
+    testing::internal::CaptureStdout();
+    const auto result = fileManager.loadFileByType (juce::URL (file), false, false, VLLoadingProgress::originUser);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE (result.succeeded);
+    EXPECT_EQ (fileManager.presetName.toString(), "Upright");
+    EXPECT_TRUE (fileManager.importedFromExs);
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (processor.sampler.getNumSamplerSounds(), 1);
+    EXPECT_EQ ((int) loadedSample()[VLIds::loopCrossfade], 441);
+}
+
 TEST_F (ExsImport, AFileWithoutZonesKeepsThePresetThatPlays)
 {
     writeSample ("playing.wav");
