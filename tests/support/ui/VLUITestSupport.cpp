@@ -273,4 +273,30 @@ std::function<bool (juce::Colour)> differsFrom (juce::Colour reference, int tole
             || std::abs ((int) colour.getBlue() - (int) reference.getBlue()) > tolerance;
     };
 }
+juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs)
+{
+    juce::Component* menuWindow = nullptr;
+    vltest::pumpMessagesUntil ([&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != besides.getTopLevelComponent() && c->isShowing())
+                menuWindow = c;
+
+        return menuWindow != nullptr;
+    }, timeoutMs);
+    return menuWindow;
+}
+
+juce::Image pictureWithMenu (juce::Component& owner, juce::Component& menuWindow)
+{
+    const auto ownerArea = owner.getScreenBounds(), menuArea = menuWindow.getScreenBounds();
+    const auto area = ownerArea.getUnion (menuArea);
+    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Graphics g (picture);
+    g.fillAll (screenshotBackdrop);
+    g.drawImageAt (renderComponent (owner), ownerArea.getX() - area.getX(), ownerArea.getY() - area.getY());
+    g.drawImageAt (renderComponent (menuWindow), menuArea.getX() - area.getX(), menuArea.getY() - area.getY());
+    return picture;
+}
+
 } // namespace vltest::ui

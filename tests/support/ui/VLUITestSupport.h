@@ -33,6 +33,14 @@ juce::File saveScreenshot (const juce::Image&, const juce::String& group, const 
 juce::File saveScreenshot (juce::Component&, const juce::String& group, const juce::String& name,
                            juce::Colour backdrop = screenshotBackdrop);
 
+/** The first window on the desktop other than the one holding `besides` (a pop-up menu's,
+    once it shows), pumping messages for up to the timeout; null when none appears. */
+juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs = 3000);
+
+/** The component and an open menu window in one picture over the backdrop, placed as the
+    screen shows them. */
+juce::Image pictureWithMenu (juce::Component& owner, juce::Component& menuWindow);
+
 /** Makes a look and feel the default for its lifetime, then puts back the one before. */
 class ScopedDefaultLookAndFeel
 {

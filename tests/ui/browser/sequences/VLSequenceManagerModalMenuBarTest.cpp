@@ -28,34 +28,6 @@ struct RecordingListener : public VLSequenceManagerModalMenuBar::Listener
 class VLSequenceManagerModalMenuBarTest : public ::testing::Test
 {
 protected:
-    /** The menu's own window once it shows; null when none appears. */
-    juce::Component* waitForMenuWindow (const juce::Component& besides)
-    {
-        juce::Component* menuWindow = nullptr;
-        vltest::pumpMessagesUntil ([&]
-        {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* c = juce::Desktop::getInstance().getComponent (i); c != besides.getTopLevelComponent() && c->isShowing())
-                    menuWindow = c;
-
-            return menuWindow != nullptr;
-        }, 3000);
-        return menuWindow;
-    }
-
-    /** The bar and its open menu in one picture, placed as the screen shows them. */
-    static juce::Image pictureWithMenu (juce::Component& bar, juce::Component& menuWindow)
-    {
-        const auto barArea = bar.getScreenBounds(), menuArea = menuWindow.getScreenBounds();
-        const auto area = barArea.getUnion (menuArea);
-        juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-        juce::Graphics g (picture);
-        g.fillAll (screenshotBackdrop);
-        g.drawImageAt (renderComponent (bar), barArea.getX() - area.getX(), barArea.getY() - area.getY());
-        g.drawImageAt (renderComponent (menuWindow), menuArea.getX() - area.getX(), menuArea.getY() - area.getY());
-        return picture;
-    }
-
     ~VLSequenceManagerModalMenuBarTest() override
     {
         juce::PopupMenu::dismissAllActiveMenus();

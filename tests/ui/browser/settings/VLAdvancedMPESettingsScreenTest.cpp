@@ -525,31 +525,14 @@ TEST_F (VLAdvancedMPESettingsScreenTest, pageWithBothGraphsAndThePresetMenuOpen)
     // The menu opens beside the button, in a window of its own: the picture shows both.
     TestWindow window (hosted.editor);
     page.showPresetMenu();
-    juce::Component* menuWindow = nullptr;
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&]
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != hosted.editor.getTopLevelComponent() && c->isShowing())
-                menuWindow = c;
+    auto* menuWindow = waitForMenuWindow (hosted.editor);
+    ASSERT_NE (menuWindow, nullptr);
 
-        return menuWindow != nullptr;
-    }, 3000));
-
-    const auto editorArea = hosted.editor.getScreenBounds();
     const auto menuArea = menuWindow->getScreenBounds();
     EXPECT_TRUE (menuArea.getY() >= page.presetButton.getScreenBounds().getBottom() - 1
                  || menuArea.getBottom() <= page.presetButton.getScreenY() + 1) << "anchored to the button";
 
-    const auto area = editorArea.getUnion (menuArea);
-    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-    {
-        juce::Graphics g (picture);
-        g.fillAll (screenshotBackdrop);
-        g.drawImageAt (renderComponent (hosted.editor), editorArea.getX() - area.getX(), editorArea.getY() - area.getY());
-        g.drawImageAt (renderComponent (*menuWindow), menuArea.getX() - area.getX(), menuArea.getY() - area.getY());
-    }
-
-    saveScreenshot (picture, "mpe-settings", "preset-menu", {});
+    saveScreenshot (pictureWithMenu (hosted.editor, *menuWindow), "mpe-settings", "preset-menu", {});
 
     juce::PopupMenu::dismissAllActiveMenus();
     vltest::pumpMessagesFor (50);

@@ -78,21 +78,6 @@ protected:
         return item.getItemPosition (false).withHeight (item.getItemHeight());
     }
 
-    /** The first window on the desktop that is not the test's own; null when none shows. */
-    static juce::Component* waitForMenuWindow (const juce::Component& besides)
-    {
-        juce::Component* menuWindow = nullptr;
-        pumpMessagesUntil ([&]
-        {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* c = juce::Desktop::getInstance().getComponent (i); c != besides.getTopLevelComponent() && c->isShowing())
-                    menuWindow = c;
-
-            return menuWindow != nullptr;
-        }, 3000);
-        return menuWindow;
-    }
-
     /** Presses the menu entry with this text as a screen reader would; false when the menu has none. */
     static bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text)
     {
@@ -108,19 +93,6 @@ protected:
             return false;
         };
         return press (menuWindow);
-    }
-
-    /** The host and its open menu in one picture, placed as the screen shows them. */
-    static juce::Image pictureWithMenu (juce::Component& host, juce::Component& menuWindow)
-    {
-        const auto hostArea = host.getScreenBounds(), menuArea = menuWindow.getScreenBounds();
-        const auto area = hostArea.getUnion (menuArea);
-        juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-        juce::Graphics g (picture);
-        g.fillAll (screenshotBackdrop);
-        g.drawImageAt (renderComponent (host), hostArea.getX() - area.getX(), hostArea.getY() - area.getY());
-        g.drawImageAt (renderComponent (menuWindow), menuArea.getX() - area.getX(), menuArea.getY() - area.getY());
-        return picture;
     }
 
     static juce::DragAndDropTarget::SourceDetails dragFrom (juce::Component& source, const juce::String& description)
