@@ -209,6 +209,41 @@ TEST (ZoneSelection, TheIndexChoosesWhatWalkingEveryZoneChooses)
 }
 
 //==============================================================================
+// Velocity layers include both their bounds on the 0..127 scale: the voice's 14-bit velocity
+// lies just below each 7-bit step, which must not push a note into the layer below.
+TEST (ZoneSelection, VelocityLayersAnswerTheVelocitiesOfTheirBounds)
+{
+    RenderFixture fixture;
+    loadZones (fixture, { { "soft.wav", "loVel=\"0\" hiVel=\"63\"" },
+                          { "hard.wav", "loVel=\"64\" hiVel=\"126\"" },
+                          { "top.wav", "loVel=\"127\" hiVel=\"127\"" } });
+    EngineBlockDriver engine (fixture);
+
+    const struct { int velocity; const char* file; } cases[] = {
+        { 1, "soft.wav" }, { 63, "soft.wav" }, { 64, "hard.wav" }, { 65, "hard.wav" },
+        { 100, "hard.wav" }, { 126, "hard.wav" }, { 127, "top.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        engine.midi.clear();
+        engine.midi.addEvent (on (60, c.velocity), 0);
+        engine.midi.addEvent (off (60), 1);
+        engine.output.clear();
+        engine.sampler.renderNextBlockWithBuses (engine.output, engine.midi, engine.blockSize);
+
+        juce::StringArray started;
+
+        for (int i = 0; i < engine.sampler.getNumWavePlayers(); ++i)
+            if (auto* p = engine.sampler.getWavePlayer (i); p->startSerial > engine.lastSerial)
+                started.add (fileOf (*p));
+
+        engine.lastSerial = engine.sampler.playerStartCounter;
+        EXPECT_EQ (started, juce::StringArray (c.file)) << "velocity " << c.velocity;
+    }
+}
+
+//==============================================================================
 // A zone with a previous-note condition needs one of its notes held; one with a legato
 // interval needs a key that far below the new note held.
 TEST (ZoneSelection, HeldNoteConditionsAskForTheRightKeysHeld)

@@ -4,6 +4,7 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "engine/players/VLWavePlayer.h"
 #include "engine/voices/VLZoneIndex.h"
+#include "engine/voices/VLZoneVelocity.h"
 #include "engine/host/VLEngineHost.h"
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/host/VLNoteTuning.h"
@@ -369,7 +370,7 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
     t.channel = channel;
     t.note = note;
     t.selectionNote = triggerType == ccTrigger ? note : getSelectionNote (note);
-    t.velocity = noteVelocity;
+    t.velocity = velocityOnZoneScale (noteVelocity);
     t.controller = controller;
     t.value = value;
     t.pitchBend = pitchBend;
@@ -402,7 +403,7 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
     }
 
     if (triggerType == attackTrigger
-        && triggerOscillatorSounds (note, t.selectionNote, noteVelocity, pitchBend, t.anotherKeyHeld, heldSeconds))
+        && triggerOscillatorSounds (note, t.selectionNote, t.velocity, pitchBend, t.anotherKeyHeld, heldSeconds))
         started = true;
 
     if (started)
