@@ -14,8 +14,6 @@ struct VLPlayerOutput
     bool adds = false;          // false: stores
     float groupGain = 1.0f;     // applied only when adding
     float volume = 1.0f;        // applied only when adding
-
-    VLPlayerOutput from (int sample) const noexcept     { return { left + sample, right + sample, adds, groupGain, volume }; }
 };
 
 /** The loops' writer for one way of putting samples, chosen once per block. */

@@ -7,7 +7,6 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
-#include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/host/VLNoteTuning.h"
 
@@ -119,9 +118,6 @@ VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute* routes, int 
     for (int r = 0; r < numRoutes; ++r)
     {
         int channel = 0;
-
-        if (routes[r].target == VLOutputBusIndex::none)
-            continue;
 
         if (auto* usable = VLOutputRoutes::findUsableDestination (routes[r], output, buses, startSample, count, channel))
         {
