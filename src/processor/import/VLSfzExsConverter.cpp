@@ -1,6 +1,7 @@
 #include "processor/import/VLSfzExsConverter.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLValueParsers.h"
 
 VLSfzExsConverter::VLSfzExsConverter()
 {
@@ -42,6 +43,17 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
     // Percentages of the format become the 0..1 factors of the preset.
     const auto fraction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
 
+    // The format names middle C "c4" where presets name it "C3": a note name is
+    // written as its note number so that it keeps its pitch; numbers stay as written.
+    const auto note = [] (const juce::String& text) -> juce::var
+    {
+        if (! text.containsAnyOf ("abcdefgABCDEFG"))
+            return text;
+
+        const auto number = parseNoteName (text);
+        return number == -1 ? juce::var (text) : juce::var (juce::String ((juce::int64) number - 12));
+    };
+
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
         const auto opcode = source.getPropertyName (i).toString();
@@ -60,15 +72,15 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
         else if (opcode == "group")             set (VLIds::tags, voiceGroupTagPrefix + value);
         else if (opcode == "off_by")            set (VLIds::silencedByTags, voiceGroupTagPrefix + value);
         else if (opcode == "off_mode")          set (VLIds::silencingMode, value);
-        else if (opcode == "lokey")             set (VLIds::loNote, value);
-        else if (opcode == "hikey")             set (VLIds::hiNote, value);
+        else if (opcode == "lokey")             set (VLIds::loNote, note (value));
+        else if (opcode == "hikey")             set (VLIds::hiNote, note (value));
         else if (opcode == "key")
         {
-            set (VLIds::rootNote, value);
-            set (VLIds::loNote, value);
-            set (VLIds::hiNote, value);
+            set (VLIds::rootNote, note (value));
+            set (VLIds::loNote, note (value));
+            set (VLIds::hiNote, note (value));
         }
-        else if (opcode == "pitch_keycenter")   set (VLIds::rootNote, value);
+        else if (opcode == "pitch_keycenter")   set (VLIds::rootNote, note (value));
         else if (opcode == "lovel")             set (VLIds::loVel, value);
         else if (opcode == "hivel")             set (VLIds::hiVel, value);
         else if (opcode == "offset")            set (VLIds::start, value);
@@ -86,7 +98,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             set (opcode == "seq_position" ? VLIds::seqPosition : VLIds::seqLength, value);
             set (VLIds::seqMode, "round_robin");
         }
-        else if (opcode == "sw_previous")       set (VLIds::previousNote, value);
+        else if (opcode == "sw_previous")       set (VLIds::previousNote, note (value));
         else if (opcode == "trigger")           set (VLIds::trigger, value);
         else if (opcode == "tune")              set (VLIds::tuning, value.getIntValue() / 100.0);   // cents to semitones
         else if (opcode == "volume")            set (VLIds::volume, value + "dB");

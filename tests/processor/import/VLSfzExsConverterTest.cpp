@@ -96,6 +96,9 @@ TEST (SfzExsConverter, EachOpcodeSetsItsAttributesOnItsOwnLevel)
     const Case cases[] {
         { "key=60", "rootNote=60 loNote=60 hiNote=60" },
         { "lokey=40 hikey=50 pitch_keycenter=45", "loNote=40 hiNote=50 rootNote=45" },
+        { "key=c4", "rootNote=60 loNote=60 hiNote=60" },                       // middle C by the format's naming
+        { "lokey=C#4 hikey=bb4 pitch_keycenter=c-1", "loNote=61 hiNote=70 rootNote=0" },
+        { "lokey=h4", "loNote=h4" },                                            // no note name: left for the preset's reader
         { "lovel=1 hivel=63", "loVel=1 hiVel=63" },
         { "tune=-25", "tuning=-0.25" },
         { "tune=12.7", "tuning=0.12" },
