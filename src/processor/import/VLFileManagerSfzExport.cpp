@@ -2,6 +2,7 @@
 
 #include "processor/loading/VLFileManager.h"
 
+#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/import/VLSfzWriter.h"
@@ -27,9 +28,12 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     const auto text = VLSfzWriter::write (tree, pathFor);
 
     // The target is replaced only by a complete file.
-    juce::TemporaryFile temporary (file);
+    const auto written = writeFileAtomically (file, [&text] (juce::OutputStream& stream)
+    {
+        return stream.writeText (text, false, false, "\n");
+    });
 
-    if (! temporary.getFile().replaceWithText (text, false, false, "\n") || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written)
     {
         VLLogger::getInstance()->logError ("exportAsSfz(): Unable to write " + file.getFullPathName());
         return false;

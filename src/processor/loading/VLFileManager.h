@@ -226,6 +226,21 @@ public:
     bool exportAsSfz (const juce::File& file);
 
     //==============================================================================
+    // Saving presets and bundles.
+
+    /** Writes the preset (without the host-state "_" attributes) to the file, whole or
+        not at all. Once it is written the file is the current preset's file, its folder
+        the preset folder and its name the preset name; a failed write changes nothing.
+        A file name that cannot name a preset is refused with a message. */
+    bool savePresetAs (const juce::File& target);
+
+    /** Writes the preset into a bundle folder (created when missing, with "Samples",
+        "Images" and "IR"), as "<folder name>.vlpreset", with copies of the files it refers
+        to and its paths rewritten to them. Once written, the bundle folder is the current
+        preset's library and file. Names are checked as for savePresetAs. */
+    bool saveAsBundle (const juce::File& folder);
+
+    //==============================================================================
     /** The sample folder: the value saved in the host state as "_samplePath". */
     juce::String getSamplePath() const override;
 
@@ -369,6 +384,10 @@ private:
     bool liesInsideLibraryFolder (const juce::File& item) const;
     juce::File findInstallationFolder (const juce::String& installationDirectory) const;
     bool isInstallationFolderShared (const juce::File& folder, int productId);
+
+    // Steps of the saves.
+    bool checkSaveName (const juce::File& target);
+    void takeSavedLocation (const juce::File& folder, const juce::String& name, const juce::File& file);
 
     // Steps of loadPresetFromUrl after the preset has been applied.
     bool recordTemporaryPreset (const juce::File& file);

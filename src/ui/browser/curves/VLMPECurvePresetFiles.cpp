@@ -1,11 +1,12 @@
 #include "ui/browser/curves/VLMPECurvePresetFiles.h"
 
+#include "foundation/files/VLAtomicFileWrite.h"
+#include "foundation/files/VLFileNameCheck.h"
 #include "foundation/files/VLFolders.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -39,15 +40,6 @@ std::unique_ptr<juce::XmlElement> createElement (const VLMPECurvePresetFiles::Va
     return element;
 }
 
-std::filesystem::path toPath (const juce::File& file)
-{
-    return std::filesystem::path (file.getFullPathName().toStdString());
-}
-
-bool isControlCharacter (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-}
 } // namespace
 
 namespace VLMPECurvePresetFiles
@@ -83,15 +75,12 @@ bool createFolder (const juce::File& folder)
 
 NameCheck checkName (const juce::String& name)
 {
-    if (name.trim().isEmpty())
-        return NameCheck::empty;
-
-    if (name.containsAnyOf ("/\\") || name.startsWithChar ('.') || name.getNumBytesAsUTF8() > 255)
-        return NameCheck::invalid;
-
-    for (auto c : name)
-        if (isControlCharacter (c))
-            return NameCheck::invalid;
+    switch (checkFileName (name))
+    {
+        case VLFileNameCheck::empty:    return NameCheck::empty;
+        case VLFileNameCheck::invalid:  return NameCheck::invalid;
+        case VLFileNameCheck::valid:    break;
+    }
 
     return NameCheck::valid;
 }
@@ -173,38 +162,15 @@ juce::String toXmlText (const Values& values)
 
 bool write (const Values& values, const juce::File& target)
 {
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return false;
-
-    // Hidden and without the preset extension, so a listing never shows it.
-    const auto temporary = folder.getNonexistentChildFile (".preset-save", ".tmp", false);
-    bool written = false;
-
+    return writeFileAtomically (target, [&values] (juce::OutputStream& stream)
     {
-        juce::FileOutputStream stream (temporary);
-
-        if (stream.openedOk())
-        {
-            createElement (values)->writeTo (stream);
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
-
-    if (written && move (temporary, target))
+        createElement (values)->writeTo (stream);
         return true;
-
-    temporary.deleteFile();
-    return false;
+    });
 }
 
 bool move (const juce::File& source, const juce::File& target)
 {
-    // JUCE's moveFileTo deletes the target before it renames; rename(2) replaces it in one step.
-    std::error_code error;
-    std::filesystem::rename (toPath (source), toPath (target), error);
-    return ! error;
+    return renameFileOver (source, target);
 }
 } // namespace VLMPECurvePresetFiles

@@ -1,0 +1,102 @@
+// Writing the current preset to disk: as a preset file, or as a bundle folder that carries
+// copies of every file the preset refers to.
+
+#include "processor/loading/VLFileManager.h"
+
+#include "foundation/files/VLAtomicFileWrite.h"
+#include "foundation/files/VLFileNameCheck.h"
+#include "foundation/logging/VLLogger.h"
+
+namespace
+{
+const juce::String presetExtension (".vlpreset");
+
+/** Presets are written as they were always written: the default header, CRLF line ends,
+    lines wrapped only past 20000 characters. */
+bool writePresetXml (const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 20000;
+    format.newLineChars = "\r\n";
+
+    return writeFileAtomically (target, [&xml, &format] (juce::OutputStream& stream)
+    {
+        xml.writeTo (stream, format);
+        return true;
+    });
+}
+} // namespace
+
+bool VLFileManager::checkSaveName (const juce::File& target)
+{
+    // The name becomes the preset's name and, for a bundle, the name of the file inside it.
+    auto check = checkFileName (target.getFileName());
+
+    if (check == VLFileNameCheck::valid && target.getFileNameWithoutExtension().trim().isEmpty())
+        check = VLFileNameCheck::empty;
+
+    if (check == VLFileNameCheck::valid)
+        return true;
+
+    const juce::String message (check == VLFileNameCheck::empty ? "Preset name cannot be empty." : "Invalid preset name.");
+    VLLogger::getInstance()->logInfo ("Refused to save as \"" + target.getFullPathName() + "\": " + message);
+    delegate->showMessage (message);
+    return false;
+}
+
+void VLFileManager::takeSavedLocation (const juce::File& folder, const juce::String& name, const juce::File& file)
+{
+    {
+        const juce::ScopedLock sl (folderLock);
+        presetFolder = folder;
+    }
+
+    presetName = name;
+    libraryUrl = juce::URL (file);
+    libraryCanonicalUrl = juce::URL (file);
+    importedFromExs = false;
+    importedFromSfz = false;
+}
+
+bool VLFileManager::savePresetAs (const juce::File& target)
+{
+    if (! checkSaveName (target))
+        return false;
+
+    const auto xml = createStateXml (false);
+
+    if (xml == nullptr || ! writePresetXml (*xml, target))
+        return false;
+
+    // Only a preset that is on disk becomes the file the current one is known by.
+    takeSavedLocation (target.getParentDirectory(), target.getFileNameWithoutExtension(), target);
+    return true;
+}
+
+bool VLFileManager::saveAsBundle (const juce::File& folder)
+{
+    if (! checkSaveName (folder))
+        return false;
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    for (const auto* subFolder : { "Samples", "Images", "IR" })
+        folder.getChildFile (subFolder).createDirectory();
+
+    const auto xml = createStateXml (false);
+
+    if (xml == nullptr)
+        return false;
+
+    // Only the written file carries the bundle-relative paths; the loaded tree keeps its own.
+    collectBundleResources (xml.get(), folder);
+
+    const auto name = folder.getFileNameWithoutExtension();
+
+    if (! writePresetXml (*xml, folder.getChildFile (name + presetExtension)))
+        return false;
+
+    takeSavedLocation (folder, name, folder);
+    return true;
+}
