@@ -28,6 +28,17 @@ inline juce::File touchFile (const juce::File& file)
     return file;
 }
 
+/** A list of texts, however each was made. */
+inline juce::StringArray lines (std::initializer_list<juce::String> texts)
+{
+    juce::StringArray result;
+
+    for (const auto& text : texts)
+        result.add (text);
+
+    return result;
+}
+
 /** What the browser's listener (the library screen) was asked to load, in order. */
 struct RecordingBrowserListener : public VLFileBrowser::Listener
 {
@@ -151,6 +162,17 @@ protected:
         }
 
         return nullptr;
+    }
+
+    /** The display names of the item's children, in order. */
+    static juce::StringArray describeChildrenOf (juce::TreeViewItem& item)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+            names.add (child (item, i)->displayName);
+
+        return names;
     }
 
     /** The tree as text: one line per item built, indented two blanks per level, with
