@@ -3,6 +3,7 @@
 #include "app/instance/VLInstanceFolder.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/mainview/VLStandaloneAudioSettings.h"
 
 #include <iostream>
 
@@ -45,6 +46,13 @@ void VLApplication::initialise (const juce::String&)
 
     mainWindow.reset (createMainWindow());
     mainWindow->setVisible (true);
+
+    // Ctrl+comma in the main view opens the holder's audio settings.
+    VLStandaloneAudioSettings::setOpener ([this]
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->showAudioSettingsDialog();
+    });
 
     VLCommandLineFiles::openFirstAccepted (getCommandLineParameterArray(),
                                            juce::File::getCurrentWorkingDirectory(),
@@ -181,6 +189,7 @@ void VLApplication::shutdown()
 {
     // No more hand-overs arrive once the window and its processor are gone.
     singleInstance = nullptr;
+    VLStandaloneAudioSettings::setOpener ({});
     mainWindow = nullptr;
 
     if (auto* settings = appProperties.getUserSettings())

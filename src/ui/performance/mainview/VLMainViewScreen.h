@@ -1,15 +1,31 @@
 #pragma once
 
+#include "database/access/VLDatabase.h"
+#include "processor/core/VLAudioProcessor.h"
 #include "processor/loading/VLFileManager.h"
+#include "processor/recent/VLRecentFiles.h"
+#include "ui/performance/keyboard/VLKeyboardColourRange.h"
 #include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
+#include "ui/performance/mainview/VLMainViewEditorActions.h"
+#include "ui/performance/mainview/VLPerformanceViewStandIn.h"
+#include "ui/performance/presetname/VLFilenameBox.h"
+#include "ui/performance/status/VLLogoBox.h"
+#include "ui/performance/status/VLVoiceCountOverlay.h"
+#include "ui/performance/status/VLVolumeMeter.h"
+#include "ui/performance/wheels/VLModWheelSlider.h"
+#include "ui/performance/wheels/VLPitchBendSlider.h"
+#include "ui/shell/widgets/VLNumericInput.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class VLAudioProcessor;
+#include <memory>
+#include <vector>
+
 class VLAudioProcessorEditor;
 class VLInstrument;
 class VLLookAndFeel;
 class VLModalManager;
+class VLSampleLoadingModal;
 
 /** The screen the editor shows by default: the top bar (logo, BROWSE, the preset name,
     VOLUME with its meter, TUNE and FILE...), the preset's own control panel, and the row
@@ -18,7 +34,14 @@ class VLModalManager;
     per editor and lives as long as it. Message thread only; tree changes arriving on
     other threads are handed over to it. */
 class VLMainViewScreen : public juce::Component,
-                         public VLFileManager::Listener
+                         public juce::Button::Listener,
+                         public VLAudioProcessor::Listener,
+                         public VLFileManager::Listener,
+                         public VLNumericInput::Listener,
+                         public VLRecentFiles::Listener,
+                         public juce::ValueTree::Listener,
+                         public VLDatabase::Listener,
+                         private juce::Value::Listener
 {
 public:
     VLMainViewScreen (VLAudioProcessor& processor, VLInstrument& instrument, VLAudioProcessorEditor& editor,
@@ -32,6 +55,10 @@ public:
         log and takes the messages waiting in the file manager. */
     void showSampleLoadingModal (bool resetText);
 
+    /** Paints the keyboard's keys from the preset's colour ranges, or marks the keys the
+        instrument plays when it has none. */
+    void refreshKeyboardColours();
+
     /** The control panel's scroll position, which the background follows. */
     void setBackgroundScrollOffset (juce::Point<int> offset);
     juce::Point<int> getBackgroundScrollOffset() const noexcept     { return backgroundScrollOffset; }
@@ -39,9 +66,89 @@ public:
     /** The copy of the "forceBarebonesLayout" setting taken at the last preset load. */
     bool isBarebonesLayout() const noexcept                         { return barebonesLayout; }
 
+    /** The menu of the library's presets the name button opens; empty without a list. */
+    juce::PopupMenu createLibraryPresetMenu() const;
+
+    /** The name a preset goes by in that menu: its file name without the extension. */
+    static juce::String presetMenuName (const juce::URL& presetUrl);
+
+    /** Replaces the route to the editor's operations (tests record them). */
+    void setEditorActions (std::unique_ptr<VLMainViewEditorActions> actions);
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    void buttonClicked (juce::Button*) override;
+
+    void lowMemoryWarning() override;
+    void midiLearnChanged() override;
+
+    void sampleLibraryDirectoryChanged (const juce::File&) override;
+    void sampleLibraryLoadingBegins (const juce::String& text) override;
+    void presetLoaded() override;
+
+    void numericInputValueChanged (VLNumericInput*, double value) override;
+    void numericInputRightClicked (VLNumericInput*, const juce::MouseEvent&) override;
+
+    void recentFilesChanged() override;
+    void favoritesChanged() override;
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    /** A tree change on the message thread. */
+    void handleTreeChange (const juce::ValueTree& tree, const juce::Identifier& property);
+
+    /** The main menu: filled by the main menu's own code. */
+    void rebuildMainMenu();
+
+    //==============================================================================
     VLMidiKeyboardComponent& getKeyboard() noexcept                 { return keyboard; }
+    VLNumericInput& getVolumeInput() noexcept                       { return volumeInput; }
+    VLNumericInput& getTuneInput() noexcept                         { return tuneInput; }
+    juce::TextButton& getBrowseButton() noexcept                    { return browseButton; }
+    juce::TextButton& getFileButton() noexcept                      { return fileButton; }
+    VLFilenameBox& getFilenameBox() noexcept                        { return filenameBox; }
+    VLLogoBox& getLogo() noexcept                                   { return logo; }
+    VLVolumeMeter& getVolumeMeter() noexcept                        { return volumeMeter; }
+    VLPitchBendSlider& getPitchBendSlider() noexcept                { return pitchBendSlider; }
+    VLModWheelSlider& getModWheelSlider() noexcept                  { return modWheelSlider; }
+    VLVoiceCountOverlay& getVoiceCountOverlay() noexcept            { return voiceCountOverlay; }
+    VLPerformanceViewStandIn& getPerformanceView() noexcept         { return performanceView; }
+    const std::shared_ptr<VLSampleLoadingModal>& getSampleLoadingModal() const noexcept { return sampleLoadingModal; }
+
+    static constexpr int loadingModalWidth = 400, loadingModalHeight = 290;
+    static constexpr int fullLayoutWidth = 812;     // narrower parents lose TUNE and the strips
+    static constexpr double volumeMaximumDecibels = 12.0, silenceDecibels = -100.0;
 
 private:
+    void valueChanged (juce::Value&) override;
+
+    /** Whether the change concerns this screen; everything else is dropped at once. */
+    static bool isWatchedChange (const juce::ValueTree& tree, const juce::Identifier& property);
+
+    /** Runs the change now on the message thread, or later there when it came from elsewhere. */
+    void forwardTreeChange (const juce::ValueTree& tree, const juce::Identifier& property);
+    void mappedKeysChanged();
+
+    void openNeighbourPreset (bool next);
+    void showLibraryPresetMenu();
+    void placeKeyboardOverMappedKeys();
+    void listenToTrees();
+
+    void showMidiLearnMenu (int target, const juce::ValueTree& node);
+    void loadBackgroundImage();
+
+    // Preset navigation of the file manager.
+    juce::URL getNeighbourPresetUrl (bool next) const;
+    void findNeighbourPreset (bool next);
+    void loadLibraryPreset (int index);
+    void reloadCurrentPreset();
+
     bool barebonesLayout = false;
     VLAudioProcessor& processor;
     VLInstrument& instrument;
@@ -49,8 +156,27 @@ private:
     VLModalManager& modalManager;
     VLLookAndFeel& lookAndFeel;
     juce::Point<int> backgroundScrollOffset;
+    std::unique_ptr<VLMainViewEditorActions> editorActions;
 
+    std::shared_ptr<VLSampleLoadingModal> sampleLoadingModal;
+
+    VLLogoBox logo;
+    VLFilenameBox filenameBox;
+    juce::TextButton browseButton { "BROWSE" };
+    VLPerformanceViewStandIn performanceView;
     VLMidiKeyboardComponent keyboard;
+    VLPitchBendSlider pitchBendSlider;
+    VLModWheelSlider modWheelSlider;
+    juce::TextButton fileButton { "FILE..." };
+    juce::PopupMenu mainMenu;
+    VLNumericInput volumeInput;
+    VLVolumeMeter volumeMeter;
+    VLNumericInput tuneInput;
+    VLVoiceCountOverlay voiceCountOverlay;
 
+    std::vector<VLKeyboardColourRange> keyColourRanges;
+    juce::ValueTree uiTree, groupsTree;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VLMainViewScreen)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLMainViewScreen)
 };
