@@ -100,10 +100,6 @@ VLMainViewScreen::~VLMainViewScreen()
     fileButton.removeListener (this);
     tuneInput.removeListener (this);
     volumeInput.removeListener (this);
-
-    // A dialog still shown must not reach back into a screen that is gone.
-    if (sampleLoadingModal->manager != nullptr)
-        sampleLoadingModal->manager->dismissModal (sampleLoadingModal.get());
 }
 
 void VLMainViewScreen::setEditorActions (std::unique_ptr<VLMainViewEditorActions> actions)

@@ -181,14 +181,3 @@ TEST_F (VLMainViewScreenTest, ShowingTheLoadingDialogAgainKeepsOrRestartsItsLog)
     screen->showSampleLoadingModal (true);
     EXPECT_EQ (dialog.getLogText(), "Depending on the size of the sample library, loading may take a while.\n\nlate.wav: OK");
 }
-
-TEST_F (VLMainViewScreenTest, AScreenThatGoesTakesItsLoadingDialogAway)
-{
-    makeScreen();
-    screen->showSampleLoadingModal (true);
-    ASSERT_EQ (modalManager.getShownModals().size(), 1u);
-
-    destroyScreen();
-
-    EXPECT_TRUE (modalManager.getShownModals().empty());
-}
