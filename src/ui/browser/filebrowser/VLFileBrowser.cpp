@@ -275,22 +275,12 @@ VLPresetRecord VLFileBrowser::togglePresetFavorite (int presetId)
 }
 
 //==============================================================================
-void VLFileBrowser::itemMoved (const juce::String&, const juce::String&, int) {}
-void VLFileBrowser::renameItem (VLFileBrowserTreeViewItem*) {}
-void VLFileBrowser::deleteItem (VLFileBrowserTreeViewItem*) {}
-void VLFileBrowser::convertSampleLibraryToFolder (VLFileBrowserTreeViewItem*) {}
-void VLFileBrowser::convertFolderToSampleLibrary (VLFileBrowserTreeViewItem*) {}
-
-void VLFileBrowser::itemMoveFailed (const juce::String& message)
-{
-    modalManager.showMessage (message);
-}
-
-//==============================================================================
 void VLFileBrowser::buttonClicked (juce::Button* button)
 {
     if (button == &menuButton)
         showMenu();
+    else if (button == &newFolderButton)
+        showNewFolderDialog();
 }
 
 juce::PopupMenu VLFileBrowser::createMenu()

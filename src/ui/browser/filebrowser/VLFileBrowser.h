@@ -64,6 +64,10 @@ public:
     static juce::PopupMenu createMenu();
     void handleMenuResult (int itemId);
 
+    /** What the new-folder button does: asks for a name, then creates the folder in the
+        selected folder (beside a selected loose preset; nowhere inside a library). */
+    void showNewFolderDialog();
+
     /** The question asked after the database was cleared. */
     static constexpr const char* databaseClearedQuestion
         = "The database was successfully cleared.\n\nWould you like to scan the preset directory for presets?";
@@ -115,6 +119,37 @@ private:
 
     /** Shows the pane while a library is selected, hides it otherwise, and lays out. */
     void updateDetailVisibility();
+
+    // The item operations. A dialog's answer may come after the tree was rebuilt (a
+    // database notification) and a database call may rebuild it: they work from copies
+    // taken when the dialog opened, and find tree items again by path.
+    struct ItemCopy
+    {
+        juce::String path;
+        VLFileBrowserItemType type = VLFileBrowserItemType::Folder;
+        int databaseId = 0;
+        VLSampleLibraryRecord library;
+        juce::String parentPath;
+    };
+
+    static ItemCopy copyOf (const VLFileBrowserTreeViewItem& item);
+
+    /** The item shown for exactly this path (the root included), or null. */
+    VLFileBrowserTreeViewItem* findItem (const juce::String& path);
+    /** Refreshes the item shown for the path, or the whole tree when it is gone. */
+    void refreshFolder (const juce::String& path);
+
+    /** A message for a typed name that cannot become a file name; empty when it can. */
+    static juce::String problemWithName (const juce::String& name);
+    /** Whether the path may go to the trash: strictly inside the sample-library folder, no link. */
+    bool mayDelete (const juce::File& file) const;
+
+    void renameConfirmed (const ItemCopy& item, const juce::String& newName);
+    void rewriteLibraryInfoFile (const ItemCopy& item, const juce::File& libraryFolder, const juce::String& name);
+    void deleteConfirmed (const ItemCopy& item);
+    bool deleteSampleLibrary (const ItemCopy& item);
+    bool deleteFolder (const ItemCopy& item);
+    void createFolder (const juce::File& baseFolder, const juce::String& targetItemPath, const juce::String& name);
 
     juce::ListenerList<Listener> listeners;
     VLDatabase& database;
