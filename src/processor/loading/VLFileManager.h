@@ -5,6 +5,7 @@
 #include "processor/loading/VLFileManagerHeadlessDelegate.h"
 #include "processor/loading/VLFileOpenResult.h"
 #include "processor/loading/VLLoadingProgress.h"
+#include "processor/loading/VLPresetValidationReport.h"
 #include "processor/library/VLLibraryArchive.h"
 #include "processor/recent/VLRecentFiles.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VLAudioProcessor;
 class VLDatabase;
@@ -226,7 +228,7 @@ public:
     bool exportAsSfz (const juce::File& file);
 
     //==============================================================================
-    // Saving presets and bundles.
+    // Saving presets and bundles, new presets and the check of a preset file.
 
     /** Writes the preset (without the host-state "_" attributes) to the file, whole or
         not at all. Once it is written the file is the current preset's file, its folder
@@ -239,6 +241,22 @@ public:
         to and its paths rewritten to them. Once written, the bundle folder is the current
         preset's library and file. Names are checked as for savePresetAs. */
     bool saveAsBundle (const juce::File& folder);
+
+    /** Replaces the loaded preset by an empty one named "Untitled Preset", known by a file
+        not yet on disk in the preset folder (else the sample-library folder) named after
+        the current preset. Nothing is written. */
+    void createNewPreset();
+
+    /** Checks the current preset file: that it exists, is a preset and parses, and that
+        every file it refers to exists, spelled as on disk. Never fails; every problem is
+        an issue of the report. */
+    VLPresetValidationReport validatePreset();
+
+    /** The path, relative to the folder, of the file the relative path names when letters
+        may differ in case (exact spellings first), as spelled on disk with "/" between the
+        parts; nothing when there is no such file. "\" counts as "/"; "." and empty parts
+        are skipped, ".." climbs. */
+    static std::optional<juce::String> findFileIgnoringCase (const juce::File& baseFolder, const juce::String& relativePath);
 
     //==============================================================================
     /** The sample folder: the value saved in the host state as "_samplePath". */

@@ -1,5 +1,5 @@
-// Writing the current preset to disk: as a preset file, or as a bundle folder that carries
-// copies of every file the preset refers to.
+// Writing the current preset to disk, as a preset file or as a bundle folder that carries
+// copies of every file the preset refers to, and starting an empty one.
 
 #include "processor/loading/VLFileManager.h"
 
@@ -10,6 +10,7 @@
 namespace
 {
 const juce::String presetExtension (".vlpreset");
+const char* const untitledPresetName = "Untitled Preset";
 
 /** Presets are written as they were always written: the default header, CRLF line ends,
     lines wrapped only past 20000 characters. */
@@ -99,4 +100,24 @@ bool VLFileManager::saveAsBundle (const juce::File& folder)
 
     takeSavedLocation (folder, name, folder);
     return true;
+}
+
+void VLFileManager::createNewPreset()
+{
+    // The running load goes before the engine it fills is emptied.
+    cancelSampleLoading (10000);
+    unloadPreset (true, true);
+
+    auto xml = juce::parseXML ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vellichordium></Vellichordium>");
+
+    const auto folder = presetFolder.isDirectory() ? presetFolder : sampleLibraryFolder;
+
+    // The current name prefixes the new file's name; one that could lead out of the folder
+    // (a name from host state is anyone's) is not used.
+    const auto currentName = presetName.toString();
+    const auto prefix = checkFileName (currentName) == VLFileNameCheck::valid ? currentName : juce::String (untitledPresetName);
+    const auto file = folder.getNonexistentChildFile (prefix, presetExtension, true);
+
+    loadStateFromXML (std::move (xml), juce::URL (file), juce::URL (file), {}, untitledPresetName, folder,
+                      VLLoadingProgress::originUser);
 }
