@@ -259,6 +259,35 @@ public:
     static std::optional<juce::String> findFileIgnoringCase (const juce::File& baseFolder, const juce::String& relativePath);
 
     //==============================================================================
+    // Stepping through the current library's presets.
+
+    /** The position of the current preset (its file or its library's URL) in libraryPresetUrls; -1 when absent. */
+    int getCurrentLibraryPresetIndex() const;
+
+    /** Recompute the presets the arrows open: the neighbours in libraryPresetUrls, else
+        (at either end, for a listed folder or a deleted file) the database's neighbours of
+        the current file, then of the library. Every applied preset recomputes both. */
+    void findNextPreset();
+    void findPreviousPreset();
+
+    bool hasNextPreset() const      { return ! nextPresetUrl.isEmpty(); }
+    bool hasPreviousPreset() const  { return ! previousPresetUrl.isEmpty(); }
+
+    /** Open the neighbour as the user would, looking for it first when none is known. */
+    void loadNextPreset();
+    void loadPreviousPreset();
+
+    /** Loads the entry of libraryPresetUrls, keeping the library's list and canonical URL;
+        an index out of range is logged and ignored. */
+    void loadLibraryPresetByIndex (int index);
+
+    /** Opens the current preset again; false when nothing is loaded or the open fails. */
+    bool reloadCurrentPreset();
+
+    juce::URL nextPresetUrl;        // empty when there is none
+    juce::URL previousPresetUrl;
+
+    //==============================================================================
     /** The sample folder: the value saved in the host state as "_samplePath". */
     juce::String getSamplePath() const override;
 
@@ -402,6 +431,8 @@ private:
     bool liesInsideLibraryFolder (const juce::File& item) const;
     juce::File findInstallationFolder (const juce::String& installationDirectory) const;
     bool isInstallationFolderShared (const juce::File& folder, int productId);
+
+    juce::URL findNeighbourPreset (int step, juce::File (VLDatabase::*query) (const juce::File&));
 
     // Steps of the saves.
     bool checkSaveName (const juce::File& target);

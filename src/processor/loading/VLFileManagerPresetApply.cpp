@@ -82,6 +82,8 @@ bool VLFileManager::loadStateFromXML (std::unique_ptr<juce::XmlElement> xml, con
 
     takePresetLocation (tree, presetUrl, canonicalUrl);
     takeLibraryPresets (libraryPresets);
+    findPreviousPreset();
+    findNextPreset();
     applyTuningAttributes (tree);
 
     // The user's default curves, replaced by the instance's own where the state carries them.
