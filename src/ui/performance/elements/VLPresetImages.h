@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+class VLFileManager;
+
+/** Images a preset names (panel images, button faces, the background), read from files
+    the user did not make: only regular files of a bounded size, only PNG and JPEG data
+    whose header gives a size the program can hold in memory, decoded by readers that
+    survive damaged data, so a broken or hostile file gives no image rather than a crash
+    or an enormous allocation. (JUCE 7.0.5's PNG, JPEG and GIF readers all crash on
+    damaged files; GIF is not read.) Decoded images are shared through JUCE's image cache
+    under the hash of the file's full path, as juce::ImageCache::getFromFile keys them. */
+namespace VLPresetImages
+{
+constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
+constexpr int maxSide = 16384;
+/** Enough for an 8K picture. */
+constexpr juce::int64 maxPixels = 8192 * 4096;
+
+/** The width and height a PNG or JPEG header gives; false for anything else or a header
+    cut short. */
+bool readDimensions (const void* data, size_t size, int& width, int& height);
+
+/** Decodes PNG or JPEG data whose header passes the size limits; a null image for
+    anything else, and for data damaged or cut short. */
+juce::Image decode (const juce::MemoryBlock& data);
+
+/** The whole file, when it is a readable regular file within maxFileBytes; false otherwise. */
+bool readFile (const juce::File& file, juce::MemoryBlock& data);
+
+/** The cache's key for an image read from this file. */
+juce::int64 cacheKey (const juce::File& file);
+
+/** The cached image of the file, else the file read, decoded and added to the cache;
+    a null image when it cannot be. */
+juce::Image load (const juce::File& file);
+
+/** The image a preset-relative path names ("\\" counts as "/"), looked up below the
+    loaded preset's folder and then below the library root; a null image when neither
+    holds a readable image. */
+juce::Image find (const VLFileManager& fileManager, const juce::String& presetRelativePath);
+} // namespace VLPresetImages

@@ -1,0 +1,148 @@
+#include "ui/performance/view/VLPerformanceViewTab.h"
+
+#include "foundation/ids/VLIds.h"
+#include "ui/performance/elements/VLUIElement.h"
+#include "ui/performance/view/VLPanelGeometry.h"
+#include "ui/performance/view/VLPerformanceView.h"
+#include "ui/performance/view/VLPerformanceViewHost.h"
+
+VLPerformanceViewTab::ElementKind VLPerformanceViewTab::getElementKind (const juce::Identifier& type)
+{
+    if (type == VLIds::button)                                                                 return ElementKind::button;
+    if (type == VLIds::labeled_knob || type == VLIds::labeledKnob || type == VLIds::control)   return ElementKind::knob;
+    if (type == VLIds::image)                                                                  return ElementKind::image;
+    if (type == VLIds::rectangle)                                                              return ElementKind::rectangle;
+    if (type == VLIds::line)                                                                   return ElementKind::line;
+    if (type == VLIds::label)                                                                  return ElementKind::label;
+    if (type == VLIds::menu)                                                                   return ElementKind::menu;
+    if (type == VLIds::multiFrameImage)                                                        return ElementKind::multiFrameImage;
+    if (type == VLIds::xyPad)                                                                  return ElementKind::xyPad;
+    if (type == VLIds::oscilloscope)                                                           return ElementKind::oscilloscope;
+    return ElementKind::none;
+}
+
+VLPerformanceViewTab::VLPerformanceViewTab (juce::ValueTree node, VLPerformanceViewHost& hostToUse, VLPerformanceView& viewToUse,
+                                            VLAudioProcessor& processorToUse, const bool* showBoundingBoxesFlag)
+    : juce::Viewport (juce::String()),
+      host (hostToUse),
+      view (viewToUse),
+      processor (processorToUse),
+      tabNode (std::move (node)),
+      showBoundingBoxes (showBoundingBoxesFlag)
+{
+    setViewedComponent (&content, false);
+    // Dragging scrolls for touch and pen input only; a mouse drag belongs to the controls.
+    setScrollOnDragMode (ScrollOnDragMode::nonHover);
+    tabNode.addListener (this);
+    buildElements();
+}
+
+VLPerformanceViewTab::~VLPerformanceViewTab()
+{
+    tabNode.removeListener (this);
+    cancelPendingUpdate();
+    elements.clear();
+    setViewedComponent (nullptr, false);
+}
+
+void VLPerformanceViewTab::buildElements()
+{
+    for (const auto& child : tabNode)
+        buildElement (child);
+
+    resized();
+}
+
+void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
+{
+    switch (getElementKind (node.getType()))
+    {
+        // The controls and decorations get their builders as they are written; until
+        // then their nodes build nothing, like unknown names.
+        case ElementKind::button:
+        case ElementKind::knob:
+        case ElementKind::image:
+        case ElementKind::rectangle:
+        case ElementKind::line:
+        case ElementKind::label:
+        case ElementKind::menu:
+        case ElementKind::multiFrameImage:
+        case ElementKind::xyPad:
+        case ElementKind::oscilloscope:
+        case ElementKind::none:
+            break;
+    }
+}
+
+void VLPerformanceViewTab::adoptElement (std::shared_ptr<VLUIElement> element)
+{
+    jassert (element != nullptr);
+    element->setVisible ((bool) element->getState().getProperty (VLIds::visible, true));
+    content.addChildComponent (*element);
+    elements.push_back (std::move (element));
+}
+
+void VLPerformanceViewTab::resized()
+{
+    juce::Viewport::resized();
+
+    const auto scale = view.getUIScale();
+    content.setBounds (getLocalBounds());
+
+    for (const auto& element : elements)
+        element->setBounds (VLPanelGeometry::elementBounds (element->getState(), scale));
+
+    if (view.isNaturalSize())
+    {
+        const auto& ui = view.getUINode();
+        const auto designHeight = (float) VLPanelGeometry::readDesignHeight (ui, VLPanelGeometry::defaultDesignHeight);
+        content.setSize (VLPanelGeometry::readDesignWidth (ui, VLPanelGeometry::defaultDesignWidth),
+                         juce::jmax (0, (int) (designHeight - VLPanelGeometry::reservedDesignHeight)));
+    }
+}
+
+void VLPerformanceViewTab::paint (juce::Graphics&)
+{
+}
+
+void VLPerformanceViewTab::scrollBarMoved (juce::ScrollBar* scrollBar, double newRangeStart)
+{
+    juce::Viewport::scrollBarMoved (scrollBar, newRangeStart);
+    host.setBackgroundScrollOffset (getViewPosition());
+}
+
+void VLPerformanceViewTab::sliderValueChanged (juce::Slider*)
+{
+}
+
+void VLPerformanceViewTab::sliderRightClicked (VLSlider* slider, const juce::MouseEvent&)
+{
+    // A knob's slider carries its node's "_uid" as its name.
+    const auto uid = slider != nullptr ? slider->getName() : juce::String();
+
+    if (uid.isEmpty())
+        return;
+
+    host.showMidiLearnMenu (0, tabNode.getChildWithProperty (VLIds::_uid, uid));
+}
+
+void VLPerformanceViewTab::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (! VLPanelGeometry::isCoordinate (property))
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        resized();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void VLPerformanceViewTab::handleAsyncUpdate()
+{
+    resized();
+}

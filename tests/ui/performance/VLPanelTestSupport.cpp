@@ -1,0 +1,131 @@
+#include "VLPanelTestSupport.h"
+
+#include "foundation/ids/VLIds.h"
+#include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/view/VLPerformanceViewTab.h"
+
+#include <gtest/gtest.h>
+
+namespace vltest::panel
+{
+TestScreen::TestScreen (VLAudioProcessor& processorToUse)
+    : processor (processorToUse),
+      view (processorToUse, *this)
+{
+    addAndMakeVisible (view);
+}
+
+TestScreen::~TestScreen() = default;
+
+void TestScreen::setBackgroundScrollOffset (juce::Point<int> offset)
+{
+    calls.scrollOffsets.push_back (offset);
+
+    if (background.setScrollOffset (offset))
+    {
+        ++calls.repaints;
+        repaint();
+    }
+}
+
+void TestScreen::showMidiLearnMenu (int target, juce::ValueTree node)
+{
+    calls.midiLearnMenus.emplace_back (target, node);
+}
+
+void TestScreen::refreshForPreset()
+{
+    view.clear();
+    view.rebuild();
+    background.loadImage (processor.instrument.uiTree, processor.fileManager, getHeight());
+    repaint();
+}
+
+void TestScreen::paint (juce::Graphics& g)
+{
+    background.paint (g, getLocalBounds(), processor.instrument.uiTree, view);
+}
+
+void TestScreen::resized()
+{
+    auto rows = getLocalBounds();
+    rows.removeFromTop (50);
+    rows.removeFromBottom (110);
+
+    if (view.isNaturalSize())
+        rows = rows.withSizeKeepingCentre (view.getDesignWidth(), rows.getHeight());
+
+    view.setBounds (rows);
+}
+
+StubElement::StubElement (const bool* flag, juce::ValueTree elementNode)
+    : VLUIElement (flag)
+{
+    setState (std::move (elementNode));
+}
+
+void StubElement::paint (juce::Graphics& g)
+{
+    paintBoundingBox (g);
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.drawRect (getLocalBounds());
+}
+
+void adoptStubElements (VLPerformanceViewTab& tab)
+{
+    for (const auto& child : tab.getTabNode())
+        if (VLPerformanceViewTab::getElementKind (child.getType()) != VLPerformanceViewTab::ElementKind::none)
+            tab.adoptElement (std::make_shared<StubElement> (tab.getShowBoundingBoxesFlag(), child));
+
+    tab.resized();
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+juce::Image makeGradientImage (juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, true);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto alpha = (juce::uint8) (255 - (x * 200) / juce::jmax (1, width));
+            const auto colour = juce::Colour::fromRGBA ((juce::uint8) ((x * 255) / juce::jmax (1, width)),
+                                                        (juce::uint8) ((y * 255) / juce::jmax (1, height)),
+                                                        (juce::uint8) ((x * 7 + y * 13) & 0xff), alpha);
+            pixels.setPixelColour (x, y, colour);
+        }
+
+    return image;
+}
+
+juce::File makeGallery (const juce::File& folder, int backgroundHeight)
+{
+    const auto source = juce::File (VL_TEST_DATA_DIR).getChildFile ("fixtures/gallery");
+    EXPECT_TRUE (source.copyDirectoryTo (folder));
+
+    const auto images = folder.getChildFile ("Images");
+    EXPECT_TRUE (writePng (makeGradientImage (juce::Image::ARGB, 812, backgroundHeight), images.getChildFile ("background.png")));
+
+    juce::Image panel (juce::Image::ARGB, 81, 24, true);
+    panel.clear (panel.getBounds(), juce::Colour (0x30ffffff));
+    EXPECT_TRUE (writePng (panel, images.getChildFile ("panel.png")));
+    EXPECT_TRUE (writePng (makeGradientImage (juce::Image::ARGB, 16, 64), images.getChildFile ("frames.png")));
+
+    return folder.getChildFile ("Gallery.vlpreset");
+}
+
+bool loadPreset (VLAudioProcessor& processor, const juce::File& preset)
+{
+    const juce::URL url (preset);
+    return processor.fileManager.loadPresetFromUrl (url, url, {}, false, 3).succeeded;
+}
+} // namespace vltest::panel

@@ -1,0 +1,96 @@
+#include "ui/performance/view/VLPerformanceView.h"
+
+#include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/view/VLPanelGeometry.h"
+#include "ui/performance/view/VLPerformanceViewTab.h"
+
+#include "../VLPanelTestSupport.h"
+#include "../VLPerformanceTestFixture.h"
+#include "support/VLTestSupport.h"
+
+using namespace vltest::panel;
+using namespace vltest::ui;
+
+namespace
+{
+/** The gallery preset on a screen of the main view's rows, its elements stood in for by
+    outlines until their builders exist. */
+class VLPerformanceViewScreenshotsTest : public VLPerformanceTest
+{
+protected:
+    vltest::ScopedTempFolder temp;
+    VLAudioProcessor processor;
+    TestScreen screen { processor };
+};
+} // namespace
+
+TEST_F (VLPerformanceViewScreenshotsTest, GalleryAtScaleOneAndOneAndAHalf)
+{
+    struct Case { int width, height; float scale; const char* name; };
+    const Case cases[] = { { 812, 375, 1.0f, "gallery-scale-1" }, { 1218, 563, 1.5f, "gallery-scale-1.5" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (loadPreset (processor, makeGallery (temp.getChildFile (c.name))));
+        screen.setSize (c.width, c.height);
+        screen.refreshForPreset();
+        auto& tab = *screen.view.getTab();
+        adoptStubElements (tab);
+
+        EXPECT_FLOAT_EQ (screen.view.getUIScale(), c.scale);
+        ASSERT_TRUE (screen.background.getImage().isValid());
+        const auto picture = renderComponent (screen);
+        saveScreenshot (picture, "performance-view", c.name);
+
+        // The colour fills, the blurred copy covers the screen, and the panel image
+        // stands at the view's place: the screen is opaque everywhere.
+        EXPECT_EQ (countPixels (picture, picture.getBounds(), [] (juce::Colour p) { return p.getAlpha() < 255; }), 0);
+        // A knob at (40, 60) in design pixels sits at (40, (60 + 50) x s - 50) in the tab.
+        const auto knob = VLPanelGeometry::elementBounds (tab.getTabNode().getChild (4), c.scale);
+        EXPECT_EQ (tab.getElements()[4]->getBounds(), knob);
+    }
+}
+
+TEST_F (VLPerformanceViewScreenshotsTest, ScrolledWithBoundingBoxes)
+{
+    ASSERT_TRUE (loadPreset (processor, makeGallery (temp.getFolder())));
+    screen.setSize (700, 360);
+    screen.refreshForPreset();
+    auto& tab = *screen.view.getTab();
+    ASSERT_TRUE (screen.view.isNaturalSize());
+    adoptStubElements (tab);
+    saveScreenshot (screen, "performance-view", "gallery-natural-size");
+
+    tab.setViewPosition (0, 40);
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return screen.background.getScrollOffset() == tab.getViewPosition(); }));
+    EXPECT_GT (tab.getViewPosition().y, 0);
+    saveScreenshot (screen, "performance-view", "gallery-scrolled");
+
+    // Every stand-in element shows its half-transparent red box once the switch is on.
+    const auto before = renderComponent (screen);
+    screen.view.setShowBoundingBoxes (true);
+    const auto after = renderComponent (screen);
+    saveScreenshot (after, "performance-view", "gallery-scrolled-bounding-boxes");
+    const auto reddened = [] (juce::Colour p) { return p.getRed() > p.getGreen() + 60 && p.getRed() > p.getBlue() + 60; };
+    EXPECT_GT (countPixels (after, after.getBounds(), reddened), countPixels (before, before.getBounds(), reddened) + 10000);
+}
+
+TEST_F (VLPerformanceViewScreenshotsTest, WithoutBackgroundOnlyTheChildrenShow)
+{
+    ASSERT_TRUE (loadPreset (processor, makeGallery (temp.getFolder())));
+    screen.setSize (812, 375);
+    screen.refreshForPreset();
+    adoptStubElements (*screen.view.getTab());
+
+    screen.background.hideBackground = true;
+    const auto picture = renderComponent (screen);
+    saveScreenshot (picture, "performance-view", "gallery-without-background", juce::Colours::transparentBlack);
+
+    // Only the stand-ins' outlines are drawn: the top bar's rows stay empty.
+    EXPECT_EQ (countPixels (picture, { 0, 0, 812, 50 }, alphaAbove (0)), 0);
+    EXPECT_GT (countPixels (picture, picture.getBounds(), alphaAbove (0)), 0);
+
+    screen.background.hideBackground = false;
+    EXPECT_EQ (countPixels (renderComponent (screen), { 0, 0, 812, 50 }, alphaAbove (0)), 812 * 50);
+}
