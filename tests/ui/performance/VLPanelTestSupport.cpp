@@ -28,7 +28,7 @@ void TestScreen::setBackgroundScrollOffset (juce::Point<int> offset)
     }
 }
 
-void TestScreen::showMidiLearnMenu (int target, juce::ValueTree node)
+void TestScreen::showMidiLearnMenu (int target, const juce::ValueTree& node)
 {
     calls.midiLearnMenus.emplace_back (target, node);
 }

@@ -35,7 +35,7 @@ public:
 
     bool isBarebonesLayout() const override     { return barebones; }
     void setBackgroundScrollOffset (juce::Point<int> offset) override;
-    void showMidiLearnMenu (int target, juce::ValueTree node) override;
+    void showMidiLearnMenu (int target, const juce::ValueTree& node) override;
 
     /** The preset load's steps for the panel and the background. */
     void refreshForPreset();

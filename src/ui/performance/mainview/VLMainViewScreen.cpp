@@ -33,7 +33,7 @@ VLMainViewScreen::VLMainViewScreen (VLAudioProcessor& processorToUse, VLInstrume
       lookAndFeel (lookAndFeelToUse),
       editorActions (VLMainViewEditorActions::forEditor (editorToUse)),
       filenameBox (processorToUse.fileManager),
-      performanceView (instrumentToUse, *this),
+      performanceView (processorToUse, *this),
       keyboard (processorToUse.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard),
       pitchBendSlider (processorToUse.pitchBendModWheelState),
       modWheelSlider (processorToUse.pitchBendModWheelState),
@@ -185,11 +185,8 @@ void VLMainViewScreen::showSampleLoadingModal (bool resetText)
 
 void VLMainViewScreen::setBackgroundScrollOffset (juce::Point<int> offset)
 {
-    if (offset == backgroundScrollOffset)
-        return;
-
-    backgroundScrollOffset = offset;
-    repaint();
+    if (background.setScrollOffset (offset))
+        repaint();
 }
 
 //==============================================================================
@@ -352,7 +349,7 @@ void VLMainViewScreen::sampleLibraryLoadingBegins (const juce::String& text)
 }
 
 //==============================================================================
-// Filled by the main menu, the MIDI-learn menus and the background.
+// Filled by the main menu and the MIDI-learn menus.
 
 void VLMainViewScreen::rebuildMainMenu()
 {
@@ -365,11 +362,12 @@ void VLMainViewScreen::showMidiLearnMenu (int, const juce::ValueTree&)
 
 void VLMainViewScreen::loadBackgroundImage()
 {
+    background.loadImage (instrument.uiTree, processor.fileManager, getHeight());
 }
 
 void VLMainViewScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    background.paint (g, getLocalBounds(), instrument.uiTree, performanceView);
 }
 
 //==============================================================================

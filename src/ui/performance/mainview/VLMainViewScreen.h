@@ -7,11 +7,13 @@
 #include "ui/performance/keyboard/VLKeyboardColourRange.h"
 #include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
-#include "ui/performance/mainview/VLPerformanceViewStandIn.h"
 #include "ui/performance/presetname/VLFilenameBox.h"
 #include "ui/performance/status/VLLogoBox.h"
 #include "ui/performance/status/VLVoiceCountOverlay.h"
 #include "ui/performance/status/VLVolumeMeter.h"
+#include "ui/performance/background/VLMainViewBackground.h"
+#include "ui/performance/view/VLPerformanceView.h"
+#include "ui/performance/view/VLPerformanceViewHost.h"
 #include "ui/performance/wheels/VLModWheelSlider.h"
 #include "ui/performance/wheels/VLPitchBendSlider.h"
 #include "ui/shell/widgets/VLNumericInput.h"
@@ -41,6 +43,7 @@ class VLMainViewScreen : public juce::Component,
                          public VLRecentFiles::Listener,
                          public juce::ValueTree::Listener,
                          public VLDatabase::Listener,
+                         public VLPerformanceViewHost,
                          private juce::Value::Listener
 {
 public:
@@ -60,11 +63,11 @@ public:
     void refreshKeyboardColours();
 
     /** The control panel's scroll position, which the background follows. */
-    void setBackgroundScrollOffset (juce::Point<int> offset);
-    juce::Point<int> getBackgroundScrollOffset() const noexcept     { return backgroundScrollOffset; }
+    void setBackgroundScrollOffset (juce::Point<int> offset) override;
+    juce::Point<int> getBackgroundScrollOffset() const noexcept     { return background.getScrollOffset(); }
 
     /** The copy of the "forceBarebonesLayout" setting taken at the last preset load. */
-    bool isBarebonesLayout() const noexcept                         { return barebonesLayout; }
+    bool isBarebonesLayout() const noexcept override                { return barebonesLayout; }
 
     /** The menu of the library's presets the name button opens; empty without a list. */
     juce::PopupMenu createLibraryPresetMenu() const;
@@ -118,7 +121,8 @@ public:
     VLPitchBendSlider& getPitchBendSlider() noexcept                { return pitchBendSlider; }
     VLModWheelSlider& getModWheelSlider() noexcept                  { return modWheelSlider; }
     VLVoiceCountOverlay& getVoiceCountOverlay() noexcept            { return voiceCountOverlay; }
-    VLPerformanceViewStandIn& getPerformanceView() noexcept         { return performanceView; }
+    VLPerformanceView& getPerformanceView() noexcept                { return performanceView; }
+    VLMainViewBackground& getBackground() noexcept                  { return background; }
     const std::shared_ptr<VLSampleLoadingModal>& getSampleLoadingModal() const noexcept { return sampleLoadingModal; }
 
     static constexpr int loadingModalWidth = 400, loadingModalHeight = 290;
@@ -140,7 +144,7 @@ private:
     void placeKeyboardOverMappedKeys();
     void listenToTrees();
 
-    void showMidiLearnMenu (int target, const juce::ValueTree& node);
+    void showMidiLearnMenu (int target, const juce::ValueTree& node) override;
     void loadBackgroundImage();
 
     // Preset navigation of the file manager.
@@ -155,7 +159,6 @@ private:
     VLAudioProcessorEditor& editor;
     VLModalManager& modalManager;
     VLLookAndFeel& lookAndFeel;
-    juce::Point<int> backgroundScrollOffset;
     std::unique_ptr<VLMainViewEditorActions> editorActions;
 
     std::shared_ptr<VLSampleLoadingModal> sampleLoadingModal;
@@ -163,7 +166,7 @@ private:
     VLLogoBox logo;
     VLFilenameBox filenameBox;
     juce::TextButton browseButton { "BROWSE" };
-    VLPerformanceViewStandIn performanceView;
+    VLPerformanceView performanceView;
     VLMidiKeyboardComponent keyboard;
     VLPitchBendSlider pitchBendSlider;
     VLModWheelSlider modWheelSlider;
@@ -176,6 +179,7 @@ private:
 
     std::vector<VLKeyboardColourRange> keyColourRanges;
     juce::ValueTree uiTree, groupsTree;
+    VLMainViewBackground background;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VLMainViewScreen)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLMainViewScreen)

@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/instrument/VLInstrument.h"
+#include "ui/performance/view/VLPanelGeometry.h"
 
 namespace
 {
@@ -14,7 +15,8 @@ juce::FlexItem leftOfNeighbour (juce::Component& component)
 void VLMainViewScreen::resized()
 {
     const auto& ui = instrument.uiTree;
-    const auto uiWidth = (float) (ui.isValid() ? (int) ui.getProperty (VLIds::width, getWidth()) : getWidth());
+    // Read as the performance view reads it, so a hand-written size never makes it absurd.
+    const auto uiWidth = (float) VLPanelGeometry::readDesignWidth (ui, getWidth());
     const auto fullLayout = getParentWidth() >= fullLayoutWidth;
 
     juce::FlexBox topBar;

@@ -20,5 +20,5 @@ public:
 
     /** Opens the MIDI-learn menu of a control (target 0: a panel control); the node is
         invalid when the control's node was not found. */
-    virtual void showMidiLearnMenu (int target, juce::ValueTree node) = 0;
+    virtual void showMidiLearnMenu (int target, const juce::ValueTree& node) = 0;
 };

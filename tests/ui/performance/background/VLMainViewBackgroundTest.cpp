@@ -49,7 +49,7 @@ protected:
     {
         bool isBarebonesLayout() const override             { return false; }
         void setBackgroundScrollOffset (juce::Point<int>) override {}
-        void showMidiLearnMenu (int, juce::ValueTree) override {}
+        void showMidiLearnMenu (int, const juce::ValueTree&) override {}
     };
 
     vltest::ScopedTempFolder temp;
