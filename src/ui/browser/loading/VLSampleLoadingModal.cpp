@@ -2,13 +2,22 @@
 
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/shell/dialogs/VLDialogPainting.h"
+#include "ui/shell/modals/VLModalManager.h"
 
 #include <limits>
 
 namespace
 {
 const juce::String openingLine ("Depending on the size of the sample library, loading may take a while.\n");
+
+juce::String importNote (const char* format)
+{
+    return juce::String ("NOTE: You are importing an ") + format + " into Vellichordium format. The errors above are most likely just "
+           "Vellichordium complaining that it can't find samples, but the conversion will still have taken place. To "
+           "troubleshoot this, save the preset out to a file using the Developer Tools > Save Preset As... menu option, "
+           "and look at the vlpreset in a text editor. Check to make sure that the paths look right in the <sample> tags.";
 }
+} // namespace
 
 VLSampleLoadingModal::VLSampleLoadingModal (VLAudioProcessor& processorToUse, VLLoadingProgress& progressToUse)
     : progressBar (shownFraction),
@@ -99,10 +108,39 @@ void VLSampleLoadingModal::sampleLibraryLoadingEnds()
     stopTimer();
     shownFraction = loadingProgress.fraction.load();
     drainLoadingMessages();
+    showResult();
+    dismissOnOutsideClick = true;
 
+    // A clean load needs no reading; errors stay until the user clicks them away.
+    if (! errorsEncountered && manager != nullptr)
+        manager->dismissModal (this);
+}
+
+void VLSampleLoadingModal::showResult()
+{
+    drainLoadingMessages();
+    appendLogText (" ");
+
+    if (errorsEncountered)
+    {
+        const auto& fileManager = processor.fileManager;
+
+        if (fileManager.importedFromExs)
+            appendLogText (importNote ("EXS"));
+
+        if (fileManager.importedFromSfz)
+            appendLogText (importNote ("SFZ"));
+
+        titleLabel.setText ("ERRORS WERE ENCOUNTERED", juce::dontSendNotification);
+    }
+    else
+    {
+        titleLabel.setText ("LOADING COMPLETE", juce::dontSendNotification);
+    }
+
+    appendLogText (" ");
     logEditor.setText (logText, true);
     logEditor.setCaretPosition (std::numeric_limits<int>::max());
-    dismissOnOutsideClick = true;
 }
 
 void VLSampleLoadingModal::paint (juce::Graphics& g)

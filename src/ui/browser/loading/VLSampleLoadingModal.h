@@ -13,7 +13,8 @@ struct VLLoadingProgress;
     load's progress and a read-only log of the loader's messages. The main view makes one
     and shows it for every load; the dialog also hears the file manager itself. While a
     load runs a click outside does not close it, and its timer collects the messages the
-    loader queues until the file manager's loading flag clears. Message thread only. */
+    loader queues until the file manager's loading flag clears. A load without errors closes
+    it; one with errors leaves it open over the whole log. Message thread only. */
 class VLSampleLoadingModal : public VLModal,
                              private juce::Timer,
                              public VLFileManager::Listener
@@ -25,8 +26,12 @@ public:
     /** Starts a load display: a fresh log with its opening line and the timer. The name is not shown. */
     void sampleLibraryLoadingBegins (const juce::String& name) override;
 
-    /** Ends the load display once: the last messages are collected and the log shows. */
+    /** Ends the load display once: the last messages are collected and the log shows
+        under the result's title; a load without errors closes the dialog. */
     void sampleLibraryLoadingEnds() override;
+
+    /** The final display: the whole log, a note for imported instruments that had errors, and the title. */
+    void showResult();
 
     /** Moves every queued loading message, oldest first, to the end of the log. */
     void drainLoadingMessages();

@@ -129,8 +129,8 @@ void VLMainViewScreen::refreshForPreset()
 
     auto& fileManager = processor.fileManager;
     filenameBox.setNameButtonEnabled ((bool) fileManager.hasLibraryPresets.getValue());
-    filenameBox.setLeftArrowVisible (! getNeighbourPresetUrl (false).isEmpty());
-    filenameBox.setRightArrowVisible (! getNeighbourPresetUrl (true).isEmpty());
+    filenameBox.setLeftArrowVisible (fileManager.hasPreviousPreset());
+    filenameBox.setRightArrowVisible (fileManager.hasNextPreset());
 }
 
 void VLMainViewScreen::listenToTrees()
@@ -216,13 +216,13 @@ void VLMainViewScreen::buttonClicked (juce::Button* button)
 
 void VLMainViewScreen::openNeighbourPreset (bool next)
 {
-    if (getNeighbourPresetUrl (next).isEmpty())
-        findNeighbourPreset (next);
+    // The file manager looks for the neighbour first when it knows none, and opens nothing without one.
+    auto& fileManager = processor.fileManager;
 
-    const auto url = getNeighbourPresetUrl (next);
-
-    if (! url.isEmpty())
-        processor.fileManager.openFile (url, false, false, VLLoadingProgress::originUser);
+    if (next)
+        fileManager.loadNextPreset();
+    else
+        fileManager.loadPreviousPreset();
 }
 
 juce::String VLMainViewScreen::presetMenuName (const juce::URL& presetUrl)
@@ -266,7 +266,7 @@ void VLMainViewScreen::showLibraryPresetMenu()
                         [screen] (int result)
                         {
                             if (result > 0 && screen != nullptr)
-                                screen->loadLibraryPreset (result - 1);
+                                screen->processor.fileManager.loadLibraryPresetByIndex (result - 1);
                         });
 }
 
@@ -278,7 +278,7 @@ bool VLMainViewScreen::keyPressed (const juce::KeyPress& key)
     const auto command = ModifierKeys::commandModifier;
 
     if (key == KeyPress (KeyPress::F5Key))
-        reloadCurrentPreset();
+        processor.fileManager.reloadCurrentPreset();
     else if (key == KeyPress ('o', command, 0))
         editorActions->openFileWithDialog();
     else if (key == KeyPress ('s', command | ModifierKeys::shiftModifier, 0))
@@ -368,24 +368,4 @@ void VLMainViewScreen::loadBackgroundImage()
 void VLMainViewScreen::paint (juce::Graphics& g)
 {
     background.paint (g, getLocalBounds(), instrument.uiTree, performanceView);
-}
-
-//==============================================================================
-// Preset navigation of the file manager.
-
-juce::URL VLMainViewScreen::getNeighbourPresetUrl (bool) const
-{
-    return {};
-}
-
-void VLMainViewScreen::findNeighbourPreset (bool)
-{
-}
-
-void VLMainViewScreen::loadLibraryPreset (int)
-{
-}
-
-void VLMainViewScreen::reloadCurrentPreset()
-{
 }

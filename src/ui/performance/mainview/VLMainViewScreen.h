@@ -147,12 +147,6 @@ private:
     void showMidiLearnMenu (int target, const juce::ValueTree& node) override;
     void loadBackgroundImage();
 
-    // Preset navigation of the file manager.
-    juce::URL getNeighbourPresetUrl (bool next) const;
-    void findNeighbourPreset (bool next);
-    void loadLibraryPreset (int index);
-    void reloadCurrentPreset();
-
     bool barebonesLayout = false;
     VLAudioProcessor& processor;
     VLInstrument& instrument;

@@ -2,6 +2,7 @@
 
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
+#include "ui/shell/modals/VLModalManager.h"
 
 #include "VLUITestSupport.h"
 #include "support/VLTestSupport.h"
@@ -67,13 +68,46 @@ TEST_F (VLSampleLoadingModalTest, TheTimerEndsTheLoadOnceTheLoadingFlagClearsAnd
     dialog->timerCallback();
 
     EXPECT_FALSE (dialog->isLoadingActive());
-    EXPECT_EQ (dialog->logEditor.getText(), openingLine + "\na.wav: OK\nb.wav: OK");
+    EXPECT_EQ (dialog->logEditor.getText(), openingLine + "\na.wav: OK\nb.wav: OK\n \n ");
     EXPECT_TRUE (dialog->dismissesOnOutsideClick());
 
     // A second end (the file manager's own) changes nothing.
     queue ("late.wav: OK");
     dialog->sampleLibraryLoadingEnds();
     EXPECT_FALSE (dialog->getLogText().contains ("late.wav"));
+}
+
+TEST_F (VLSampleLoadingModalTest, AnEndedLoadClosesTheDialogUnlessItHadErrors)
+{
+    struct Case { const char* name; bool error, importedFromSfz; const char* title; bool staysShown, withNote; };
+    const Case cases[] = {
+        { "clean", false, false, "LOADING COMPLETE", false, false },
+        { "with an error", true, false, "ERRORS WERE ENCOUNTERED", true, false },
+        { "imported SFZ with an error", true, true, "ERRORS WERE ENCOUNTERED", true, true },
+        { "imported SFZ, clean", false, true, "LOADING COMPLETE", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VLModalManager manager;
+        manager.setSize (812, 375);
+        manager.showModal (dialog, VLSampleLoadingModal::width, VLSampleLoadingModal::height, true);
+        processor.fileManager.importedFromSfz = c.importedFromSfz;
+
+        progress.loading = true;
+        dialog->sampleLibraryLoadingBegins ({});
+        queue ("a.wav", c.error);
+        dialog->sampleLibraryLoadingEnds();
+
+        EXPECT_EQ (dialog->titleLabel.getText(), c.title) << c.name;
+        EXPECT_EQ (manager.getShownModals().size(), c.staysShown ? 1u : 0u) << c.name;
+        EXPECT_EQ (dialog->getLogText().contains ("NOTE: You are importing an SFZ into Vellichordium format."), c.withNote) << c.name;
+
+        if (c.withNote)
+            vltest::ui::saveScreenshot (*dialog, "loading", "loading-dialog-sfz-import-errors");
+
+        manager.dismissAll();
+    }
 }
 
 TEST_F (VLSampleLoadingModalTest, APresetThatCannotBeOpenedEndsTheLoadWithTheFileManagersMessage)
@@ -85,7 +119,8 @@ TEST_F (VLSampleLoadingModalTest, APresetThatCannotBeOpenedEndsTheLoadWithTheFil
     ASSERT_FALSE (result.succeeded);
 
     EXPECT_FALSE (dialog->isLoadingActive());
-    EXPECT_EQ (dialog->logEditor.getText(), openingLine + "\nUnable to open the Vellichordium preset file: " + missing.getFullPathName());
+    EXPECT_EQ (dialog->logEditor.getText(), openingLine + "\nUnable to open the Vellichordium preset file: "
+                                                + missing.getFullPathName() + "\n \n ");
     EXPECT_TRUE (dialog->hasErrors());
     EXPECT_TRUE (dialog->dismissesOnOutsideClick());
 

@@ -89,6 +89,12 @@ protected:
                                                       VLLoadingProgress::originUser);
     }
 
+    /** Until the samples have loaded and the loading dialog of a clean load has closed. */
+    bool waitForLoadToSettle()
+    {
+        return vltest::pumpMessagesUntil ([this] { return processor.fileManager.isLoadSettled() && ! modalManager.isVisible(); });
+    }
+
     juce::ValueTree groups() const      { return processor.instrument.groupsTree; }
     juce::ValueTree ui() const          { return processor.instrument.uiTree; }
 
