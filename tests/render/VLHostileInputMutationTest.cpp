@@ -1,5 +1,6 @@
 // A mutation driver over every parser of outside files: presets and chains (XML),
-// MIDI files, sample headers (WAV, AIFF), wavetables, snapshots and EXS instruments. Each seed is
+// MIDI files, sample headers (WAV, AIFF), wavetables, snapshots, EXS instruments and the
+// images presets name (PNG, JPEG). Each seed is
 // mutated a fixed number of times with a fixed random seed (bytes flipped, runs
 // inserted, cut or repeated, sizes set to extremes) and handed to its loader. A
 // loader may refuse any input; it must neither crash nor hang, nor hand back values
@@ -14,6 +15,7 @@
 #include "processor/import/VLExsImporter.h"
 #include "processor/import/VLSfzExsConverter.h"
 #include "support/VLExsFileWriter.h"
+#include "ui/performance/elements/VLPresetImages.h"
 #include "support/VLSnapshotFileWriter.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
@@ -280,5 +282,29 @@ TEST (HostileInputMutation, ExsInstruments)
         converter.convertExs (reader);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE (converter.preset.getChildWithName ("groups").isValid());
+    });
+}
+
+TEST (HostileInputMutation, PresetImages)
+{
+    juce::Image image (juce::Image::ARGB, 24, 16, true);
+    juce::Graphics (image).fillCheckerBoard (image.getBounds().toFloat(), 4.0f, 4.0f, juce::Colours::orange.withAlpha (0.5f),
+                                             juce::Colours::navy);
+    auto encode = [&image] (juce::ImageFileFormat&& format)
+    {
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    };
+
+    runMutations ("preset image", "m.img", { encode (juce::PNGImageFormat()), encode (juce::JPEGImageFormat()) }, [] (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+
+        if (! VLPresetImages::readFile (file, data))
+            return;
+
+        const auto decoded = VLPresetImages::decode (data);
+        EXPECT_TRUE (decoded.isNull() || (juce::int64) decoded.getWidth() * decoded.getHeight() <= VLPresetImages::maxPixels);
     });
 }
