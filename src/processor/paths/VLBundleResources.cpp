@@ -50,6 +50,15 @@ juce::String VLBundleResourceCollector::copyIntoBundleFolder (const juce::File& 
         return known->second;
 
     const auto fileName = source.getFileName();
+
+    // A bundle saved into itself again: the file is already its own copy.
+    if (source.getParentDirectory() == target.folder)
+    {
+        const auto value = target.name + "/" + fileName;
+        target.valueBySource[key] = value;
+        return value;
+    }
+
     auto name = fileName;
 
     // A name already there stays untouched: it was copied earlier in this save from another

@@ -13,7 +13,8 @@
     copy, and a different source with a name already taken (now or by an earlier save
     into the same bundle) gets a numbered name (a_1.wav, a_2.wav, ...). A copy that fails
     leaves its attribute unchanged and is listed in getFailedCopies(). Nothing already in
-    the bundle is ever overwritten. */
+    the bundle is ever overwritten; a file already in its sub-folder (a bundle saved into
+    itself) is used where it is. */
 class VLBundleResourceCollector
 {
 public:

@@ -199,5 +199,10 @@ TEST_F (PresetSaving, ABundleCarriesCopiesOfItsFilesAndPlaysTheSame)
     ASSERT_EQ (fileManager.libraryUrl, juce::URL (presetFile));
     EXPECT_EQ (renderNote (0), firstBefore);
     EXPECT_EQ (renderNote (1), secondBefore);
+
+    // Saved into itself again, it uses the copies it has rather than making new ones.
+    ASSERT_TRUE (fileManager.saveAsBundle (bundle));
+    EXPECT_EQ (bundle.getChildFile ("Samples").getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+    EXPECT_EQ (presetFile.loadFileAsString(), text);
 }
 } // namespace
