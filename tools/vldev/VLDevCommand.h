@@ -34,3 +34,5 @@ VLDevCommand makeInstallCommand();
 VLDevCommand makeImportSfzCommand();
 VLDevCommand makeExportSfzCommand();
 VLDevCommand makeImportExsCommand();
+VLDevCommand makeSaveBundleCommand();
+VLDevCommand makeValidateCommand();

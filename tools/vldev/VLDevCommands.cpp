@@ -16,7 +16,9 @@ const std::vector<VLDevCommand>& getVLDevCommands()
         makeInstallCommand(),
         makeImportSfzCommand(),
         makeExportSfzCommand(),
-        makeImportExsCommand()
+        makeImportExsCommand(),
+        makeSaveBundleCommand(),
+        makeValidateCommand()
     };
 
     return commands;
