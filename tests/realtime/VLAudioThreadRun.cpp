@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <cstdio>
 #include <thread>
@@ -36,7 +37,15 @@ AudioThreadFindings AudioThreadRun::run() const
         int watched = 0;
 
         for (; watched < watchedBlocks || edits.load() < minimumEdits; ++watched)
+        {
+            // Past its blocks the run only waits for the edits (slow on a loaded machine):
+            // it keeps rendering beside them, at a pace that leaves the watch's allocation
+            // traces room to tell tolerated allocations from others.
+            if (watched >= watchedBlocks)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
             renderBlock (block++);
+        }
 
         watch->stop();
 
