@@ -170,4 +170,20 @@ TEST_F (Vst3Instance, TheEditorOpensAndClosesAgainAndAgain)
         PluginHost::pump (20);
     }
 }
+TEST_F (Vst3Instance, TheInstrumentsOwnEditorOpensAt812By375AndClosesFiftyTimes)
+{
+    // Under the address sanitizer this also shows that nothing of an editor outlives it.
+    for (int round = 0; round < 50; ++round)
+    {
+        auto window = std::make_unique<vltest::EditorWindow> (*instance);
+        ASSERT_NE (window->getEditor(), nullptr) << round;
+        EXPECT_EQ (window->getEditor()->getWidth(), 812) << round;
+        EXPECT_EQ (window->getEditor()->getHeight(), 375) << round;
+        PluginHost::pump (5);
+        window.reset();
+    }
+
+    PluginHost::pump (20);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "foundation/threads/VLMessageThread.h"
+#include "ui/shell/editor/VLAudioProcessorEditor.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
       clock (std::move (clockToUse)),
       parameterTree (*this, nullptr, presetRootType, {}),
       instrument (this, &undoManager, parameterTree.state),
-      fileManager (*this, &pluginSettings, &database)
+      fileManager (*this, &pluginSettings, &database, wrapperType != wrapperType_Undefined ? &pluginDelegate : nullptr)
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
 
@@ -92,8 +93,7 @@ VLAudioProcessor::~VLAudioProcessor()
 //==============================================================================
 juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 {
-    // JUCE's generic editor stands in until the instrument's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VLAudioProcessorEditor (*this, instrument);
 }
 
 juce::String VLAudioProcessor::getTitleText() const

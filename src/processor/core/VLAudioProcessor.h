@@ -21,6 +21,7 @@
 #include "store/client/VLOnlineManager.h"
 #include "ui/browser/curves/VLMPECurveSettings.h"
 #include "ui/browser/curves/VLVelocityPreprocessor.h"
+#include "ui/shell/editor/VLFileManagerPluginDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -335,6 +336,11 @@ public:
     VLMPESampler sampler { *this, instrument, scopeBuffer, tuningManager, tempoManager };
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
+
+    /** The file manager's route to the open editor. Made by every processor, handed to the
+        file manager only when a plug-in client or the standalone program made the processor:
+        offline tools and tests that make one themselves keep the headless delegate. */
+    VLFileManagerPluginDelegate pluginDelegate { *this };
     VLFileManager fileManager;
     VLSequenceManager sequenceManager { tempoManager, &instrument };
     VLBindingRelay bindingRelay { instrument };

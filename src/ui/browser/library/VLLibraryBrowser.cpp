@@ -1,0 +1,93 @@
+#include "ui/browser/library/VLLibraryBrowser.h"
+
+#include "processor/core/VLAudioProcessor.h"
+#include "ui/shell/editor/VLAudioProcessorEditor.h"
+#include "ui/shell/modals/VLModalManager.h"
+
+#include <VLResources.h>
+
+VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLAudioProcessorEditor& editorToUse,
+                                    VLModalManager& modalManagerToUse, VLOnlineManager& onlineManagerToUse)
+    : processor (processorToUse),
+      editor (editorToUse),
+      modalManager (modalManagerToUse),
+      onlineManager (onlineManagerToUse)
+{
+    const auto arrow = juce::ImageCache::getFromMemory (VLResources::BackArrow_png, VLResources::BackArrow_pngSize);
+    backButton.setImages (false, true, true, arrow, 1.0f, {}, arrow, 0.7f, {}, arrow, 0.3f, {});
+    backButton.setName ("backButton");
+    backButton.addListener (this);
+    addAndMakeVisible (backButton);
+
+    titleLabel.setJustificationType (juce::Justification::centred);
+    titleLabel.setFixedFontHeight (25.0f);
+    titleLabel.setFontWeight (VLLabel::regular);
+    titleLabel.applyFont();
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour::fromFloatRGBA (0.1f, 0.1f, 0.1f, 0.9f));
+    addAndMakeVisible (titleLabel);
+
+    tabs.addTab ("SAMPLE STORE", juce::Colours::white, &storeTab, false);
+    tabs.addTab ("FILE BROWSER", juce::Colours::white, &fileBrowserTab, false);
+    addAndMakeVisible (tabs);
+
+    refreshFileBrowser();
+}
+
+VLLibraryBrowser::~VLLibraryBrowser()
+{
+    backButton.removeListener (this);
+}
+
+void VLLibraryBrowser::refreshStore()
+{
+    onlineManager.restoreLoginSession();
+}
+
+void VLLibraryBrowser::refreshFileBrowser()
+{
+}
+
+void VLLibraryBrowser::showMainView()
+{
+    editor.showScreen (1, false);
+}
+
+void VLLibraryBrowser::openChosenItem (const juce::String& path, const juce::URL& recordedUrl)
+{
+    auto& fileManager = processor.fileManager;
+    bool opened = false;
+
+    if (! recordedUrl.isEmpty())
+        opened = fileManager.openFile (recordedUrl, false, false, VLLoadingProgress::originUser).succeeded;
+
+    if (! opened)
+        opened = fileManager.openFile (juce::URL (juce::File (path)), false, false, VLLoadingProgress::originUser).succeeded;
+
+    if (! opened)
+    {
+        modalManager.showMessage (unableToLoadMessage);
+        return;
+    }
+
+    showMainView();
+}
+
+void VLLibraryBrowser::buttonClicked (juce::Button* button)
+{
+    if (button == &backButton)
+        showMainView();
+}
+
+void VLLibraryBrowser::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void VLLibraryBrowser::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    backButton.setBounds (10, 10, 46, 36);
+    titleLabel.setBounds ((width - 200) / 2, 10, 200, 36);
+    tabs.setBounds (10, 46, width - 20, height - 56);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/shell/widgets/VLLabel.h"
+
+class VLAudioProcessor;
+class VLAudioProcessorEditor;
+class VLModalManager;
+class VLOnlineManager;
+
+/** The editor's library screen: a back button to the main view, the title "SAMPLE
+    LIBRARIES" and the tabs "SAMPLE STORE" and "FILE BROWSER". The editor makes it when
+    the screen is shown and deletes it when another screen is shown, so each visit starts
+    afresh. Message thread only. */
+class VLLibraryBrowser : public juce::Component,
+                         private juce::Button::Listener
+{
+public:
+    VLLibraryBrowser (VLAudioProcessor& processor, VLAudioProcessorEditor& editor, VLModalManager& modalManager,
+                      VLOnlineManager& onlineManager);
+    ~VLLibraryBrowser() override;
+
+    /** The store tab afresh: the saved login restored. The editor calls it, then
+        refreshFileBrowser, every time it shows this screen. */
+    void refreshStore();
+
+    /** The file tab's tree rebuilt. */
+    void refreshFileBrowser();
+
+    /** Back to the main view; the editor then deletes this screen. */
+    void showMainView();
+
+    /** Opens a library or preset chosen on this screen: by its recorded URL, else by its
+        path; on success returns to the main view, else says so and stays. */
+    void openChosenItem (const juce::String& path, const juce::URL& recordedUrl);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static constexpr const char* unableToLoadMessage = "Unable to load this sample library.";
+
+    juce::ImageButton backButton;
+    VLLabel titleLabel { {}, "SAMPLE LIBRARIES" };
+    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::Component storeTab;
+    juce::Component fileBrowserTab;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    VLAudioProcessor& processor;
+    VLAudioProcessorEditor& editor;
+    VLModalManager& modalManager;
+    VLOnlineManager& onlineManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLLibraryBrowser)
+};
