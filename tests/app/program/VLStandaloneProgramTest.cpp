@@ -3,8 +3,12 @@
 // virtual display.
 
 #include "VLStandaloneRun.h"
+#include "VLUITestSupport.h"
 #include "VLX11Windows.h"
 #include "support/VLTestSupport.h"
+#include "vst3host/VLX11WindowPixels.h"
+
+#include <set>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -94,6 +98,41 @@ TEST_F (StandaloneProgramTest, OpensTheNamedPresetAndStartsWithoutTheLastRunsSta
     EXPECT_EQ (settings.getValue ("filterState"), juce::String());
     EXPECT_EQ (settings.getValue ("shouldMuteInput"), "1");
     EXPECT_FALSE (user.readLogs().contains ("LastRunsPreset"));
+}
+
+TEST_F (StandaloneProgramTest, ItsWindowShowsTheInstrumentsEditor)
+{
+    vltest::StandaloneRun run (user, first, {});
+    ASSERT_TRUE (run.started());
+    ASSERT_TRUE (waitUntilRunning (user, run));
+
+    int width = 0, height = 0;
+    const auto window = findVisibleWindowNamed ("Vellichordium", width, height);
+    ASSERT_NE (window, 0ul);
+    EXPECT_GE (width, 812);
+    EXPECT_GE (height, 375);
+
+    // The editor's background picture, not a plain fill, once the program has drawn it.
+    std::vector<std::uint32_t> pixels;
+    const auto drawn = vltest::pollUntil ([&]
+    {
+        pixels = vltest::readX11WindowPixels (window, 0, 0, width, height);
+        return std::set<std::uint32_t> (pixels.begin(), pixels.end()).size() > 50;
+    }, startTimeoutMs);
+    EXPECT_TRUE (drawn);
+
+    if (pixels.size() == (size_t) (width * height))
+    {
+        juce::Image picture (juce::Image::RGB, width, height, false);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixels[(size_t) (y * width + x)])));
+
+        vltest::ui::saveScreenshot (picture, "standalone", "window");
+    }
+
+    quit (run);
 }
 
 TEST_F (StandaloneProgramTest, ALaterStartHandsItsFilesToTheRunningCopyAndEnds)

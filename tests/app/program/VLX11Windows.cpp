@@ -4,18 +4,21 @@
 #include <X11/Xutil.h>
 #include <cstring>
 
-int countVisibleWindowsNamed (const char* name)
+namespace
+{
+/** Calls back with each mapped top-level window of the display carrying the name, and its size. */
+template <typename Visit>
+bool visitVisibleWindowsNamed (const char* name, Visit&& visit)
 {
     Display* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
-        return -1;
+        return false;
 
     Window root = DefaultRootWindow (display);
     Window parent = 0;
     Window* children = nullptr;
     unsigned int numChildren = 0;
-    int count = 0;
 
     if (XQueryTree (display, root, &root, &parent, &children, &numChildren) != 0)
     {
@@ -29,7 +32,7 @@ int countVisibleWindowsNamed (const char* name)
                 if (hint.res_name != nullptr && std::strcmp (hint.res_name, name) == 0
                     && XGetWindowAttributes (display, children[i], &attributes) != 0
                     && attributes.map_state == IsViewable)
-                    ++count;
+                    visit (children[i], attributes.width, attributes.height);
 
                 XFree (hint.res_name);
                 XFree (hint.res_class);
@@ -41,5 +44,27 @@ int countVisibleWindowsNamed (const char* name)
     }
 
     XCloseDisplay (display);
-    return count;
+    return true;
+}
+} // namespace
+
+int countVisibleWindowsNamed (const char* name)
+{
+    int count = 0;
+    return visitVisibleWindowsNamed (name, [&] (unsigned long, int, int) { ++count; }) ? count : -1;
+}
+
+unsigned long findVisibleWindowNamed (const char* name, int& width, int& height)
+{
+    unsigned long found = 0;
+    visitVisibleWindowsNamed (name, [&] (unsigned long window, int w, int h)
+    {
+        if (found == 0)
+        {
+            found = window;
+            width = w;
+            height = h;
+        }
+    });
+    return found;
 }
