@@ -356,6 +356,7 @@ void VLAudioProcessorEditor::showSequenceManager()
 
 void VLAudioProcessorEditor::createNewPreset()
 {
+    processor->fileManager.createNewPreset();
 }
 
 void VLAudioProcessorEditor::setKeyboardRespondsToComputerKeys (bool shouldRespond)

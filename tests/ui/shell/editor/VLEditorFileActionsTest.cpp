@@ -217,3 +217,21 @@ TEST_F (VLEditorFileActionsTest, TheOpenDialogOpensTheChosenFileAndACancelOpensN
     editor.openFileWithDialog();
     EXPECT_EQ (currentPresetFile(), preset);
 }
+
+TEST_F (VLEditorFileActionsTest, ANewPresetReplacesTheLoadedOneAndTheKeyboardSwitchReachesTheMainView)
+{
+    auto& editor = openEditor();
+    const auto preset = write ("Loaded.vlpreset", presetText);
+    processor->fileManager.openFile (juce::URL (preset), true, false, VLLoadingProgress::originUser);
+    ASSERT_EQ (currentPresetFile(), preset);
+
+    editor.createNewPreset();
+    EXPECT_EQ (processor->fileManager.presetName.toString(), "Untitled Preset");
+    EXPECT_FALSE (currentPresetFile().existsAsFile());
+
+    for (const bool respond : { false, true })
+    {
+        editor.setKeyboardRespondsToComputerKeys (respond);
+        EXPECT_EQ (editor.getMainView().getKeyboard().respondToComputerKeyboard, respond);
+    }
+}
