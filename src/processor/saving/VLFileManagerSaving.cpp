@@ -104,8 +104,6 @@ bool VLFileManager::saveAsBundle (const juce::File& folder)
 
 void VLFileManager::createNewPreset()
 {
-    // The running load goes before the engine it fills is emptied.
-    cancelSampleLoading (10000);
     unloadPreset (true, true);
 
     auto xml = juce::parseXML ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vellichordium></Vellichordium>");

@@ -60,4 +60,19 @@ TEST_F (NewPreset, WithoutAUsablePresetFolderOrNameTheSampleLibraryFolderAndUnti
     EXPECT_EQ (fileManager.presetName.toString(), "Untitled Preset");
     EXPECT_TRUE (waitUntilSettled());
 }
+TEST_F (NewPreset, ALoadStillRunningLeavesNothingOfItsPresetBehind)
+{
+    juce::StringArray samples;
+
+    for (int i = 0; i < 40; ++i)
+        samples.add ("tone.wav");
+
+    ASSERT_TRUE (load (writePreset ("Many", samples)));
+    fileManager.createNewPreset();
+
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (fileManager.presetName.toString(), "Untitled Preset");
+    EXPECT_EQ (processor.sampler.getNumSamplerSounds(), 0);
+    EXPECT_EQ (processor.instrument.soundsWaitingToLoad.size(), 0);
+}
 } // namespace
