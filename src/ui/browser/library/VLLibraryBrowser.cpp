@@ -8,7 +8,8 @@
 
 VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLAudioProcessorEditor& editorToUse,
                                     VLModalManager& modalManagerToUse, VLOnlineManager& onlineManagerToUse)
-    : processor (processorToUse),
+    : fileBrowser (modalManagerToUse, processorToUse.database, processorToUse.fileManager),
+      processor (processorToUse),
       editor (editorToUse),
       modalManager (modalManagerToUse),
       onlineManager (onlineManagerToUse)
@@ -27,7 +28,8 @@ VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLAudioPro
     addAndMakeVisible (titleLabel);
 
     tabs.addTab ("SAMPLE STORE", juce::Colours::white, &storeTab, false);
-    tabs.addTab ("FILE BROWSER", juce::Colours::white, &fileBrowserTab, false);
+    fileBrowser.addListener (this);
+    tabs.addTab ("FILE BROWSER", juce::Colours::white, &fileBrowser, false);
     addAndMakeVisible (tabs);
 
     refreshFileBrowser();
@@ -35,6 +37,7 @@ VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLAudioPro
 
 VLLibraryBrowser::~VLLibraryBrowser()
 {
+    fileBrowser.removeListener (this);
     backButton.removeListener (this);
 }
 
@@ -45,6 +48,28 @@ void VLLibraryBrowser::refreshStore()
 
 void VLLibraryBrowser::refreshFileBrowser()
 {
+    fileBrowser.refreshTree (fileBrowser.getRootItem());
+}
+
+void VLLibraryBrowser::sampleLibraryChosen (const juce::String& path, VLSampleLibraryRecord& library)
+{
+    openChosenItemLater (path, library.fileUrl);
+}
+
+void VLLibraryBrowser::presetChosen (const juce::String& path, VLPresetRecord& preset)
+{
+    openChosenItemLater (path, preset.fileUrl);
+}
+
+void VLLibraryBrowser::openChosenItemLater (const juce::String& path, const juce::URL& recordedUrl)
+{
+    juce::Component::SafePointer<VLLibraryBrowser> self (this);
+
+    juce::MessageManager::callAsync ([self, path, recordedUrl]
+    {
+        if (auto* browser = self.getComponent())
+            browser->openChosenItem (path, recordedUrl);
+    });
 }
 
 void VLLibraryBrowser::showMainView()

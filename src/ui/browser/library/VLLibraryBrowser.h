@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/browser/filebrowser/VLFileBrowser.h"
 #include "ui/shell/widgets/VLLabel.h"
 
 class VLAudioProcessor;
@@ -12,7 +13,8 @@ class VLOnlineManager;
     the screen is shown and deletes it when another screen is shown, so each visit starts
     afresh. Message thread only. */
 class VLLibraryBrowser : public juce::Component,
-                         private juce::Button::Listener
+                         private juce::Button::Listener,
+                         private VLFileBrowser::Listener
 {
 public:
     VLLibraryBrowser (VLAudioProcessor& processor, VLAudioProcessorEditor& editor, VLModalManager& modalManager,
@@ -42,10 +44,17 @@ public:
     VLLabel titleLabel { {}, "SAMPLE LIBRARIES" };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Component storeTab;
-    juce::Component fileBrowserTab;
+    VLFileBrowser fileBrowser;
 
 private:
     void buttonClicked (juce::Button*) override;
+
+    // What the file browser hands over opens one message later: opening returns to the
+    // main view, which deletes this screen, and the browser's tree is still handling the
+    // click that chose it.
+    void sampleLibraryChosen (const juce::String& path, VLSampleLibraryRecord& library) override;
+    void presetChosen (const juce::String& path, VLPresetRecord& preset) override;
+    void openChosenItemLater (const juce::String& path, const juce::URL& recordedUrl);
 
     VLAudioProcessor& processor;
     VLAudioProcessorEditor& editor;
