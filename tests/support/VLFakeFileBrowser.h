@@ -21,9 +21,12 @@ public:
         const auto bin = folder.getChildFile ("bin");
         bin.createDirectory();
         const auto script = bin.getChildFile ("xdg-open");
+        // Starts run side by side: the lock keeps one start's several writes together.
+        const auto log = getLog().getFullPathName();
         script.replaceWithText ("#!/bin/sh\n"
-                                "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; printf '\\n'; } >> \""
-                                + getLog().getFullPathName() + "\"\n",
+                                "exec 9>>\"" + log + ".lock\"\n"
+                                "flock 9\n"
+                                "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; printf '\\n'; } >> \"" + log + "\"\n",
                                 false, false, "\n");       // a "\r" would end up in the interpreter's name
         script.setExecutePermission (true);
 
@@ -33,7 +36,8 @@ public:
 
     juce::File getLog() const   { return folder.getChildFile ("xdg-open.log"); }
 
-    /** The argument lists of every start so far, oldest first. */
+    /** The argument lists of every start so far, in the order they were logged (starts
+        made one right after another may log in either order). */
     juce::Array<juce::StringArray> getStarts() const
     {
         juce::MemoryBlock block;
@@ -65,8 +69,9 @@ public:
         return starts;
     }
 
-    /** Waits until at least count starts have been logged. */
-    bool waitForStarts (int count, int timeoutMs = 5000) const
+    /** Waits until at least count starts have been logged (generously: starting a
+        process is slow on a loaded machine). */
+    bool waitForStarts (int count, int timeoutMs = 30000) const
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

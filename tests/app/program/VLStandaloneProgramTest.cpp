@@ -193,6 +193,9 @@ TEST_F (StandaloneProgramTest, AKilledCopyLeavesNothingThatStopsTheNextStart)
         ASSERT_TRUE (waitUntilRunning (user, killed));
         killed.sendSignal (SIGKILL);
         ASSERT_TRUE (killed.waitForExit (startTimeoutMs));
+        // The display drops the killed copy's window a moment later; until then it would
+        // pass for the next copy's.
+        ASSERT_TRUE (vltest::pollUntil ([] { return countVisibleWindowsNamed ("Vellichordium") == 0; }, startTimeoutMs));
     }
 
     ASSERT_TRUE (user.getSocketFile().exists()); // left behind, stale

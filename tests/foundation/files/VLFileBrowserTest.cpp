@@ -37,9 +37,10 @@ TEST (FileBrowser, FolderNamesReachTheBrowserAsOneArgumentAndNoShellReadsThem)
 
     ASSERT_TRUE (browser.waitForStarts (juce::numElementsInArray (names)));
     const auto starts = browser.getStarts();
+    ASSERT_EQ (starts.size(), juce::numElementsInArray (names));
 
-    for (int i = 0; i < juce::numElementsInArray (names); ++i)
-        EXPECT_EQ (starts[i], juce::StringArray (scratch.getChildFile (names[i]).getFullPathName())) << names[i];
+    for (const auto& name : names)
+        EXPECT_TRUE (starts.contains (juce::StringArray (scratch.getChildFile (name).getFullPathName()))) << name;
 
     for (int i = 1; i <= 5; ++i)
     {
@@ -68,8 +69,8 @@ TEST (FileBrowser, OnlyExistingPathsAreShownAndAFileShowsItsFolder)
     vltest::pumpMessagesFor (50);
     const auto starts = browser.getStarts();
     ASSERT_EQ (starts.size(), 2);
-    EXPECT_EQ (starts[0][0], file.getParentDirectory().getFullPathName());
-    EXPECT_EQ (starts[1][0], scratch.getFolder().getFullPathName());
+    EXPECT_TRUE (starts.contains (juce::StringArray (file.getParentDirectory().getFullPathName())));
+    EXPECT_TRUE (starts.contains (juce::StringArray (scratch.getFolder().getFullPathName())));
 }
 
 TEST (FileBrowser, NothingStartsWithoutADesktopSession)
