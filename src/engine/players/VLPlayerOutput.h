@@ -16,8 +16,10 @@ struct VLPlayerOutput
     float volume = 1.0f;        // applied only when adding
 };
 
-/** The loops' writer for one way of putting samples, chosen once per block. */
-template <bool adds>
+/** The loops' writer for one way of putting samples, chosen once per block. A group gain
+    or a route volume of exactly 1 leaves a sample as it is, so the writer made for that
+    case skips the multiplication and the sums stay the same to the bit. */
+template <bool adds, bool scalesByGroup = true, bool scalesByVolume = true>
 struct VLPlayerOutputWriter
 {
     explicit VLPlayerOutputWriter (const VLPlayerOutput& output) noexcept
@@ -29,14 +31,25 @@ struct VLPlayerOutputWriter
     {
         if constexpr (adds)
         {
-            left[k] += (leftSample * groupGain) * volume;
-            right[k] += (rightSample * groupGain) * volume;
+            left[k] += scaled (leftSample);
+            right[k] += scaled (rightSample);
         }
         else
         {
             left[k] = leftSample;
             right[k] = rightSample;
         }
+    }
+
+    float scaled (float sample) const noexcept
+    {
+        if constexpr (scalesByGroup)
+            sample *= groupGain;
+
+        if constexpr (scalesByVolume)
+            sample *= volume;
+
+        return sample;
     }
 
     VLPlayerOutputWriter from (int sample) const noexcept
@@ -51,3 +64,18 @@ struct VLPlayerOutputWriter
     float* right;
     float groupGain, volume;
 };
+
+/** Calls play with the writer that suits the output, and returns what it returns. */
+template <typename Play>
+auto withOutputWriter (const VLPlayerOutput& out, Play&& play)
+{
+    if (! out.adds)
+        return play (VLPlayerOutputWriter<false, false, false> (out));
+
+    if (out.groupGain == 1.0f)
+        return out.volume == 1.0f ? play (VLPlayerOutputWriter<true, false, false> (out))
+                                  : play (VLPlayerOutputWriter<true, false, true> (out));
+
+    return out.volume == 1.0f ? play (VLPlayerOutputWriter<true, true, false> (out))
+                              : play (VLPlayerOutputWriter<true, true, true> (out));
+}

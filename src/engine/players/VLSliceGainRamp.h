@@ -39,6 +39,21 @@ struct VLSliceGainRamp
 
     static float gainAt (float from, float step, int k) noexcept     { return from + (float) (k + 1) * step; }
 
+    /** Whether every sample of a ramp has the gain of its first: a step of 0 (of either
+        sign) adds the same zero whatever k is, so gainAt gives gainAt (from, step, 0)
+        to the bit, and a loop may take that once instead of working it out per sample. */
+    static bool isSteady (float step) noexcept                      { return step == 0.0f; }
+
+    /** Sample k's gain, from the first one when the ramp is steady. */
+    template <bool steady>
+    static float gainAt (float from, float step, float first, int k) noexcept
+    {
+        if constexpr (steady)
+            return first;
+        else
+            return gainAt (from, step, k);
+    }
+
     /** Whether any gain of samples kFrom..kTo - 1 of the ramp from (from, step) may be
         exactly 0. The gains move one way, so none is when the first and the last have
         the same sign. */

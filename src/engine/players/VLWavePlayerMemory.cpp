@@ -50,11 +50,13 @@ struct MemoryFrames
 
 /** The general loop's work for samples whose frames need no check: count of them from
     position on, returning the count. */
-template <bool isStereo, typename Writer>
+template <bool isStereo, bool steady, typename Writer>
 int renderPlainFrames (const Writer& out, const float* sourceLeft, const float* sourceRight, double increment,
                        float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
 {
     auto p = position;
+    const auto leftFirst = VLSliceGainRamp::gainAt (leftFrom, leftStep, 0);
+    const auto rightFirst = VLSliceGainRamp::gainAt (rightFrom, rightStep, 0);
 
     for (int k = 0; k < count; ++k)
     {
@@ -62,12 +64,28 @@ int renderPlainFrames (const Writer& out, const float* sourceLeft, const float* 
         const auto fraction = (float) (p - (double) frame);
         const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
         const auto r = isStereo ? (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1] : l;
-        out.put (k, l * VLSliceGainRamp::gainAt (leftFrom, leftStep, k), r * VLSliceGainRamp::gainAt (rightFrom, rightStep, k));
+        out.put (k, l * VLSliceGainRamp::gainAt<steady> (leftFrom, leftStep, leftFirst, k),
+                 r * VLSliceGainRamp::gainAt<steady> (rightFrom, rightStep, rightFirst, k));
         p += increment;
     }
 
     position = p;
     return count;
+}
+
+/** renderPlainFrames for a source of one or two channels and a slice whose gains move or hold. */
+template <typename Writer>
+int renderPlainFrames (bool isStereo, const Writer& out, const float* sourceLeft, const float* sourceRight, double increment,
+                       float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
+{
+    const auto steady = VLSliceGainRamp::isSteady (leftStep) && VLSliceGainRamp::isSteady (rightStep);
+
+    if (isStereo)
+        return steady ? renderPlainFrames<true, true> (out, sourceLeft, sourceRight, increment, leftFrom, leftStep, rightFrom, rightStep, count, position)
+                      : renderPlainFrames<true, false> (out, sourceLeft, sourceRight, increment, leftFrom, leftStep, rightFrom, rightStep, count, position);
+
+    return steady ? renderPlainFrames<false, true> (out, sourceLeft, sourceLeft, increment, leftFrom, leftStep, rightFrom, rightStep, count, position)
+                  : renderPlainFrames<false, false> (out, sourceLeft, sourceLeft, increment, leftFrom, leftStep, rightFrom, rightStep, count, position);
 }
 } // namespace
 
@@ -82,7 +100,7 @@ int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std:
         return 0;
     }
 
-    blockSettings = source.zone->getReadSettings();
+    blockSettings = source.zone->getReadSettings (*source.file);
 
     // The whole-file buffer holds at most the file's first 100 seconds; the note ends there.
     if (const auto loaded = source.file->loadedLength.load(); loaded > 0 && blockSettings.end >= loaded)
@@ -92,8 +110,7 @@ int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std:
     computeSliceControls (count, modulation);
 
     auto ended = false;
-    const auto written = out.adds ? playMemorySlices (VLPlayerOutputWriter<true> (out), *frames, ended)
-                                  : playMemorySlices (VLPlayerOutputWriter<false> (out), *frames, ended);
+    const auto written = withOutputWriter (out, [&] (const auto& writer) { return playMemorySlices (writer, *frames, ended); });
     samplesPlayed += written;
 
     if (ended)
@@ -148,10 +165,8 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
             const auto room = ((double) plain - 1.0 - position) / increment;
             const auto fast = room > 0.0 ? (int) juce::jmin ((double) slice.length, room) : 0;
 
-            k = isStereo ? renderPlainFrames<true> (sliceOut, sourceLeft, sourceRight, increment, slice.leftFrom,
-                                                    slice.leftStep, slice.rightFrom, slice.rightStep, fast, position)
-                         : renderPlainFrames<false> (sliceOut, sourceLeft, sourceLeft, increment, slice.leftFrom,
-                                                     slice.leftStep, slice.rightFrom, slice.rightStep, fast, position);
+            k = renderPlainFrames (isStereo, sliceOut, sourceLeft, sourceRight, increment, slice.leftFrom, slice.leftStep,
+                                   slice.rightFrom, slice.rightStep, fast, position);
 
             written += k;
         }

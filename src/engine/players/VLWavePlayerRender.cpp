@@ -7,6 +7,7 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
+#include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/host/VLNoteTuning.h"
 
@@ -46,17 +47,20 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
     }
 
+    // Most zones play into one or two of their routes; the rest lead nowhere and are left out.
     std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
+    auto numRoutes = 0;
 
-    for (int r = 0; r < VLSamplerSound::numRoutes; ++r)
-        routes[(size_t) r] = { zone->getOutputTarget (r + 1), zone->getOutputVolume (r + 1) };
+    for (int r = 1; r <= VLSamplerSound::numRoutes; ++r)
+        if (const auto target = zone->getOutputTarget (r); target != VLOutputBusIndex::none)
+            routes[(size_t) numRoutes++] = { target, zone->getOutputVolume (r) };
 
     auto written = 0;
 
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
         computeGroupGains (renderCount, modulation);
-        auto out = findDirectOutput (routes.data(), (int) routes.size(), output, buses, startSample + renderStart, renderCount);
+        auto out = findDirectOutput (routes.data(), numRoutes, output, buses, startSample + renderStart, renderCount);
 
         if (out.adds)
         {
@@ -74,7 +78,7 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
 
             // Around the rendered samples the block is silent.
             if (written > 0)
-                VLOutputRoutes::addToRoutes (block, 0, routes.data(), (int) routes.size(), output, buses,
+                VLOutputRoutes::addToRoutes (block, 0, routes.data(), numRoutes, output, buses,
                                              startSample + renderStart, written);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -24,6 +25,30 @@ struct TwoRuns
 
     float operator[] (int index) const noexcept    { return index < split ? first[index] : second[index - split]; }
 };
+
+/** The general loop's work for samples kFrom..kTo - 1 of a slice whose frames need no check. */
+template <bool isMono, bool steady, typename Writer, typename Frames>
+void streamPlainFrames (const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double first, double increment,
+                        float leftFrom, float leftStep, float rightFrom, float rightStep, int kFrom, int kTo, double& position) noexcept
+{
+    auto p = position;
+    const auto leftFirst = VLSliceGainRamp::gainAt (leftFrom, leftStep, 0);
+    const auto rightFirst = VLSliceGainRamp::gainAt (rightFrom, rightStep, 0);
+
+    for (int k = kFrom; k < kTo; ++k)
+    {
+        const auto offset = p - first;
+        const auto frame = (int) offset;
+        const auto fraction = (float) (offset - (double) frame);
+        const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
+        const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1];
+        out.put (k, l * VLSliceGainRamp::gainAt<steady> (leftFrom, leftStep, leftFirst, k),
+                 r * VLSliceGainRamp::gainAt<steady> (rightFrom, rightStep, rightFirst, k));
+        p += increment;
+    }
+
+    position = p;
+}
 } // namespace
 
 template <typename Writer, typename Frames>
@@ -63,19 +88,21 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
 
             const auto kFast = room > 0.0 ? kFrom + (int) juce::jmin ((double) (kTo - kFrom), room) : kFrom;
 
-            for (; k < kFast; ++k)
+            const auto steady = VLSliceGainRamp::isSteady (slice.leftStep) && VLSliceGainRamp::isSteady (slice.rightStep);
+            const auto play = [&] (auto monoTag, auto steadyTag)
             {
-                const auto offset = position - first;
-                const auto frame = (int) offset;
-                const auto fraction = (float) (offset - (double) frame);
-                const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
-                const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1];
-                sliceOut.put (k, l * VLSliceGainRamp::gainAt (slice.leftFrom, slice.leftStep, k),
-                              r * VLSliceGainRamp::gainAt (slice.rightFrom, slice.rightStep, k));
-                position += increment;
-            }
+                streamPlainFrames<decltype (monoTag)::value, decltype (steadyTag)::value> (
+                    sliceOut, sourceLeft, sourceRight, first, increment, slice.leftFrom, slice.leftStep, slice.rightFrom,
+                    slice.rightStep, kFrom, kFast, position);
+            };
 
-            written += kFast - kFrom;
+            if (isMono)
+                steady ? play (std::true_type{}, std::true_type{}) : play (std::true_type{}, std::false_type{});
+            else
+                steady ? play (std::false_type{}, std::true_type{}) : play (std::false_type{}, std::false_type{});
+
+            k = kFast;
+            written += k - kFrom;
         }
 
         for (; k < kTo; ++k)
@@ -151,7 +178,7 @@ int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noex
 
 int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
-    blockSettings = source.zone->getReadSettings();
+    blockSettings = source.zone->getReadSettings (*source.file);
     computeSliceControls (count, modulation);
 
     // At pitches far above the file's a block may need more frames than the scratch
@@ -264,7 +291,7 @@ int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int 
             : renderStreamedFrames (writer, from, to, OneRun { frames[0] }, OneRun { frames[rightChannel] }, isMono, firstFrame,
                                     need, position, ended);
     };
-    const auto written = out.adds ? play (VLPlayerOutputWriter<true> (out)) : play (VLPlayerOutputWriter<false> (out));
+    const auto written = withOutputWriter (out, play);
 
     streamPosition = position;
 

@@ -163,16 +163,6 @@ VLEnvelopeParameters VLSamplerSound::getEnvelope() const noexcept
     return { envelope[0], envelope[1], envelope[2], envelope[3], envelope[4], envelope[5], envelope[6] };
 }
 
-int VLSamplerSound::getOutputTarget (int route) const noexcept
-{
-    return (route >= 1 && route <= numRoutes) ? outputTargets[(size_t) route - 1].load() : 0;
-}
-
-float VLSamplerSound::getOutputVolume (int route) const noexcept
-{
-    return (route >= 1 && route <= numRoutes) ? outputVolumes[(size_t) route - 1].load() : 0.0f;
-}
-
 int VLSamplerSound::getGroupTagCount() const noexcept
 {
     auto* owningGroup = group.load();

@@ -182,8 +182,15 @@ public:
     float getSilencingDecay() const noexcept    { return silencingDecay; }
 
     /** Route 1..8: its bus index and gain; any other number gives 0 and 0. */
-    int getOutputTarget (int route) const noexcept;
-    float getOutputVolume (int route) const noexcept;
+    int getOutputTarget (int route) const noexcept
+    {
+        return (route >= 1 && route <= numRoutes) ? outputTargets[(size_t) route - 1].load() : 0;
+    }
+
+    float getOutputVolume (int route) const noexcept
+    {
+        return (route >= 1 && route <= numRoutes) ? outputVolumes[(size_t) route - 1].load() : 0.0f;
+    }
 
     int getGroupTagCount() const noexcept;
     const VLTagIndexList* getGroupTags() const noexcept;
@@ -225,6 +232,13 @@ public:
 
     /** The start, end and loop settings as the getters limit them, taken together. */
     VLZoneReadSettings getReadSettings() const noexcept { return limitReadSettings (nullptr); }
+
+    /** The same settings limited by a file the caller holds (the one its note plays), for
+        the audio thread: it takes neither the file lock nor a reference to the file. */
+    VLZoneReadSettings getReadSettings (const VLWaveCacheFile& playedFile) const noexcept
+    {
+        return VLZoneReadSettings::limitToFile (getStoredReadValues(), playedFile.lengthInSamples.load());
+    }
 
     /** Writes the zone's frames position .. position + count - 1 into the destination
         from destStart on, crossfaded at the loop end when asked. Not on the audio thread. */
@@ -287,6 +301,7 @@ private:
     void setPreviousNote (int note);
     void notifyMappingChanged();
     VLZoneReadSettings limitReadSettings (juce::StringArray* adjustments) const;
+    VLZoneReadSettings::StoredValues getStoredReadValues() const noexcept;
 
     VLEngineHost* owner;
     VLEngineInstrument* instrument;

@@ -25,7 +25,7 @@ auto readZone (const VLSamplerSound& zone, Read&& read)
 }
 } // namespace
 
-VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
+VLZoneReadSettings::StoredValues VLSamplerSound::getStoredReadValues() const noexcept
 {
     VLZoneReadSettings::StoredValues stored;
     stored.start = start;
@@ -35,9 +35,13 @@ VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustm
     stored.loopEnd = loopEnd;
     stored.loopCrossfade = loopCrossfade;
     stored.crossfadeMode = loopCrossfadeMode;
+    return stored;
+}
 
+VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
+{
     const auto file = getWaveFile();
-    return VLZoneReadSettings::limitToFile (stored, file != nullptr ? file->lengthInSamples.load() : 0, adjustments);
+    return VLZoneReadSettings::limitToFile (getStoredReadValues(), file != nullptr ? file->lengthInSamples.load() : 0, adjustments);
 }
 
 void VLSamplerSound::setPreloadSize (int size)
