@@ -86,7 +86,7 @@ void VLMPESampler::createWavePlayers (int firstIndex, int lastIndex, bool withGr
 {
     for (int index = firstIndex; index <= lastIndex; ++index)
     {
-        VLWavePlayer::Ptr player (new VLWavePlayer (this, &tuningManager, &tempoManager, wavePlayerPool, index));
+        VLWavePlayer::Ptr player (new VLWavePlayer (this, &blockTuning, &tempoManager, wavePlayerPool, index));
 
         if (getSampleRate() > 0.0)
             player->setPlaybackSettings (getSampleRate(), blockSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/modulators/VLModulationEngine.h"
+#include "engine/voices/VLBlockNoteTuning.h"
 #include "engine/voices/VLControllerMessages.h"
 #include "engine/voices/VLControllerTable.h"
 #include "engine/buses/VLInstrumentGain.h"
@@ -336,6 +337,7 @@ private:
     VLEngineInstrument& instrument;
     VLScopeBuffer& scopeRecord;
     VLNoteTuning& tuningManager;
+    VLBlockNoteTuning blockTuning { tuningManager };
     VLTempoManager& tempoManager;
     const VLWaveformTables& waveformTables;
 

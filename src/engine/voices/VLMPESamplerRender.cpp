@@ -61,6 +61,8 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
 
 void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
+    blockTuning.startBlock();
+
     {
         const juce::ScopedLock sl (voicesLock);
         const auto& data = getModulationData();

@@ -68,6 +68,9 @@ TEST_F (WavePlayerTest, APlayerAddsIntoSoundingDestinationsExactlyWhatItPlaysInt
         { "two routes", "playbackMode=\"memory\" output2Target=\"BUS_3\" output2Volume=\"2\"", "volume=\"0.3\"", "" },
         { "a group effect", "playbackMode=\"memory\"", "volume=\"0.3\"",
           "<effects><effect type=\"lowpass\" frequency=\"3000\"/></effects>" },
+        // A group gain or route volume of exactly 1 is not multiplied in at all.
+        { "memory, unit group gain and route volume", "playbackMode=\"memory\"", "volume=\"1\"", "" },
+        { "streamed, unit group gain, route volume 0.5", "playbackMode=\"auto\" output1Volume=\"0.5\"", "volume=\"1\" pan=\"-30\"", "" },
     };
 
     constexpr float sounding = 0.25f;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/host/VLNoteTuning.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+/** The tuning as the sampler's wave players read it: a note's tuned pitch is asked of the
+    tuning once per sub-block, however many players sound that note, and kept until the
+    next one starts. Asking takes the tuning's shared record and its counts each time.
+
+    Audio thread only: what it was told it keeps in plain members. */
+class VLBlockNoteTuning : public VLNoteTuning
+{
+public:
+    explicit VLBlockNoteTuning (const VLNoteTuning& tuningToAsk) noexcept : tuning (tuningToAsk) {}
+
+    /** What was asked before is asked again. */
+    void startBlock() noexcept
+    {
+        if (++block == 0)
+        {
+            askedIn.fill (0);
+            block = 1;
+        }
+    }
+
+    float getTunedNoteNumber (int midiNote) const noexcept override
+    {
+        if (midiNote < 0 || midiNote >= numNotes)
+            return tuning.getTunedNoteNumber (midiNote);
+
+        const auto index = (std::size_t) midiNote;
+
+        if (askedIn[index] != block)
+        {
+            tuned[index] = tuning.getTunedNoteNumber (midiNote);
+            askedIn[index] = block;
+        }
+
+        return tuned[index];
+    }
+
+private:
+    static constexpr int numNotes = 128;
+
+    const VLNoteTuning& tuning;
+    std::uint32_t block = 1;
+    mutable std::array<float, numNotes> tuned {};
+    mutable std::array<std::uint32_t, numNotes> askedIn {};
+};
