@@ -1,29 +1,24 @@
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
 
-#include "foundation/logging/VLLogger.h"
+#include "ui/shell/editor/VLAudioProcessorEditor.h"
+#include "ui/shell/editor/VLEditorScreen.h"
 
 namespace
 {
-// Stands in until the editor window offers these operations.
 class EditorActions : public VLMainViewEditorActions
 {
 public:
     explicit EditorActions (VLAudioProcessorEditor& editorToUse) : editor (editorToUse) {}
 
-    void showLibraryBrowser() override  { unavailable ("the library browser"); }
-    void openFileWithDialog() override  { unavailable ("opening a file"); }
-    void savePresetAs() override        { unavailable ("saving the preset"); }
-    void saveAsSfz() override           { unavailable ("saving as SFZ"); }
-    void showPresetXml() override       { unavailable ("the preset's XML"); }
-    void togglePresetEditor() override  { unavailable ("the preset editor"); }
+    void showLibraryBrowser() override  { editor.showScreen (libraryBrowserScreen, false); }
+    void openFileWithDialog() override  { editor.openFileWithDialog(); }
+    void savePresetAs() override        { editor.savePresetAs(); }
+    void saveAsSfz() override           { editor.saveAsSfz(); }
+    void showPresetXml() override       { editor.showPresetXml(); }
+    void togglePresetEditor() override  { editor.togglePresetEditor(); }
 
 private:
-    void unavailable (const juce::String& what)
-    {
-        VLLogger::getInstance()->logInfo ("The main view asked the editor for " + what + ", which it does not offer yet.");
-    }
-
-    [[maybe_unused]] VLAudioProcessorEditor& editor;
+    VLAudioProcessorEditor& editor;
 };
 } // namespace
 
