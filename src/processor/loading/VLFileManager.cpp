@@ -10,7 +10,6 @@
 #include "foundation/files/VLPresetPaths.h"
 #include "foundation/settings/VLSettings.h"
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/browser/curves/VLCurveSettingsStorage.h"
 
 namespace
 {
@@ -33,7 +32,8 @@ VLFileManager::VLFileManager (VLAudioProcessor& processorToUse, VLSettings* sett
       instrument (processorToUse.instrument),
       database (databaseToUse),
       settings (settingsToUse),
-      delegate (delegateToUse != nullptr ? delegateToUse : &headlessDelegate)
+      delegate (delegateToUse != nullptr ? delegateToUse : &headlessDelegate),
+      hostState (processorToUse.parameterTree, [this] (juce::XmlElement& root) { writeStateAttributes (root); })
 {
     progress.reset();
     recentFiles.loadFromSettings();
@@ -60,6 +60,7 @@ void VLFileManager::initialise()
     initialiseSampleLibraryDirectory();
     startTimer (startupTimerIntervalMs);
     progress.clearMessages();
+    hostState.start (hostStateRefreshIntervalMs);
 }
 
 void VLFileManager::timerCallback()
@@ -129,110 +130,6 @@ void VLFileManager::callOnMessageThread (std::function<void (VLFileManager&)> fu
 void VLFileManager::addLoadingMessage (const juce::String& text)
 {
     progress.addMessage ({ text, true });
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> VLFileManager::createStateXml (bool withStateAttributes)
-{
-    auto xml = processor.parameterTree.copyState().createXml();
-
-    if (xml != nullptr && withStateAttributes)
-        VLCurveSettingsStorage::writeToState (processor.velocityPreprocessor, processor.mpeCurveSettings, *xml);
-
-    if (xml == nullptr || withStateAttributes)
-        return xml;
-
-    // Bookkeeping attributes belong to host state only; ten levels below the root is as deep as presets go.
-    std::function<void (juce::XmlElement&, int)> strip = [&strip] (juce::XmlElement& element, int depth)
-    {
-        for (int i = element.getNumAttributes(); --i >= 0;)
-            if (element.getAttributeName (i).startsWithChar ('_'))
-                element.removeAttribute (element.getAttributeName (i));
-
-        if (depth >= 1)
-            for (auto* child : element.getChildIterator())
-                strip (*child, depth - 1);
-    };
-
-    strip (*xml, 10);
-    return xml;
-}
-
-void VLFileManager::getStateInformation (juce::MemoryBlock& destination)
-{
-    {
-        // A host that saves before the state it gave us has been applied keeps that state.
-        const juce::ScopedLock sl (stateInformationLock);
-
-        if (stateInformationXml != nullptr && ! stateInformationApplied)
-        {
-            juce::AudioProcessor::copyXmlToBinary (*stateInformationXml, destination);
-            return;
-        }
-    }
-
-    if (auto xml = createStateXml (true))
-        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
-}
-
-void VLFileManager::setStateInformation (const void* data, int sizeInBytes)
-{
-    {
-        const juce::ScopedLock sl (stateInformationLock);
-        stateInformationXml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-        stateInformationApplied = false;
-
-        if (stateInformationXml == nullptr)
-        {
-            log().logDebug ("setStateInformation(): Unable to get XML from binary data. Not storing the data or anything");
-            return;
-        }
-
-        log().logDebug ("setStateInformation(): Data seems valid.");
-    }
-
-    if (! processor.hasStartupDeferralPassed())
-    {
-        log().logDebug ("setStateInformation(): We are still in the embargo stage.");
-        return;
-    }
-
-    // The timer must not load the initial preset on top of this state.
-    initialPresetStarted = true;
-    callOnMessageThread ([] (VLFileManager& self) { self.loadStateInformationAsNeeded(); });
-}
-
-void VLFileManager::loadStateInformationAsNeeded()
-{
-    if (! processor.hasStartupDeferralPassed())
-    {
-        log().logDebug ("loadStateInformationAsNeeded() called but we are still in embargo period");
-        return;
-    }
-
-    std::unique_ptr<juce::XmlElement> state;
-    juce::String name;
-
-    {
-        const juce::ScopedLock sl (stateInformationLock);
-
-        if (stateInformationXml == nullptr)
-        {
-            log().logDebug ("loadStateInformationAsNeeded() called but stateInformationXml is null");
-            return;
-        }
-
-        log().logDebug ("loadStateInformationAsNeeded() called and we are out of embargo period");
-        state = std::make_unique<juce::XmlElement> (*stateInformationXml);
-        stateInformationApplied = true;
-    }
-
-    name = state->getStringAttribute ("_presetName");
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (state->getStringAttribute ("_samplePath"));
-    loadStateFromXML (std::move (state), {}, {}, {}, name, folder, VLLoadingProgress::originRestore);
-
-    const juce::ScopedLock sl (folderLock);
-    presetFolder = samplePath;
 }
 
 //==============================================================================

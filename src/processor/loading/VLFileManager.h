@@ -8,6 +8,7 @@
 #include "processor/loading/VLPresetValidationReport.h"
 #include "processor/library/VLLibraryArchive.h"
 #include "processor/recent/VLRecentFiles.h"
+#include "processor/state/VLHostStateSnapshot.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -191,15 +192,24 @@ public:
         begins with "_" is removed from the root and the ten levels below it. */
     std::unique_ptr<juce::XmlElement> createStateXml (bool withStateAttributes);
 
-    /** The host state: the state still waiting to be applied, if any, else the current preset. */
+    /** The host state: the state still waiting to be applied, if any, else the current
+        preset with its state attributes. Safe on any thread: off the message thread it is
+        the copy the message thread keeps (see VLHostStateSnapshot). */
     void getStateInformation (juce::MemoryBlock& destination);
 
     /** Takes host state on any thread. During the start-up deferral it waits for the timer;
-        afterwards it is applied on the message thread. */
+        afterwards it is applied on the message thread. Unusable bytes are logged, discard
+        a state still waiting and leave the current preset as it is. */
     void setStateInformation (const void* data, int sizeInBytes);
 
-    /** Applies the waiting host state once the start-up deferral is over. */
+    /** Applies the waiting host state, once, after the start-up deferral: the placeholder
+        and other systems' library folders become this machine's, and a library whose
+        folder is gone is looked for (an archive unpacked again, or a library of the same
+        name the database knows); one not found still loads, flagged libraryMissing. */
     void loadStateInformationAsNeeded();
+
+    /** The copy of the state that host threads read. */
+    VLHostStateSnapshot& getHostStateSnapshot() noexcept    { return hostState; }
 
     //==============================================================================
     // Imported instruments and SFZ export.
@@ -396,6 +406,7 @@ public:
 
     static constexpr int startupTimerIntervalMs = 500;
     static constexpr int loadTimerIntervalMs = 100;
+    static constexpr int hostStateRefreshIntervalMs = 100;
 
 private:
     /** Runs a function on the message thread; a pending call dies with its owner. */
@@ -461,6 +472,11 @@ private:
     // a run carry the generation they were queued in and do nothing once it has passed.
     std::atomic<int> runGeneration { 0 };
     std::atomic<int> settledRunGeneration { 0 };
+
+    // Host state (VLFileManagerState.cpp).
+    void writeStateAttributes (juce::XmlElement& root) const;
+    bool findStateLibrary (juce::XmlElement& state, juce::File& sampleFolder);
+    VLHostStateSnapshot hostState;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VLFileManager)
     JUCE_DECLARE_NON_COPYABLE (VLFileManager)

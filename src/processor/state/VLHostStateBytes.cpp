@@ -1,0 +1,58 @@
+#include "processor/state/VLHostStateBytes.h"
+
+#include "foundation/files/VLGuardedFileReader.h"
+
+namespace
+{
+constexpr juce::uint32 magicXmlNumber = 0x21324356;
+constexpr int headerSize = 8;
+} // namespace
+
+namespace VLHostStateBytes
+{
+std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce::String& error)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+    {
+        error = "The state holds " + juce::String (juce::jmax (0, sizeInBytes)) + " bytes, too few for a header.";
+        return nullptr;
+    }
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magicXmlNumber)
+    {
+        error = "The state does not begin with the state marker.";
+        return nullptr;
+    }
+
+    const auto statedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (statedLength == 0 || (statedLength & 0x80000000u) != 0)
+    {
+        error = "The state gives an impossible text length (" + juce::String (statedLength) + ").";
+        return nullptr;
+    }
+
+    // A length claiming more than is there is cut to what is there; a truncated text then fails to parse.
+    const auto length = (int) juce::jmin ((juce::uint32) (sizeInBytes - headerSize), statedLength);
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, length);
+
+    juce::String parseError;
+    auto xml = VLGuardedFileReader::parseXml (text, "the host state", parseError);
+
+    if (xml == nullptr)
+    {
+        error = parseError.isNotEmpty() ? parseError : juce::String ("The state's text is no XML.");
+        return nullptr;
+    }
+
+    if (! xml->getTagName().equalsIgnoreCase ("Vellichordium"))
+    {
+        error = "The state holds <" + xml->getTagName() + ">, not a preset.";
+        return nullptr;
+    }
+
+    return xml;
+}
+} // namespace VLHostStateBytes
