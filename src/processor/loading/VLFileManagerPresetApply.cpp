@@ -184,6 +184,7 @@ void VLFileManager::applyTuningAttributes (const juce::ValueTree& tree)
 
     // The state's own file first; else the preset's, relative to the sample folder; else
     // the default. A file that cannot be read is logged and leaves the default in place.
+    // True when the state's own file was read.
     const auto applyFile = [&] (const juce::Identifier& stateAttribute, const juce::Identifier& presetAttribute,
                                 const char* operation, void (VLTuningManager::*read) (const juce::URL&),
                                 void (VLTuningManager::*reset)())
@@ -208,25 +209,29 @@ void VLFileManager::applyTuningAttributes (const juce::ValueTree& tree)
         const auto stored = tree.getProperty (stateAttribute).toString();
 
         if (stored.isNotEmpty() && tryRead (juce::File::getCurrentWorkingDirectory().getChildFile (stored)))
-            return;
+            return true;
 
         const auto own = tree.getProperty (presetAttribute).toString();
 
         if (own.isNotEmpty() && folder != juce::File() && tryRead (folder.getChildFile (own)))
-            return;
+            return false;
 
         (tuning.*reset)();
+        return false;
     };
 
-    applyFile (VLIds::_tuningKbmFile, VLIds::tuningKbmFile, "readKBMFile", &VLTuningManager::readKBMFile,
-               &VLTuningManager::resetKeyboardMapping);
+    const bool stateMappingRead = applyFile (VLIds::_tuningKbmFile, VLIds::tuningKbmFile, "readKBMFile", &VLTuningManager::readKBMFile,
+                                        &VLTuningManager::resetKeyboardMapping);
     applyFile (VLIds::_tuningSclFile, VLIds::tuningSclFile, "readSCLUrl", &VLTuningManager::readSCLUrl,
                &VLTuningManager::resetScale);
 
-    // Close to 440 Hz (or absent) the reference pitch is left as the mapping set it.
+    // Close to 440 Hz (or absent) the reference pitch is left as the mapping set it. A
+    // reference pitch replaces the mapping (and forgets its file), so one saved beside a
+    // mapping file was set before that file was read and is no longer in force: applying
+    // it would lose the file.
     const auto a4 = (double) tree.getProperty (VLIds::_tuningA69Frequency, 0.0);
 
-    if ((a4 > 50.0 && a4 < 439.5) || (a4 > 440.5 && a4 < 1400.0))
+    if (! stateMappingRead && ((a4 > 50.0 && a4 < 439.5) || (a4 > 440.5 && a4 < 1400.0)))
     {
         try
         {

@@ -27,6 +27,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce:
     }
 
     const auto statedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto available = (juce::uint32) (sizeInBytes - headerSize);
 
     if (statedLength == 0 || (statedLength & 0x80000000u) != 0)
     {
@@ -34,9 +35,16 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce:
         return nullptr;
     }
 
-    // A length claiming more than is there is cut to what is there; a truncated text then fails to parse.
-    const auto length = (int) juce::jmin ((juce::uint32) (sizeInBytes - headerSize), statedLength);
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, length);
+    // JUCE's parser takes a text cut inside its last closing tag as whole, so a text
+    // shorter than its stated length is refused here rather than half applied.
+    if (statedLength > available)
+    {
+        error = "The state is cut short: its text should have " + juce::String (statedLength) + " bytes, "
+                + juce::String (available) + " follow.";
+        return nullptr;
+    }
+
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, (int) statedLength);
 
     juce::String parseError;
     auto xml = VLGuardedFileReader::parseXml (text, "the host state", parseError);

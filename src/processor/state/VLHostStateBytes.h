@@ -10,9 +10,10 @@
 namespace VLHostStateBytes
 {
 /** The preset element the bytes hold. They must be more than 8, start with the magic, and
-    state a length that is not zero and has its top bit clear; the text taken is the shorter
-    of that length and the bytes that follow. The text must parse, nest no deeper than the
-    XML reader allows and have the preset root "Vellichordium". Null otherwise, with the
-    reason in error. */
+    state a length that is not zero, has its top bit clear and fits in the bytes that
+    follow (a host that cut the state short, or a length claiming more than is there, is
+    refused); bytes beyond the stated length are ignored. The text must parse, nest no
+    deeper than the XML reader allows and have the preset root "Vellichordium". Null
+    otherwise, with the reason in error. */
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce::String& error);
 } // namespace VLHostStateBytes

@@ -1,0 +1,371 @@
+// A plug-in instance's state as a host keeps it: saved, handed to a fresh instance, held
+// through the start-up deferral, and found again when the library has moved.
+
+#include "database/access/VLDatabase.h"
+#include "foundation/files/VLFolders.h"
+#include "processor/core/VLAudioProcessor.h"
+#include "support/VLLogCapture.h"
+#include "support/VLTestAudioFiles.h"
+#include "support/VLTestSupport.h"
+#include "../library/VLTestArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct ManualClock
+{
+    juce::uint32 now = 1000;
+
+    VLAudioProcessor::Clock make()
+    {
+        VLAudioProcessor::Clock clock;
+        clock.millisecondCounter = [this] { return now; };
+        clock.callAfterDelay = [] (int, std::function<void()>) {};
+        return clock;
+    }
+};
+
+const char* const tunedPresetText =
+    "<Vellichordium tuningSclFile='quarter.scl' tuningKbmFile='map.kbm'><groups><group>"
+    "<sample path='tone.wav' loNote='0' hiNote='127' rootNote='60'/>"
+    "</group></groups><ui><tab><labeled-knob label='Cutoff' value='0.25'/></tab></ui></Vellichordium>";
+
+juce::MemoryBlock bytesOf (const juce::XmlElement& state)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
+}
+
+juce::MemoryBlock stateWithMarker (const juce::String& marker)
+{
+    juce::XmlElement state ("Vellichordium");
+    state.setAttribute ("marker", marker);
+    state.createNewChildElement ("groups");
+    return bytesOf (state);
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+class HostState : public ::testing::Test
+{
+protected:
+    struct Instance
+    {
+        ManualClock clock;
+        std::unique_ptr<VLAudioProcessor> processor;
+
+        VLFileManager& fileManager() { return processor->fileManager; }
+
+        void set (const juce::MemoryBlock& state) { processor->setStateInformation (state.getData(), (int) state.getSize()); }
+
+        juce::MemoryBlock get()
+        {
+            juce::MemoryBlock block;
+            processor->getStateInformation (block);
+            return block;
+        }
+    };
+
+    void TearDown() override
+    {
+        for (const auto& folder : getProductTempFolder().findChildFiles (juce::File::findDirectories, false, "temp_*"))
+            if (! tempFoldersBefore.contains (folder))
+                folder.deleteRecursively();
+    }
+
+    /** A new instance using the test's library folder and database; pastDeferral moves its clock beyond the deferral. */
+    std::unique_ptr<Instance> makeInstance (bool pastDeferral)
+    {
+        auto instance = std::make_unique<Instance>();
+        instance->processor = std::make_unique<VLAudioProcessor> (instance->clock.make());
+        instance->fileManager().database = &database;
+        instance->fileManager().sampleLibraryFolder = library;
+
+        if (pastDeferral)
+            instance->clock.now += 501;
+
+        return instance;
+    }
+
+    /** A library bundle holding a preset over one generated sample, with a scale and a keyboard mapping. */
+    juce::File writeBundle (const juce::File& bundle, const juce::String& presetText = tunedPresetText)
+    {
+        bundle.createDirectory();
+        vltest::AudioFileSpec spec;
+        spec.frames = 44100;
+        EXPECT_TRUE (vltest::writeAudioFile (bundle.getChildFile ("tone.wav"), spec));
+        bundle.getChildFile ("quarter.scl").replaceWithText ("! quarter.scl\nQuarter tones\n 1\n!\n 50.0\n");
+        bundle.getChildFile ("map.kbm").replaceWithText ("0\n0\n127\n60\n69\n415.0\n0\n");
+
+        const auto preset = bundle.getChildFile ("Piano.vlpreset");
+        preset.replaceWithText (presetText);
+        return preset;
+    }
+
+    static bool waitUntilSettled (Instance& instance)
+    {
+        auto& fileManager = instance.fileManager();
+        return vltest::pumpMessagesUntil ([&] { return fileManager.isLoadSettled() && ! fileManager.getProgress().loading
+                                                       && fileManager.getProgress().status == VLLoadingProgress::statusComplete; },
+                                          20000);
+    }
+
+    static void loadPreset (Instance& instance, const juce::File& preset, const juce::File& libraryFolder)
+    {
+        ASSERT_TRUE (instance.fileManager().loadPresetFromUrl (juce::URL (preset), juce::URL (libraryFolder), {}, false,
+                                                               VLLoadingProgress::originUser).succeeded);
+        ASSERT_TRUE (waitUntilSettled (instance));
+    }
+
+    /** A note held for a few blocks: what the instance plays. */
+    static juce::AudioBuffer<float> render (Instance& instance)
+    {
+        instance.processor->prepareToPlay (44100.0, 256);
+        juce::AudioBuffer<float> out (2, 256 * 8);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> buffer (instance.processor->getTotalNumOutputChannels(), 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 17);
+
+            instance.processor->processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                out.copyFrom (channel, block * 256, buffer, channel, 0, 256);
+        }
+
+        return out;
+    }
+
+    vltest::ScopedTempFolder temp;
+    juce::File library { temp.getChildFile ("Library") };
+    VLDatabase database { [this] { return library; }, temp.getChildFile ("SampleLibrary.db") };
+    juce::Array<juce::File> tempFoldersBefore = getProductTempFolder().findChildFiles (juce::File::findDirectories, false, "temp_*");
+};
+
+//==============================================================================
+TEST_F (HostState, AFreshInstanceGivenTheStateOfALoadedPresetIsTheSameInstrumentAndSoundsTheSame)
+{
+    const auto bundle = library.getChildFile ("My Library.vlbundle");
+    const auto preset = writeBundle (bundle);
+    const auto mapping = bundle.getChildFile ("map.kbm");
+
+    struct Case
+    {
+        const char* tuning;
+        std::function<void (VLTuningManager&)> change;
+        bool sameReferencePitch;
+    };
+
+    const Case cases[] =
+    {
+        { "the preset's scale and mapping files", [] (VLTuningManager&) {}, true },
+        { "a reference pitch", [] (VLTuningManager& t) { t.setA69Frequency (432.0f); }, true },
+        // The pitch is stale once a mapping has been read: the mapping is what sounds.
+        { "a mapping read after a reference pitch",
+          [mapping] (VLTuningManager& t) { t.setA69Frequency (432.0f); t.readKBMFile (juce::URL (mapping)); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tuning);
+        auto first = makeInstance (true);
+        loadPreset (*first, preset, bundle);
+        c.change (first->processor->tuningManager);
+        first->processor->velocityPreprocessor.outLow = 12;
+        first->processor->velocityPreprocessor.drive = -0.25f;
+        first->processor->setMpeTimbreMax (0.5f);
+        first->processor->setMpePressureSensitivity (30.0f);
+
+        const auto saved = first->get();
+        const auto savedXml = xmlOf (saved);
+        ASSERT_NE (savedXml, nullptr);
+
+        // Paths inside the library folder are saved relative to it.
+        EXPECT_EQ (savedXml->getStringAttribute ("_presetName"), "Piano");
+        EXPECT_EQ (savedXml->getStringAttribute ("_samplePath"), "{instrumentLibraryRoot}/My Library.vlbundle");
+        EXPECT_EQ (savedXml->getStringAttribute ("_libraryUrl"), "file://{instrumentLibraryRoot}/My Library.vlbundle/Piano.vlpreset");
+        EXPECT_EQ (savedXml->getStringAttribute ("_libraryCanonicalUrl"), "file://{instrumentLibraryRoot}/My Library.vlbundle");
+        EXPECT_EQ (savedXml->getStringAttribute ("_libraryBookmark"), "0.");
+        EXPECT_EQ (savedXml->getStringAttribute ("_tuningSclFile"), bundle.getChildFile ("quarter.scl").getFullPathName());
+
+        auto second = makeInstance (true);
+        second->set (saved);
+        ASSERT_TRUE (waitUntilSettled (*second));
+
+        auto& original = *first->processor;
+        auto& restored = *second->processor;
+        EXPECT_EQ (second->fileManager().presetName.toString(), "Piano");
+        EXPECT_EQ (restored.tuningManager.getSclUrl(), original.tuningManager.getSclUrl());
+        EXPECT_EQ (restored.tuningManager.getKbmUrl(), original.tuningManager.getKbmUrl());
+        EXPECT_EQ (restored.velocityPreprocessor.outLow.load(), 12);
+        EXPECT_FLOAT_EQ (restored.velocityPreprocessor.drive.load(), -0.25f);
+        EXPECT_FLOAT_EQ (restored.getMpeTimbreMax(), 0.5f);
+        EXPECT_FLOAT_EQ (restored.getMpePressureSensitivity(), 30.0f);
+        EXPECT_FALSE (second->fileManager().getProgress().libraryMissing);
+
+        for (int note = 0; note < 128; ++note)
+            ASSERT_EQ (restored.tuningManager.getTunedNoteNumber (note), original.tuningManager.getTunedNoteNumber (note)) << note;
+
+        // The same tree and attributes: the second instance saves what the first did.
+        const auto resaved = xmlOf (second->get());
+        ASSERT_NE (resaved, nullptr);
+
+        if (c.sameReferencePitch)
+            EXPECT_FLOAT_EQ (restored.tuningManager.getA69Frequency(), original.tuningManager.getA69Frequency());
+        else
+            for (auto* xml : { savedXml.get(), resaved.get() })
+                xml->removeAttribute ("_tuningA69Frequency");
+
+        EXPECT_TRUE (resaved->isEquivalentTo (savedXml.get(), false))
+            << savedXml->toString().toStdString() << "\n---\n" << resaved->toString().toStdString();
+
+        const auto a = render (*first);
+        const auto b = render (*second);
+        EXPECT_GT (a.getMagnitude (0, 0, a.getNumSamples()), 0.01f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+    }
+}
+
+TEST_F (HostState, AStateReceivedDuringTheDeferralIsHeldAndAppliedOnceAfterIt)
+{
+    auto instance = makeInstance (false);
+    auto& fileManager = instance->fileManager();
+    vltest::LogCapture log;
+
+    instance->clock.now += 400;
+    const auto state = stateWithMarker ("held");
+    instance->set (state);
+    EXPECT_EQ (log.count ("setStateInformation(): We are still in the embargo stage."), 1);
+
+    // A host saving meanwhile keeps the state it gave, byte for byte, on any thread.
+    EXPECT_EQ (instance->get(), state);
+    juce::MemoryBlock fromHostThread;
+    std::thread ([&] { instance->processor->getStateInformation (fromHostThread); }).join();
+    EXPECT_EQ (fromHostThread, state);
+
+    instance->clock.now += 99;
+    fileManager.timerCallback();
+    vltest::pumpMessagesFor (20);
+    EXPECT_FALSE (instance->processor->parameterTree.state.hasProperty ("marker"));
+
+    instance->clock.now += 2;
+    fileManager.timerCallback();
+    vltest::pumpMessagesFor (20);
+    EXPECT_EQ (instance->processor->parameterTree.state["marker"].toString(), "held");
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        fileManager.timerCallback();
+        fileManager.loadStateInformationAsNeeded();
+    }
+
+    vltest::pumpMessagesFor (20);
+    EXPECT_EQ (log.count ("loadStateInformationAsNeeded() called and we are out of embargo period"), 1);
+
+    // Applied, the state is the instrument's own again.
+    const auto saved = xmlOf (instance->get());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("marker"), "held");
+    EXPECT_TRUE (saved->hasAttribute ("_libraryBookmark"));
+}
+
+TEST_F (HostState, OfStatesReceivedDuringTheDeferralOnlyTheLastCounts)
+{
+    const juce::MemoryBlock garbage ("not a state at all", 18);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MemoryBlock> states;
+        const char* applied;            // nullptr: nothing
+    };
+
+    const Case cases[] =
+    {
+        { "two states", { stateWithMarker ("first"), stateWithMarker ("second") }, "second" },
+        { "a state, then unusable bytes", { stateWithMarker ("first"), garbage }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto instance = makeInstance (false);
+        vltest::LogCapture log;
+        instance->clock.now += 300;
+
+        for (const auto& state : c.states)
+            instance->set (state);
+
+        instance->clock.now += 300;
+        instance->fileManager().timerCallback();
+        vltest::pumpMessagesFor (20);
+
+        const auto marker = instance->processor->parameterTree.state["marker"].toString();
+        EXPECT_EQ (marker, c.applied != nullptr ? c.applied : "") << c.what;
+        EXPECT_EQ (log.count ("loadStateInformationAsNeeded() called and we are out of embargo period"), c.applied != nullptr ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F (HostState, AStateArrivingAfterTheDeferralStandsInUntilTheMessageThreadHasAppliedIt)
+{
+    auto instance = makeInstance (true);
+    const auto state = stateWithMarker ("late");
+
+    // Given on a host thread, applied on the message thread; in between the host saves it unchanged.
+    std::thread ([&] { instance->set (state); }).join();
+    EXPECT_FALSE (instance->processor->parameterTree.state.hasProperty ("marker"));
+    EXPECT_EQ (instance->get(), state);
+
+    vltest::pumpMessagesFor (20);
+    EXPECT_EQ (instance->processor->parameterTree.state["marker"].toString(), "late");
+    EXPECT_NE (instance->get(), state);
+}
+
+TEST_F (HostState, UnusableBytesAreLoggedAndLeaveThePresetThatPlays)
+{
+    const auto bundle = library.getChildFile ("My Library.vlbundle");
+    const auto preset = writeBundle (bundle);
+    auto instance = makeInstance (true);
+    loadPreset (*instance, preset, bundle);
+
+    const auto before = instance->fileManager().createStateXml (true);
+    auto good = stateWithMarker ("never");
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[1] = 'X';
+    auto hugeLength = good;
+    static_cast<juce::uint8*> (hugeLength.getData())[7] = 0x7f;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] =
+    {
+        { "garbage", juce::MemoryBlock ("\x01\x02garbage garbage", 17) },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() - 12) },
+        { "wrong magic", wrongMagic },
+        { "huge claimed length over a cut text", juce::MemoryBlock (hugeLength.getData(), hugeLength.getSize() - 12) },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        vltest::LogCapture log;
+        instance->set (bytes);
+        vltest::pumpMessagesFor (20);
+
+        EXPECT_EQ (log.count ("setStateInformation(): Unable to get XML from binary data. Not storing the data or anything"), 1) << what;
+        EXPECT_TRUE (instance->fileManager().createStateXml (true)->isEquivalentTo (before.get(), false)) << what;
+        EXPECT_EQ (instance->processor->instrument.groups.size(), 1) << what;
+    }
+}
+} // namespace
