@@ -368,4 +368,238 @@ TEST_F (HostState, UnusableBytesAreLoggedAndLeaveThePresetThatPlays)
         EXPECT_EQ (instance->processor->instrument.groups.size(), 1) << what;
     }
 }
+
+//==============================================================================
+/** The state a host kept for a preset of a library: the preset's own XML and where it came from. */
+juce::MemoryBlock libraryState (const juce::String& presetText, const juce::String& samplePath, const juce::String& libraryUrl,
+                                const juce::String& canonicalUrl)
+{
+    auto state = juce::parseXML (presetText);
+    state->setAttribute ("_presetName", "Piano");
+    state->setAttribute ("_samplePath", samplePath);
+    state->setAttribute ("_libraryUrl", libraryUrl);
+    state->setAttribute ("_libraryCanonicalUrl", canonicalUrl);
+    return bytesOf (*state);
+}
+
+TEST_F (HostState, AStateSavedOnWindowsFindsTheLibraryInThisMachinesLibraryFolder)
+{
+    const auto bundle = library.getChildFile ("Vendor/My Library.vlbundle");
+    const auto preset = writeBundle (bundle);
+    const auto windowsLibrary = juce::String ("C:\\Users\\someone\\AppData\\Roaming\\Hartwynne\\Vellichordium\\Sample Libraries");
+    const auto windowsLibraryUrl = juce::String ("file:///C:/Users/someone/AppData/Roaming/Hartwynne/Vellichordium/Sample%20Libraries");
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] =
+    {
+        { "relative to the library folder",
+          libraryState (tunedPresetText, "{instrumentLibraryRoot}/Vendor\\My Library.vlbundle",
+                        "file://{instrumentLibraryRoot}/Vendor/My Library.vlbundle/Piano.vlpreset",
+                        "file://{instrumentLibraryRoot}/Vendor/My Library.vlbundle") },
+        { "in the default library folder of a Windows user",
+          libraryState (tunedPresetText, windowsLibrary + "\\Vendor\\My Library.vlbundle",
+                        windowsLibraryUrl + "/Vendor/My%20Library.vlbundle/Piano.vlpreset",
+                        windowsLibraryUrl + "/Vendor/My%20Library.vlbundle") },
+    };
+
+    for (const auto& [what, state] : cases)
+    {
+        SCOPED_TRACE (what);
+        auto instance = makeInstance (true);
+        instance->set (state);
+        ASSERT_TRUE (waitUntilSettled (*instance));
+
+        auto& fileManager = instance->fileManager();
+        EXPECT_EQ (fileManager.samplePath, bundle);
+        EXPECT_EQ (fileManager.presetFolder, bundle);
+        EXPECT_EQ (fileManager.libraryUrl.getLocalFile(), preset);
+        EXPECT_EQ (fileManager.libraryCanonicalUrl.getLocalFile(), bundle);
+        EXPECT_FALSE (fileManager.getProgress().libraryMissing);
+        EXPECT_EQ (fileManager.getProgress().loadedSamples.load(), 1);
+        EXPECT_EQ (instance->processor->tuningManager.getSclUrl().getLocalFile(), bundle.getChildFile ("quarter.scl"));
+    }
+}
+
+/** A library archive holding one folder "Strings" with a preset over one generated sample. */
+juce::File writeLibraryArchive (const juce::File& archive, const juce::File& scratch)
+{
+    scratch.createDirectory();
+    vltest::AudioFileSpec spec;
+    spec.frames = 44100;
+    EXPECT_TRUE (vltest::writeAudioFile (scratch.getChildFile ("tone.wav"), spec));
+    scratch.getChildFile ("Piano.vlpreset").replaceWithText ("<Vellichordium><groups><group>"
+                                                             "<sample path='tone.wav' loNote='0' hiNote='127' rootNote='60'/>"
+                                                             "</group></groups></Vellichordium>");
+    juce::ZipFile::Builder builder;
+    builder.addFile (scratch.getChildFile ("tone.wav"), 0, "Strings/tone.wav");
+    builder.addFile (scratch.getChildFile ("Piano.vlpreset"), 9, "Strings/Piano.vlpreset");
+
+    archive.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (archive);
+    builder.writeToStream (out, nullptr);
+    return archive;
+}
+
+TEST_F (HostState, ALibraryUsedFromItsArchiveIsUnpackedAgainOnceItsTemporaryFolderIsGone)
+{
+    const auto archive = writeLibraryArchive (temp.getChildFile ("Downloads/Strings.vllibrary"), temp.getChildFile ("scratch"));
+
+    auto first = makeInstance (true);
+    ASSERT_TRUE (first->fileManager().installLibraryArchive (juce::URL (archive), false, false, VLLoadingProgress::originUser).succeeded);
+    ASSERT_TRUE (waitUntilSettled (*first));
+    const auto unpacked = first->fileManager().samplePath;
+    ASSERT_TRUE (unpacked.getFileName().startsWith ("temp_"));
+
+    const auto saved = first->get();
+    EXPECT_EQ (xmlOf (saved)->getStringAttribute ("_libraryCanonicalUrl"), juce::URL (archive).toString (false));
+    first.reset();
+
+    // The start-up clean-up of a later session removed the folder.
+    ASSERT_TRUE (unpacked.deleteRecursively());
+
+    struct Case
+    {
+        const char* what;
+        bool archiveThere;
+    };
+
+    for (const auto& c : { Case { "archive still there", true }, Case { "archive gone", false } })
+    {
+        SCOPED_TRACE (c.what);
+
+        if (! c.archiveThere)
+            ASSERT_TRUE (archive.deleteFile());
+
+        auto second = makeInstance (true);
+        vltest::LogCapture log;
+        second->set (saved);
+        ASSERT_TRUE (waitUntilSettled (*second));
+        second->fileManager().timerCallback();          // the check of the loaded preset
+
+        auto& fileManager = second->fileManager();
+        EXPECT_EQ (fileManager.getProgress().libraryMissing, ! c.archiveThere);
+        EXPECT_EQ (log.count ("[Missing Library] Modal displayed"), c.archiveThere ? 0 : 1);
+        EXPECT_EQ (fileManager.presetName.toString(), "Piano");
+
+        if (c.archiveThere)
+        {
+            const auto again = fileManager.samplePath;
+            EXPECT_NE (again, unpacked);
+            EXPECT_TRUE (again.getFileName().startsWith ("temp_"));
+            EXPECT_TRUE (again.getChildFile ("tone.wav").existsAsFile());
+            EXPECT_EQ (fileManager.libraryUrl.getLocalFile(), again.getChildFile ("Piano.vlpreset"));
+            EXPECT_EQ (fileManager.libraryCanonicalUrl.getLocalFile(), archive);
+            EXPECT_NE (database.findTempDirectory (again.getFullPathName()).tempDirectoryId, -1);
+            EXPECT_EQ (fileManager.getProgress().loadedSamples.load(), 1);
+        }
+        else
+        {
+            // The preset still loads, from where the state says, without its samples.
+            EXPECT_EQ (fileManager.samplePath, unpacked);
+            EXPECT_EQ (second->processor->instrument.groups.size(), 1);
+        }
+    }
+}
+
+TEST_F (HostState, AMissingLibraryFolderIsLookedForAmongTheLibrariesOfTheSameName)
+{
+    const auto moved = library.getChildFile ("Moved/My Library.vlbundle");
+    const auto movedPreset = writeBundle (moved);
+    const auto other = library.getChildFile ("Other Library.vlbundle");
+    writeBundle (other);
+
+    const auto gone = temp.getChildFile ("Old Disk/My Library.vlbundle");
+    const auto state = libraryState (tunedPresetText, gone.getFullPathName(), juce::URL (gone.getChildFile ("Piano.vlpreset")).toString (false),
+                                     juce::URL (gone).toString (false));
+
+    struct Case
+    {
+        const char* what;
+        juce::File known;           // the library the database knows
+        juce::File playing;         // the library the instance plays before the state arrives
+        bool found;
+    };
+
+    const Case cases[] =
+    {
+        { "the database knows it in its new folder", moved, {}, true },
+        { "only another library is known and plays", other, other, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VLDatabase caseDatabase { [this] { return library; }, temp.getChildFile (juce::String (c.what) + ".db") };
+        juce::String name = c.known.getFileNameWithoutExtension(), productId;
+        ASSERT_GE (caseDatabase.addOrUpdateSampleLibrary (c.known, name, productId, {}), 0);
+
+        auto instance = makeInstance (true);
+        instance->fileManager().database = &caseDatabase;
+
+        if (c.playing != juce::File())
+            loadPreset (*instance, c.playing.getChildFile ("Piano.vlpreset"), c.playing);
+
+        instance->set (state);
+        ASSERT_TRUE (waitUntilSettled (*instance));
+
+        auto& fileManager = instance->fileManager();
+        EXPECT_EQ (fileManager.getProgress().libraryMissing, ! c.found);
+        EXPECT_EQ (fileManager.samplePath, c.found ? moved : gone);
+        EXPECT_EQ (fileManager.libraryUrl.getLocalFile(), c.found ? movedPreset : gone.getChildFile ("Piano.vlpreset"));
+        EXPECT_EQ (fileManager.libraryCanonicalUrl.getLocalFile(), gone);      // the name it is known under stays
+        EXPECT_EQ (fileManager.getProgress().loadedSamples.load(), c.found ? 1 : 0);
+        instance.reset();
+    }
+}
+
+TEST_F (HostState, AHostThreadSavingWhileTheMessageThreadChangesThePresetGetsWholeStates)
+{
+    const auto bundle = library.getChildFile ("My Library.vlbundle");
+    const auto preset = writeBundle (bundle);
+    auto instance = makeInstance (true);
+    auto& processor = *instance->processor;
+
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, broken { 0 };
+
+    std::thread host ([&]
+    {
+        while (! done)
+        {
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            const auto xml = xmlOf (block);
+
+            if (xml == nullptr || ! xml->hasTagName ("Vellichordium") || ! xml->hasAttribute ("_presetName"))
+                ++broken;
+
+            ++saves;
+        }
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        instance->fileManager().loadPresetFromUrl (juce::URL (preset), juce::URL (bundle), {}, false, VLLoadingProgress::originUser);
+        processor.parameterTree.state.setProperty ("round", round, nullptr);
+        processor.velocityPreprocessor.outLow = round;
+        instance->fileManager().getHostStateSnapshot().timerCallback();
+        vltest::pumpMessagesFor (2);
+    }
+
+    ASSERT_TRUE (waitUntilSettled (*instance));
+    instance->fileManager().getHostStateSnapshot().timerCallback();
+    vltest::pumpMessagesUntil ([&] { return saves > 20; }, 5000);
+
+    // Once the message thread has refreshed its copy, the host thread sees the last change.
+    juce::MemoryBlock last;
+    std::thread ([&] { processor.getStateInformation (last); }).join();
+    done = true;
+    host.join();
+
+    EXPECT_EQ (broken.load(), 0);
+    const auto xml = xmlOf (last);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("round"), 19);
+    EXPECT_EQ (xml->getIntAttribute ("_velocityPreprocessorOutLow"), 19);
+    EXPECT_EQ (xml->getStringAttribute ("_presetName"), "Piano");
+}
 } // namespace
