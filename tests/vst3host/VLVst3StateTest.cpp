@@ -1,0 +1,342 @@
+// The plug-in's state inside a VST3 host: what the host saves brings back the same
+// instrument in a fresh instance, state given during the start-up deferral waits for it,
+// and a state names its library so that this machine finds it.
+
+#include "VLPluginHost.h"
+#include "support/VLTestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vltest::PluginHost;
+
+juce::File userDataFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})).getChildFile ("Hartwynne/Vellichordium");
+}
+
+juce::File libraryFolder()
+{
+    return userDataFolder().getChildFile ("Sample Libraries");
+}
+
+const char* const presetText =
+    "<Vellichordium tuningSclFile='quarter.scl' tuningKbmFile='map.kbm'><groups><group>"
+    "<sample path='tone.wav' loNote='0' hiNote='127' rootNote='60'/>"
+    "</group></groups><ui><tab><labeled-knob label='Cutoff' value='0.25'/></tab></ui></Vellichordium>";
+
+/** A library bundle: one preset over one generated sample, with a scale and a keyboard mapping. */
+void writeBundle (const juce::File& bundle)
+{
+    ASSERT_TRUE (bundle.createDirectory().wasOk());
+    vltest::AudioFileSpec spec;
+    spec.frames = 2 * 44100;
+    ASSERT_TRUE (vltest::writeAudioFile (bundle.getChildFile ("tone.wav"), spec));
+    bundle.getChildFile ("quarter.scl").replaceWithText ("! quarter.scl\nQuarter tones\n 1\n!\n 50.0\n");
+    bundle.getChildFile ("map.kbm").replaceWithText ("0\n0\n127\n60\n69\n415.0\n0\n");
+    bundle.getChildFile ("Piano.vlpreset").replaceWithText (presetText);
+}
+
+/** The user's curve defaults in the plug-in-wide settings, read by each new instance. */
+void writeUserCurves (int outLow, double timbreMax)
+{
+    juce::XmlElement properties ("PROPERTIES");
+
+    const auto add = [&] (const char* name, const juce::String& value)
+    {
+        auto* entry = properties.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("val", value);
+    };
+
+    add ("velocityPreprocessorOutLow", juce::String (outLow));
+    add ("mpeTimbreMax", juce::String (timbreMax));
+    ASSERT_TRUE (properties.writeTo (userDataFolder().getChildFile ("Vellichordium.xml")));
+}
+
+/** The plug-in's own state inside the host's state record (the component's state, base64).
+    JUCE's VST3 client appends data of its own (bypass, program) after the plug-in's bytes. */
+juce::MemoryBlock pluginState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto* component = hostState != nullptr ? hostState->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+
+    if (component != nullptr)
+        componentState.fromBase64Encoding (component->getAllSubText());
+
+    return componentState;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& instance)
+{
+    return xmlOf (pluginState (instance));
+}
+
+juce::MemoryBlock bytesOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+/** Hands the plug-in a state of its own as a host does: inside the host's state record. */
+void givePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (hostState, nullptr);
+    auto* component = hostState->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    component->deleteAllTextElements();
+    component->addTextElement (state.toBase64Encoding());
+    instance.setStateInformation (bytesOf (*hostState).getData(), (int) bytesOf (*hostState).getSize());
+}
+
+/** A note held for a while: what the instance plays. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
+{
+    constexpr int blockSize = 256, blocks = 8;
+    juce::AudioBuffer<float> out (2, blockSize * blocks);
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        auto buffer = PluginHost::makeOutputBuffer (instance, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 17);
+
+        instance.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            out.copyFrom (channel, block * blockSize, buffer, channel, 0, blockSize);
+    }
+
+    // The note ends and dies away, so the next render starts from silence.
+    juce::MidiBuffer noteOff;
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+
+    for (int block = 0; block < 1000; ++block)
+    {
+        auto buffer = PluginHost::makeOutputBuffer (instance, blockSize);
+        buffer.clear();
+        instance.processBlock (buffer, noteOff);
+        noteOff.clear();
+
+        if (buffer.getMagnitude (0, blockSize) == 0.0f)
+            break;
+    }
+
+    return out;
+}
+
+bool startsWith (const juce::MemoryBlock& block, const juce::MemoryBlock& start)
+{
+    return block.getSize() >= start.getSize() && std::memcmp (block.getData(), start.getData(), start.getSize()) == 0;
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return false;
+
+    return true;
+}
+
+/** Until the instance's state names the preset and its sample plays. */
+bool waitUntilPlaying (juce::AudioPluginInstance& instance, const juce::String& presetName)
+{
+    return PluginHost::pumpUntil ([&]
+    {
+        const auto state = pluginStateXml (instance);
+        return state != nullptr && state->getStringAttribute ("_presetName") == presetName
+            && render (instance).getMagnitude (0, 0, 256 * 8) > 0.01f;
+    }, 20000);
+}
+
+//==============================================================================
+TEST (Vst3State, ALoadedPresetsStateRestoredIntoAFreshInstanceIsTheSameInstrumentAndSoundsTheSame)
+{
+    writeBundle (libraryFolder().getChildFile ("Quillmere.vlbundle"));
+    writeUserCurves (12, 0.5);
+
+    // The first instance opens the default library after its start-up deferral.
+    auto first = PluginHost::createInstance (44100.0, 256);
+    ASSERT_NE (first, nullptr);
+    ASSERT_TRUE (waitUntilPlaying (*first, "Piano"));
+
+    const auto saved = pluginState (*first);
+    const auto savedXml = xmlOf (saved);
+    ASSERT_NE (savedXml, nullptr);
+    EXPECT_EQ (savedXml->getStringAttribute ("_samplePath"), "{instrumentLibraryRoot}/Quillmere.vlbundle");
+    EXPECT_EQ (savedXml->getIntAttribute ("_velocityPreprocessorOutLow"), 12);
+    EXPECT_TRUE (savedXml->getStringAttribute ("_tuningKbmFile").endsWith ("map.kbm"));
+    EXPECT_TRUE (savedXml->getStringAttribute ("_tuningSclFile").endsWith ("quarter.scl"));
+
+    // The user's defaults have changed since: the state's own values win.
+    writeUserCurves (30, 0.75);
+
+    // A state with another reference pitch, as an instance whose user set one saves it.
+    auto pitched = std::make_unique<juce::XmlElement> (*savedXml);
+    pitched->setAttribute ("_tuningA69Frequency", 432.0);
+    pitched->removeAttribute ("_tuningKbmFile");
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] =
+    {
+        { "as saved", saved },
+        { "with a reference pitch of 432 Hz", bytesOf (*pitched) },
+    };
+
+    const auto firstAudio = render (*first);
+
+    for (const auto& [what, state] : cases)
+    {
+        SCOPED_TRACE (what);
+        auto second = PluginHost::createInstance (44100.0, 256);
+        ASSERT_NE (second, nullptr);
+        givePluginState (*second, state);
+        ASSERT_TRUE (waitUntilPlaying (*second, "Piano"));
+
+        // Saved again by a third instance: the same state, the same sound.
+        const auto secondState = pluginState (*second);
+        auto third = PluginHost::createInstance (44100.0, 256);
+        ASSERT_NE (third, nullptr);
+        givePluginState (*third, secondState);
+        ASSERT_TRUE (waitUntilPlaying (*third, "Piano"));
+
+        const auto secondXml = xmlOf (secondState);
+        const auto thirdXml = pluginStateXml (*third);
+        ASSERT_NE (secondXml, nullptr);
+        ASSERT_NE (thirdXml, nullptr);
+        EXPECT_TRUE (thirdXml->isEquivalentTo (secondXml.get(), false));
+        EXPECT_TRUE (secondXml->isEquivalentTo (xmlOf (state).get(), false))
+            << xmlOf (state)->toString() << "\n---\n" << secondXml->toString();
+
+        const auto secondAudio = render (*second);
+        EXPECT_TRUE (sameAudio (secondAudio, render (*third)));
+        EXPECT_EQ (sameAudio (secondAudio, firstAudio), state == saved);
+    }
+}
+
+juce::MemoryBlock stateWithMarker (const juce::String& marker)
+{
+    juce::XmlElement state ("Vellichordium");
+    state.setAttribute ("marker", marker);
+    state.setAttribute ("_presetName", marker);
+    state.setAttribute ("_samplePath", "{instrumentLibraryRoot}/My Library.vlbundle");
+    state.addChildElement (new juce::XmlElement (*juce::parseXML (presetText)->getChildByName ("groups")));
+    return bytesOf (state);
+}
+
+TEST (Vst3State, StateGivenDuringTheDeferralWaitsForItAndTheLastGivenWins)
+{
+    writeBundle (libraryFolder().getChildFile ("My Library.vlbundle"));
+
+    auto instance = PluginHost::createInstance (44100.0, 256);
+    ASSERT_NE (instance, nullptr);
+    const auto start = juce::Time::getMillisecondCounter();
+
+    const auto first = stateWithMarker ("first"), second = stateWithMarker ("second");
+    givePluginState (*instance, first);
+    givePluginState (*instance, second);
+
+    // Held: a host saving now keeps what it gave, and nothing plays yet. (The instance was
+    // made before start, so only a quick host is sure to be inside the deferral here.)
+    if (juce::Time::getMillisecondCounter() - start < 100)
+    {
+        EXPECT_TRUE (startsWith (pluginState (*instance), second));
+        EXPECT_EQ (render (*instance).getMagnitude (0, 0, 256 * 8), 0.0f);
+    }
+
+    ASSERT_TRUE (waitUntilPlaying (*instance, "second"));
+
+    const auto applied = pluginStateXml (*instance);
+    ASSERT_NE (applied, nullptr);
+    EXPECT_EQ (applied->getStringAttribute ("marker"), "second");
+    EXPECT_EQ (applied->getStringAttribute ("_libraryBookmark"), "0.");    // the instrument's own state now
+}
+
+TEST (Vst3State, AStateSavedOnWindowsPlaysFromThisMachinesLibrary)
+{
+    writeBundle (libraryFolder().getChildFile ("My Library.vlbundle"));
+
+    auto state = juce::parseXML (presetText);
+    state->setAttribute ("_presetName", "Piano");
+    state->setAttribute ("_samplePath", "C:\\Users\\someone\\AppData\\Roaming\\Hartwynne\\Vellichordium\\Sample Libraries\\My Library.vlbundle");
+    state->setAttribute ("_libraryUrl", "file:///C:/Users/someone/AppData/Roaming/Hartwynne/Vellichordium/Sample%20Libraries/My%20Library.vlbundle/Piano.vlpreset");
+    state->setAttribute ("_libraryCanonicalUrl", "file://{instrumentLibraryRoot}/My Library.vlbundle");
+
+    auto instance = PluginHost::createInstance (44100.0, 256);
+    ASSERT_NE (instance, nullptr);
+    givePluginState (*instance, bytesOf (*state));
+    ASSERT_TRUE (waitUntilPlaying (*instance, "Piano"));
+
+    const auto saved = pluginStateXml (*instance);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("_samplePath"), "{instrumentLibraryRoot}/My Library.vlbundle");
+    EXPECT_EQ (saved->getStringAttribute ("_libraryUrl"), "file://{instrumentLibraryRoot}/My Library.vlbundle/Piano.vlpreset");
+    EXPECT_EQ (saved->getStringAttribute ("_tuningSclFile"),
+               libraryFolder().getChildFile ("My Library.vlbundle/quarter.scl").getFullPathName());
+}
+
+TEST (Vst3State, ALibraryWhoseTemporaryFolderWasCleanedIsUnpackedAgain)
+{
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vst3-state-scratch");
+    writeBundle (scratch);
+
+    juce::ZipFile::Builder builder;
+
+    for (const auto* name : { "tone.wav", "quarter.scl", "map.kbm", "Piano.vlpreset" })
+        builder.addFile (scratch.getChildFile (name), 0, juce::String ("Strings/") + name);
+
+    const auto archive = userDataFolder().getChildFile ("Downloads/Strings.vllibrary");
+    ASSERT_TRUE (archive.getParentDirectory().createDirectory().wasOk());
+    {
+        juce::FileOutputStream out (archive);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    // Saved while the library was used from a temporary folder that has been removed since.
+    const auto productTemp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Vellichordium");
+    const auto cleaned = productTemp.getChildFile ("temp_0badcafe");
+    ASSERT_FALSE (cleaned.exists());
+
+    auto state = juce::parseXML (presetText);
+    state->setAttribute ("_presetName", "Piano");
+    state->setAttribute ("_samplePath", cleaned.getFullPathName());
+    state->setAttribute ("_libraryUrl", juce::URL (cleaned.getChildFile ("Piano.vlpreset")).toString (false));
+    state->setAttribute ("_libraryCanonicalUrl", juce::URL (archive).toString (false));
+
+    auto instance = PluginHost::createInstance (44100.0, 256);
+    ASSERT_NE (instance, nullptr);
+    givePluginState (*instance, bytesOf (*state));
+    ASSERT_TRUE (waitUntilPlaying (*instance, "Piano"));
+
+    const auto saved = pluginStateXml (*instance);
+    ASSERT_NE (saved, nullptr);
+    const juce::File again (saved->getStringAttribute ("_samplePath"));
+    EXPECT_NE (again, cleaned);
+    EXPECT_EQ (again.getParentDirectory(), productTemp);
+    EXPECT_TRUE (again.getFileName().startsWith ("temp_"));
+    EXPECT_TRUE (again.getChildFile ("tone.wav").existsAsFile());
+    EXPECT_EQ (saved->getStringAttribute ("_libraryUrl"), juce::URL (again.getChildFile ("Piano.vlpreset")).toString (false));
+    EXPECT_EQ (saved->getStringAttribute ("_libraryCanonicalUrl"), juce::URL (archive).toString (false));
+
+    instance.reset();
+    again.deleteRecursively();
+    scratch.deleteRecursively();
+}
+} // namespace
