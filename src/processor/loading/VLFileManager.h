@@ -192,6 +192,9 @@ public:
         begins with "_" is removed from the root and the ten levels below it. */
     std::unique_ptr<juce::XmlElement> createStateXml (bool withStateAttributes);
 
+    /** createStateXml as a document: JUCE's default XML header, lines wrapped at 60, "\r\n" line ends. */
+    juce::String createStateXmlText (bool withStateAttributes);
+
     /** The host state: the state still waiting to be applied, if any, else the current
         preset with its state attributes. Safe on any thread: off the message thread it is
         the copy the message thread keeps (see VLHostStateSnapshot). */

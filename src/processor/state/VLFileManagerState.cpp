@@ -37,6 +37,12 @@ std::unique_ptr<juce::XmlElement> VLFileManager::createStateXml (bool withStateA
     return hostState.createXml (withStateAttributes);
 }
 
+juce::String VLFileManager::createStateXmlText (bool withStateAttributes)
+{
+    const auto xml = createStateXml (withStateAttributes);
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
 void VLFileManager::getStateInformation (juce::MemoryBlock& destination)
 {
     if (VLMessageThread::isCurrentThread())

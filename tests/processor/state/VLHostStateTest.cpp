@@ -200,6 +200,12 @@ TEST_F (HostState, AFreshInstanceGivenTheStateOfALoadedPresetIsTheSameInstrument
         EXPECT_EQ (savedXml->getStringAttribute ("_libraryBookmark"), "0.");
         EXPECT_EQ (savedXml->getStringAttribute ("_tuningSclFile"), bundle.getChildFile ("quarter.scl").getFullPathName());
 
+        // The preset as written to disk or shown as text keeps none of it.
+        const auto presetText = first->fileManager().createStateXmlText (false);
+        EXPECT_TRUE (presetText.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+        EXPECT_FALSE (presetText.contains (" _"));
+        EXPECT_TRUE (presetText.contains ("tuningSclFile=\"quarter.scl\""));
+
         auto second = makeInstance (true);
         second->set (saved);
         ASSERT_TRUE (waitUntilSettled (*second));
