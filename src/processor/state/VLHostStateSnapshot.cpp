@@ -101,9 +101,3 @@ void VLHostStateSnapshot::dropPending()
     const juce::ScopedLock sl (lock);
     dropped = std::move (pending);
 }
-
-bool VLHostStateSnapshot::hasPending() const
-{
-    const juce::ScopedLock sl (lock);
-    return pending != nullptr;
-}

@@ -43,7 +43,6 @@ public:
     /** Host state bytes that stand in for the copy until dropped. Any thread. */
     void holdPending (const void* data, size_t sizeInBytes);
     void dropPending();
-    bool hasPending() const;
 
     /** Timer step, public so tests can tick it. */
     void timerCallback() override     { refresh(); }
