@@ -473,7 +473,9 @@ TEST_F (HostState, ALibraryUsedFromItsArchiveIsUnpackedAgainOnceItsTemporaryFold
         SCOPED_TRACE (c.what);
 
         if (! c.archiveThere)
+        {
             ASSERT_TRUE (archive.deleteFile());
+        }
 
         auto second = makeInstance (true);
         vltest::LogCapture log;
