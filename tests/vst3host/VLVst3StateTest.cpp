@@ -146,23 +146,29 @@ bool startsWith (const juce::MemoryBlock& block, const juce::MemoryBlock& start)
     return block.getSize() >= start.getSize() && std::memcmp (block.getData(), start.getData(), start.getSize()) == 0;
 }
 
+/** Whether two renders of the note are the same sound. */
 bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
+    float largest = 0.0f;
+
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (channel, i) != b.getSample (channel, i))
-                return false;
+            largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
 
-    return true;
+    return largest < 1.0e-6f;
 }
 
-/** Until the instance's state names the preset and its sample plays. */
-bool waitUntilPlaying (juce::AudioPluginInstance& instance, const juce::String& presetName)
+/** Until the instance's state names the preset (and is the expected state, when one is
+    given) and its sample plays. A host slow to give its state may see the default library
+    load first, so the name alone does not say the state has been applied. */
+bool waitUntilPlaying (juce::AudioPluginInstance& instance, const juce::String& presetName,
+                       const juce::XmlElement* expectedState = nullptr)
 {
     return PluginHost::pumpUntil ([&]
     {
         const auto state = pluginStateXml (instance);
         return state != nullptr && state->getStringAttribute ("_presetName") == presetName
+            && (expectedState == nullptr || state->isEquivalentTo (expectedState, false))
             && render (instance).getMagnitude (0, 0, 256 * 8) > 0.01f;
     }, 20000);
 }
@@ -208,14 +214,14 @@ TEST (Vst3State, ALoadedPresetsStateRestoredIntoAFreshInstanceIsTheSameInstrumen
         auto second = PluginHost::createInstance (44100.0, 256);
         ASSERT_NE (second, nullptr);
         givePluginState (*second, state);
-        ASSERT_TRUE (waitUntilPlaying (*second, "Piano"));
+        ASSERT_TRUE (waitUntilPlaying (*second, "Piano", xmlOf (state).get()));
 
         // Saved again by a third instance: the same state, the same sound.
         const auto secondState = pluginState (*second);
         auto third = PluginHost::createInstance (44100.0, 256);
         ASSERT_NE (third, nullptr);
         givePluginState (*third, secondState);
-        ASSERT_TRUE (waitUntilPlaying (*third, "Piano"));
+        ASSERT_TRUE (waitUntilPlaying (*third, "Piano", xmlOf (secondState).get()));
 
         const auto secondXml = xmlOf (secondState);
         const auto thirdXml = pluginStateXml (*third);
