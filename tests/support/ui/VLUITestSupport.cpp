@@ -273,6 +273,22 @@ std::function<bool (juce::Colour)> differsFrom (juce::Colour reference, int tole
             || std::abs ((int) colour.getBlue() - (int) reference.getBlue()) > tolerance;
     };
 }
+bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text)
+{
+    std::function<bool (juce::Component&)> press = [&] (juce::Component& component)
+    {
+        if (auto* handler = component.getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return handler->getActions().invoke (juce::AccessibilityActionType::press);
+
+        for (auto* child : component.getChildren())
+            if (press (*child))
+                return true;
+
+        return false;
+    };
+    return press (menuWindow);
+}
+
 juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs)
 {
     juce::Component* menuWindow = nullptr;

@@ -37,6 +37,10 @@ juce::File saveScreenshot (juce::Component&, const juce::String& group, const ju
     once it shows), pumping messages for up to the timeout; null when none appears. */
 juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs = 3000);
 
+/** Presses the menu entry with this text as a screen reader would; false when the menu
+    has none. */
+bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text);
+
 /** The component and an open menu window in one picture over the backdrop, placed as the
     screen shows them. */
 juce::Image pictureWithMenu (juce::Component& owner, juce::Component& menuWindow);

@@ -58,8 +58,8 @@ TEST_F (VLFileBrowserDetailTest, TheNameIsTheRowsElseTheFileNameWithoutExtension
     temp.getChildFile ("Piano.vlbundle").createDirectory();
     temp.getChildFile ("Strings.VLBUNDLE").createDirectory();
     temp.getChildFile ("Keys.old").createDirectory();
-    touchFile (temp.getChildFile ("Piano.vllibrary"));
-    touchFile (temp.getChildFile ("Odd.vlbundle"));     // a file, not a bundle folder
+    touch (temp.getChildFile ("Piano.vllibrary"));
+    touch (temp.getChildFile ("Odd.vlbundle"));     // a file, not a bundle folder
 
     struct Case { const char* what; juce::String path; juce::String rowName; juce::String expected; };
     const Case cases[] =

@@ -125,7 +125,7 @@ TEST_F (VLFileBrowserItemOperationsTest, EachDialogOverTheBrowser)
 TEST_F (VLFileBrowserItemOperationsTest, RenamingAFolderDropsItsExtensionAndMovesTheRowsBelowIt)
 {
     const auto old = library ("Ensembles/Strings.old");
-    touchFile (old.getChildFile ("Solo.vlbundle/Solo.vlpreset"));
+    touch (old.getChildFile ("Solo.vlbundle/Solo.vlpreset"));
     browser().refreshTree (browser().getRootItem());
     open ("Ensembles/Strings.old");
     const auto soloId = item ("Ensembles/Strings.old/Solo.vlbundle")->databaseId;

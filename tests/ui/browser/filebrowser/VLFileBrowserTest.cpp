@@ -339,7 +339,7 @@ TEST_F (VLFileBrowserTest, RescanRefreshesAtOnceAndNewLibrariesAreFoundOnceTheRe
         captions.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
     EXPECT_EQ (captions, juce::StringArray ({ "1 Rescan Samples Folder", "2 Show Samples Folder..." }));
 
-    touchFile (library ("Keys/Celesta.vlbundle/Bells.vlpreset"));
+    touch (library ("Keys/Celesta.vlbundle/Bells.vlpreset"));
     browser.setSearchText ("celesta", false);
     EXPECT_TRUE (browser.getMatchingItemPaths().isEmpty()) << "not indexed yet";
     browser.setSearchText ({}, false);

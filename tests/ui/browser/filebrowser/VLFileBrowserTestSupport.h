@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/browser/filebrowser/VLFileBrowser.h"
+#include "../tree/VLFileBrowserTreeTestSupport.h"
 
 #include "../VLSettingsScreenTestSupport.h"
 
@@ -19,24 +20,6 @@ inline juce::File writeCoverPng (const juce::File& file, juce::Colour colour, in
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
     return file;
-}
-
-inline juce::File touchFile (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.create();
-    return file;
-}
-
-/** A list of texts, however each was made. */
-inline juce::StringArray lines (std::initializer_list<juce::String> texts)
-{
-    juce::StringArray result;
-
-    for (const auto& text : texts)
-        result.add (text);
-
-    return result;
 }
 
 /** What the browser's listener (the library screen) was asked to load, in order. */
@@ -107,9 +90,9 @@ protected:
                                     "Specials/100% Pads_1.vlbundle/Warm.vlpreset",
                                     "Specials/Bob's \"Best\".vlbundle/Bright.vlpreset",
                                     "Loose.vlpreset" })
-            touchFile (library (preset));
+            touch (library (preset));
 
-        touchFile (library ("Keys/Organ.vllibrary"));
+        touch (library ("Keys/Organ.vllibrary"));
         writeCoverPng (library ("Keys/Piano.vlbundle/cover.png"), juce::Colour (0xff2e7d32));
         library ("Keys/Piano.vlbundle/VLLibraryInfo.xml")
             .replaceWithText ("<?xml version=\"1.0\"?>\n<VellichordiumLibraryInfo name=\"Piano\" coverArt=\"cover.png\"/>\n");
@@ -150,18 +133,7 @@ protected:
     /** The item below `item` whose path ends with the text, searched through open items. */
     static VLFileBrowserTreeViewItem* find (juce::TreeViewItem& item, const juce::String& pathEnd)
     {
-        for (int i = 0; i < item.getNumSubItems(); ++i)
-        {
-            auto* c = child (item, i);
-
-            if (c->path.endsWith (pathEnd))
-                return c;
-
-            if (auto* found = find (*c, pathEnd))
-                return found;
-        }
-
-        return nullptr;
+        return findItemByPathEnd (item, pathEnd);
     }
 
     /** The display names of the item's children, in order. */

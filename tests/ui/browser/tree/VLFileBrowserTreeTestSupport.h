@@ -38,6 +38,25 @@ inline juce::StringArray lines (std::initializer_list<juce::String> texts)
     return result;
 }
 
+/** The item below `item` whose path ends with the text, searched through the sub-items
+    it holds now (those of open folders). */
+inline VLFileBrowserTreeViewItem* findItemByPathEnd (juce::TreeViewItem& item, const juce::String& pathEnd)
+{
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+    {
+        if (auto* c = dynamic_cast<VLFileBrowserTreeViewItem*> (item.getSubItem (i)))
+        {
+            if (c->path.endsWith (pathEnd))
+                return c;
+
+            if (auto* found = findItemByPathEnd (*c, pathEnd))
+                return found;
+        }
+    }
+
+    return nullptr;
+}
+
 /** Hears every request of the items, in order, as "operation: arguments" lines, and
     toggles favourites in the database as the browser does. */
 struct RecordingTreeListener : public VLFileBrowserTreeViewItem::Listener

@@ -51,18 +51,7 @@ protected:
     /** The visible row of the item whose path ends with the text. */
     static VLFileBrowserTreeViewItem* find (juce::TreeViewItem& item, const juce::String& pathEnd)
     {
-        for (int i = 0; i < item.getNumSubItems(); ++i)
-        {
-            auto* c = child (item, i);
-
-            if (c->path.endsWith (pathEnd))
-                return c;
-
-            if (auto* found = find (*c, pathEnd))
-                return found;
-        }
-
-        return nullptr;
+        return findItemByPathEnd (item, pathEnd);
     }
 
     /** A point in the item's row, x from the row's left edge (after the indent). */
@@ -76,23 +65,6 @@ protected:
     static juce::Rectangle<int> rowOf (VLFileBrowserTreeViewItem& item)
     {
         return item.getItemPosition (false).withHeight (item.getItemHeight());
-    }
-
-    /** Presses the menu entry with this text as a screen reader would; false when the menu has none. */
-    static bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text)
-    {
-        std::function<bool (juce::Component&)> press = [&] (juce::Component& component)
-        {
-            if (auto* handler = component.getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-                return handler->getActions().invoke (juce::AccessibilityActionType::press);
-
-            for (auto* child : component.getChildren())
-                if (press (*child))
-                    return true;
-
-            return false;
-        };
-        return press (menuWindow);
     }
 
     static juce::DragAndDropTarget::SourceDetails dragFrom (juce::Component& source, const juce::String& description)

@@ -2,26 +2,6 @@
 
 using namespace vltest::ui;
 
-namespace
-{
-/** Presses the menu entry with this text as a screen reader would; false when the menu has none. */
-bool pressMenuEntry (juce::Component& menuWindow, const juce::String& text)
-{
-    std::function<bool (juce::Component&)> press = [&] (juce::Component& component)
-    {
-        if (auto* handler = component.getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return handler->getActions().invoke (juce::AccessibilityActionType::press);
-
-        for (auto* child : component.getChildren())
-            if (press (*child))
-                return true;
-
-        return false;
-    };
-    return press (menuWindow);
-}
-} // namespace
-
 /** A library of three presets, the middle one loaded. */
 class VLMainViewNavigationTest : public VLMainViewScreenTest
 {
