@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vltest::panel
 {
 TestScreen::TestScreen (VLAudioProcessor& processorToUse)
@@ -73,8 +75,14 @@ void StubElement::paint (juce::Graphics& g)
 
 void adoptStubElements (VLPerformanceViewTab& tab)
 {
+    const auto isBuilt = [&tab] (const juce::ValueTree& child)
+    {
+        return std::any_of (tab.getElements().begin(), tab.getElements().end(),
+                            [&child] (const auto& element) { return element->getState() == child; });
+    };
+
     for (const auto& child : tab.getTabNode())
-        if (VLPerformanceViewTab::getElementKind (child.getType()) != VLPerformanceViewTab::ElementKind::none)
+        if (VLPerformanceViewTab::getElementKind (child.getType()) != VLPerformanceViewTab::ElementKind::none && ! isBuilt (child))
             tab.adoptElement (std::make_shared<StubElement> (tab.getShowBoundingBoxesFlag(), child));
 
     tab.resized();

@@ -58,8 +58,8 @@ public:
     void paint (juce::Graphics&) override;
 };
 
-/** Adopts a stub element for every child of the tab that names an element kind, as the
-    builders will. */
+/** Adopts a stub element for every child of the tab that names an element kind and has no
+    built element yet, standing in for the builders still to be written. */
 void adoptStubElements (VLPerformanceViewTab& tab);
 
 /** Copies the gallery preset's folder into the folder and writes its images there:

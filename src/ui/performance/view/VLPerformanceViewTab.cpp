@@ -1,6 +1,7 @@
 #include "ui/performance/view/VLPerformanceViewTab.h"
 
 #include "foundation/ids/VLIds.h"
+#include "ui/performance/elements/VLLabelUIElement.h"
 #include "ui/performance/elements/VLUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 #include "ui/performance/view/VLPerformanceView.h"
@@ -63,8 +64,11 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
         case ElementKind::knob:
         case ElementKind::image:
         case ElementKind::rectangle:
-        case ElementKind::line:
         case ElementKind::label:
+            buildLabel (node);
+            break;
+
+        case ElementKind::line:
         case ElementKind::menu:
         case ElementKind::multiFrameImage:
         case ElementKind::xyPad:
@@ -72,6 +76,17 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
         case ElementKind::none:
             break;
     }
+}
+
+void VLPerformanceViewTab::buildLabel (const juce::ValueTree& node)
+{
+    auto element = std::make_shared<VLLabelUIElement> (showBoundingBoxes);
+    element->setState (node);
+    element->applyNodeOnce();
+    auto& label = *element;
+    adoptElement (std::move (element));
+    // A label reads "visible" as a text: only "false" hides it.
+    label.setVisible (VLLabelUIElement::isNotFalse (node, VLIds::visible));
 }
 
 void VLPerformanceViewTab::adoptElement (std::shared_ptr<VLUIElement> element)

@@ -68,6 +68,7 @@ public:
 private:
     void buildElements();
     void buildElement (const juce::ValueTree& node);
+    void buildLabel (const juce::ValueTree& node);
     void handleAsyncUpdate() override;
 
     VLPerformanceViewHost& host;

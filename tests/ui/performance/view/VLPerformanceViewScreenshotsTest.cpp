@@ -8,6 +8,8 @@
 #include "../VLPerformanceTestFixture.h"
 #include "support/VLTestSupport.h"
 
+#include <algorithm>
+
 using namespace vltest::panel;
 using namespace vltest::ui;
 
@@ -47,8 +49,12 @@ TEST_F (VLPerformanceViewScreenshotsTest, GalleryAtScaleOneAndOneAndAHalf)
         // stands at the view's place: the screen is opaque everywhere.
         EXPECT_EQ (countPixels (picture, picture.getBounds(), [] (juce::Colour p) { return p.getAlpha() < 255; }), 0);
         // A knob at (40, 60) in design pixels sits at (40, (60 + 50) x s - 50) in the tab.
-        const auto knob = VLPanelGeometry::elementBounds (tab.getTabNode().getChild (4), c.scale);
-        EXPECT_EQ (tab.getElements()[4]->getBounds(), knob);
+        const auto knobNode = tab.getTabNode().getChild (4);
+        const auto knob = VLPanelGeometry::elementBounds (knobNode, c.scale);
+        const auto& elements = tab.getElements();
+        const auto knobElement = std::find_if (elements.begin(), elements.end(), [&] (const auto& e) { return e->getState() == knobNode; });
+        ASSERT_NE (knobElement, elements.end());
+        EXPECT_EQ ((*knobElement)->getBounds(), knob);
     }
 }
 
