@@ -73,6 +73,15 @@ void StubElement::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds());
 }
 
+VLUIElement* elementFor (const VLPerformanceViewTab& tab, const juce::ValueTree& node)
+{
+    for (const auto& element : tab.getElements())
+        if (element->getState() == node)
+            return element.get();
+
+    return nullptr;
+}
+
 void adoptStubElements (VLPerformanceViewTab& tab)
 {
     const auto isBuilt = [&tab] (const juce::ValueTree& child)

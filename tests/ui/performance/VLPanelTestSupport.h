@@ -58,6 +58,9 @@ public:
     void paint (juce::Graphics&) override;
 };
 
+/** The tab's element built for the node, or nullptr. */
+VLUIElement* elementFor (const VLPerformanceViewTab& tab, const juce::ValueTree& node);
+
 /** Adopts a stub element for every child of the tab that names an element kind and has no
     built element yet, standing in for the builders still to be written. */
 void adoptStubElements (VLPerformanceViewTab& tab);

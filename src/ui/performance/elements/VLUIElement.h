@@ -64,6 +64,9 @@ protected:
     /** Applies every pending field to the component. Message thread. */
     virtual void applyPendingProperties();
 
+    /** The element as its node's listener, for writes the element itself need not hear. */
+    juce::ValueTree::Listener* asNodeListener() noexcept    { return this; }
+
     /** For passive elements: clicks go through them and their children. */
     void ignoreMouseClicks()    { setInterceptsMouseClicks (false, false); }
 

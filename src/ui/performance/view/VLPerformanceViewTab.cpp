@@ -1,6 +1,8 @@
 #include "ui/performance/view/VLPerformanceViewTab.h"
 
 #include "foundation/ids/VLIds.h"
+#include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/controls/VLOptionsMenu.h"
 #include "ui/performance/elements/VLLabelUIElement.h"
 #include "ui/performance/elements/VLUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
@@ -58,6 +60,10 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
 {
     switch (getElementKind (node.getType()))
     {
+        case ElementKind::menu:
+            buildOptionsMenu (node);
+            break;
+
         // The controls and decorations get their builders as they are written; until
         // then their nodes build nothing, like unknown names.
         case ElementKind::button:
@@ -69,7 +75,6 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
             break;
 
         case ElementKind::line:
-        case ElementKind::menu:
         case ElementKind::multiFrameImage:
         case ElementKind::xyPad:
         case ElementKind::oscilloscope:
@@ -87,6 +92,13 @@ void VLPerformanceViewTab::buildLabel (const juce::ValueTree& node)
     adoptElement (std::move (element));
     // A label reads "visible" as a text: only "false" hides it.
     label.setVisible (VLLabelUIElement::isNotFalse (node, VLIds::visible));
+}
+
+void VLPerformanceViewTab::buildOptionsMenu (const juce::ValueTree& node)
+{
+    auto menu = std::make_shared<VLOptionsMenu> (showBoundingBoxes, &processor.undoManager);
+    menu->setState (node);
+    adoptElement (std::move (menu));
 }
 
 void VLPerformanceViewTab::adoptElement (std::shared_ptr<VLUIElement> element)

@@ -69,6 +69,7 @@ private:
     void buildElements();
     void buildElement (const juce::ValueTree& node);
     void buildLabel (const juce::ValueTree& node);
+    void buildOptionsMenu (const juce::ValueTree& node);
     void handleAsyncUpdate() override;
 
     VLPerformanceViewHost& host;
