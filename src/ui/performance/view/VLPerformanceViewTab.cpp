@@ -64,16 +64,16 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
             buildOptionsMenu (node);
             break;
 
+        case ElementKind::label:
+            buildLabel (node);
+            break;
+
         // The controls and decorations get their builders as they are written; until
         // then their nodes build nothing, like unknown names.
         case ElementKind::button:
         case ElementKind::knob:
         case ElementKind::image:
         case ElementKind::rectangle:
-        case ElementKind::label:
-            buildLabel (node);
-            break;
-
         case ElementKind::line:
         case ElementKind::multiFrameImage:
         case ElementKind::xyPad:

@@ -2,6 +2,8 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/controls/VLOptionsMenu.h"
+#include "ui/performance/elements/VLLabelUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 
 #include "../VLPanelTestSupport.h"
@@ -223,4 +225,33 @@ TEST_F (VLPerformanceViewTabTest, ARightClickedKnobIsFoundByItsUid)
     EXPECT_EQ (screen.calls.midiLearnMenus[0].second, knob);
     EXPECT_EQ (screen.calls.midiLearnMenus[1].first, 0);
     EXPECT_FALSE (screen.calls.midiLearnMenus[1].second.isValid());
+}
+
+TEST_F (VLPerformanceViewTabTest, EachNodeIsBuiltAsItsOwnKindOrNotAtAll)
+{
+    // One node of every kind: those whose builders exist make their own element, the
+    // rest make nothing (never another kind's element).
+    for (const auto& type : { VLIds::button, VLIds::labeled_knob, VLIds::image, VLIds::rectangle, VLIds::line, VLIds::label,
+                              VLIds::menu, VLIds::multiFrameImage, VLIds::xyPad, VLIds::oscilloscope })
+        addNode (type, { { VLIds::x, 10 }, { VLIds::y, 10 }, { VLIds::width, 50 }, { VLIds::height, 20 } });
+
+    TestScreen screen (processor);
+    screen.setSize (812, 375);
+
+    for (const auto& element : tabOf (screen).getElements())
+    {
+        const auto type = element->getState().getType();
+        SCOPED_TRACE (type.toString());
+
+        if (dynamic_cast<VLLabelUIElement*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::label);
+        }
+        else if (dynamic_cast<VLOptionsMenu*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::menu);
+        }
+    }
+
+    EXPECT_EQ (tabOf (screen).getElements().size(), 2u);
 }
