@@ -7,6 +7,8 @@
 #include "support/VLLogCapture.h"
 #include "support/VLTestSupport.h"
 
+#include "../VLManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -14,19 +16,7 @@
 namespace
 {
 /** A clock the test sets by hand, and the delayed calls the processor asked for. */
-struct ManualClock
-{
-    juce::uint32 now = 1000;
-    std::vector<std::pair<int, std::function<void()>>> delayedCalls;
-
-    VLAudioProcessor::Clock make()
-    {
-        VLAudioProcessor::Clock clock;
-        clock.millisecondCounter = [this] { return now; };
-        clock.callAfterDelay = [this] (int delay, std::function<void()> call) { delayedCalls.emplace_back (delay, std::move (call)); };
-        return clock;
-    }
-};
+using vltest::ManualClock;
 
 TEST (AudioProcessorLifecycle, TheTitleNamesTheVersionAndTheRunningDeliverable)
 {

@@ -7,22 +7,13 @@
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
+#include "../VLManualClock.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-struct ManualClock
-{
-    juce::uint32 now = 1000;
-
-    VLAudioProcessor::Clock make()
-    {
-        VLAudioProcessor::Clock clock;
-        clock.millisecondCounter = [this] { return now; };
-        clock.callAfterDelay = [] (int, std::function<void()>) {};
-        return clock;
-    }
-};
+using vltest::ManualClock;
 
 /** A library bundle with one preset that plays one sample over the whole keyboard. */
 juce::File writeBundle (const juce::File& bundle, const juce::String& presetName)

@@ -9,24 +9,15 @@
 #include "support/VLTestSupport.h"
 #include "../library/VLTestArchives.h"
 
+#include "../VLManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
-struct ManualClock
-{
-    juce::uint32 now = 1000;
-
-    VLAudioProcessor::Clock make()
-    {
-        VLAudioProcessor::Clock clock;
-        clock.millisecondCounter = [this] { return now; };
-        clock.callAfterDelay = [] (int, std::function<void()>) {};
-        return clock;
-    }
-};
+using vltest::ManualClock;
 
 const char* const tunedPresetText =
     "<Vellichordium tuningSclFile='quarter.scl' tuningKbmFile='map.kbm'><groups><group>"
