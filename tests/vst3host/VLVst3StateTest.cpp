@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace
 {
 using vltest::PluginHost;
@@ -23,6 +21,8 @@ juce::File libraryFolder()
     return userDataFolder().getChildFile ("Sample Libraries");
 }
 
+constexpr int toneFrames = 2 * 44100;
+
 const char* const presetText =
     "<Vellichordium tuningSclFile='quarter.scl' tuningKbmFile='map.kbm'><groups><group>"
     "<sample path='tone.wav' loNote='0' hiNote='127' rootNote='60'/>"
@@ -33,7 +33,7 @@ void writeBundle (const juce::File& bundle)
 {
     ASSERT_TRUE (bundle.createDirectory().wasOk());
     vltest::AudioFileSpec spec;
-    spec.frames = 2 * 44100;
+    spec.frames = toneFrames;
     ASSERT_TRUE (vltest::writeAudioFile (bundle.getChildFile ("tone.wav"), spec));
     bundle.getChildFile ("quarter.scl").replaceWithText ("! quarter.scl\nQuarter tones\n 1\n!\n 50.0\n");
     bundle.getChildFile ("map.kbm").replaceWithText ("0\n0\n127\n60\n69\n415.0\n0\n");
@@ -125,18 +125,22 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
             out.copyFrom (channel, block * blockSize, buffer, channel, 0, blockSize);
     }
 
-    // The note ends and dies away, so the next render starts from silence.
+    // The note ends and dies away, so the next render starts from silence. Rendered faster
+    // than real time, the stream's fills can come late and leave silent blocks while the
+    // note still sounds, so a silent block counts only once the whole tone has gone by
+    // (the note plays it at its own pitch or above) - unless the note never sounded.
+    const auto sounded = out.getMagnitude (0, 0, out.getNumSamples()) > 0.0f;
     juce::MidiBuffer noteOff;
     noteOff.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
 
-    for (int block = 0; block < 1000; ++block)
+    for (int block = blocks; block < 2000; ++block)
     {
         auto buffer = PluginHost::makeOutputBuffer (instance, blockSize);
         buffer.clear();
         instance.processBlock (buffer, noteOff);
         noteOff.clear();
 
-        if (buffer.getMagnitude (0, blockSize) == 0.0f)
+        if ((! sounded || block * blockSize > toneFrames) && buffer.getMagnitude (0, blockSize) == 0.0f)
             break;
     }
 
@@ -233,17 +237,9 @@ TEST (Vst3State, ALoadedPresetsStateRestoredIntoAFreshInstanceIsTheSameInstrumen
         EXPECT_TRUE (secondXml->isEquivalentTo (xmlOf (state).get(), false))
             << xmlOf (state)->toString() << "\n---\n" << secondXml->toString();
 
-        // The level of a note rendered soon after a load still varies from run to run by up to
-        // about 5 %, for a freshly loaded instance as much as for a restored one, so until that is
-        // found the sound is only reported here; the restored trees above must match.
         const auto secondAudio = render (*second);
-        const auto thirdAudio = render (*third);
-
-        if (! sameAudio (secondAudio, thirdAudio) || sameAudio (secondAudio, firstAudio) != (state == saved))
-            std::printf ("Sound differs (%s): peaks %g (first), %g (second), %g (third)\n", what,
-                         firstAudio.getMagnitude (0, 0, firstAudio.getNumSamples()),
-                         secondAudio.getMagnitude (0, 0, secondAudio.getNumSamples()),
-                         thirdAudio.getMagnitude (0, 0, thirdAudio.getNumSamples()));
+        EXPECT_TRUE (sameAudio (secondAudio, render (*third)));
+        EXPECT_EQ (sameAudio (secondAudio, firstAudio), state == saved);
     }
 }
 
