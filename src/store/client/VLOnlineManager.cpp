@@ -34,6 +34,13 @@ void VLOnlineManager::registerDeviceToken (const juce::String& token)
     VLLogger::getInstance()->logDebug ("registerDeviceToken(): no store service to register with.");
 }
 
+void VLOnlineManager::logout()
+{
+    loggedIn = false;
+    loginEmail.clear();
+    listeners.call ([] (Listener& l) { l.userLoggedOut(); });
+}
+
 void VLOnlineManager::detach()
 {
     shuttingDown = true;

@@ -15,6 +15,16 @@ class VLAudioProcessor;
 class VLOnlineManager
 {
 public:
+    /** Told on the message thread when the login changes. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void userLoggedIn() {}
+        virtual void loginFailed() {}
+        virtual void userLoggedOut() {}
+    };
+
     explicit VLOnlineManager (VLAudioProcessor& owner);
     ~VLOnlineManager();
 
@@ -30,12 +40,27 @@ public:
     /** Lets go of the processor and stops answering: called first when the processor goes. */
     void detach();
 
+    /** Whether a user is logged in; never yet, while the store cannot be reached. */
+    bool isLoggedIn() const noexcept                { return loggedIn; }
+
+    /** The logged-in user's e-mail address; empty while nobody is logged in. */
+    juce::String getLoginEmail() const              { return loginEmail; }
+
+    /** Forgets the login and tells the listeners. Message thread. */
+    void logout();
+
+    void addListener (Listener* listener)           { listeners.add (listener); }
+    void removeListener (Listener* listener)        { listeners.remove (listener); }
+
     bool isShuttingDown() const noexcept            { return shuttingDown; }
     VLAudioProcessor* getProcessor() const noexcept { return owner; }
 
 private:
     std::atomic<VLAudioProcessor*> owner;
     std::atomic<bool> shuttingDown { false };
+    std::atomic<bool> loggedIn { false };
+    juce::String loginEmail;
+    juce::ListenerList<Listener> listeners;
 
     // The store's requests run here, one at a time; it starts with its first job.
     TaskRunner taskRunner { "OnlineManager TaskRunner" };
