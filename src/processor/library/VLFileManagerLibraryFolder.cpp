@@ -68,6 +68,15 @@ void VLFileManager::showSampleLibraryFolder() const
         revealInFileBrowser (sampleLibraryFolder);
 }
 
+void VLFileManager::openCurrentPresetFolder() const
+{
+    // Until the first load the preset folder is only the working folder, no preset's.
+    if (getCurrentPresetUrl().isEmpty())
+        return;
+
+    showFolderInFileBrowser (getPresetFolder());
+}
+
 void VLFileManager::cleanUpTempFolders()
 {
     if (database != nullptr)

@@ -73,6 +73,10 @@ public:
         that does not exist or without a desktop. */
     void showSampleLibraryFolder() const;
 
+    /** Shows the folder the current preset was loaded from in the desktop's file browser;
+        nothing before a preset was loaded, for a folder that is gone or without a desktop. */
+    void openCurrentPresetFolder() const;
+
     /** Deletes temporary library folders recorded more than 48 hours ago and drops the
         rows of folders that are gone. Needs the database; without one it does nothing. */
     void cleanUpTempFolders();

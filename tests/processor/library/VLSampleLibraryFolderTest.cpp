@@ -156,3 +156,30 @@ TEST_F (SampleLibraryFolder, OnlyAnExistingFolderIsShown)
     EXPECT_EQ (starts[0], juce::StringArray (chosen.getFullPathName()));
 }
 } // namespace
+
+TEST_F (SampleLibraryFolder, TheCurrentPresetsFolderIsShownOnlyOnceAPresetIsLoaded)
+{
+    vltest::FakeFileBrowser browser;
+    const auto folder = scratch.getChildFile ("Presets \"quoted\" $(touch x)");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto preset = folder.getChildFile ("Plain.vlpreset");
+    ASSERT_TRUE (preset.replaceWithText ("<Vellichordium><groups/></Vellichordium>"));
+
+    // Before any load the preset folder is only the working folder.
+    fileManager().openCurrentPresetFolder();
+
+    ASSERT_TRUE (fileManager().openFile (juce::URL (preset), false, false, VLLoadingProgress::originUser).succeeded);
+    vltest::pumpMessagesUntil ([this] { return fileManager().isLoadSettled(); });
+    fileManager().openCurrentPresetFolder();
+
+    ASSERT_TRUE (browser.waitForStarts (1));
+
+    // A folder that has gone is not shown.
+    ASSERT_TRUE (folder.deleteRecursively());
+    fileManager().openCurrentPresetFolder();
+    vltest::pumpMessagesFor (100);
+
+    const auto starts = browser.getStarts();
+    ASSERT_EQ (starts.size(), 1);
+    EXPECT_EQ (starts[0], juce::StringArray (folder.getFullPathName()));
+}
