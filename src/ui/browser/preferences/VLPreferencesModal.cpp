@@ -1,0 +1,6 @@
+#include "ui/browser/preferences/VLPreferencesModal.h"
+
+VLPreferencesModal::VLPreferencesModal (VLAudioProcessor& processorToUse)
+    : VLSettingsModalFrame (processorToUse)
+{
+}

@@ -1,0 +1,8 @@
+#include "ui/browser/settings/VLPerInstrumentUserSettingsModal.h"
+
+VLPerInstrumentUserSettingsModal::VLPerInstrumentUserSettingsModal (VLAudioProcessor& processorToUse)
+    : VLSettingsModalFrame (processorToUse),
+      panel (processorToUse, this)
+{
+    setContent (panel);
+}
