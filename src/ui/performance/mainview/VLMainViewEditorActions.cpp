@@ -16,6 +16,9 @@ public:
     void saveAsSfz() override           { editor.saveAsSfz(); }
     void showPresetXml() override       { editor.showPresetXml(); }
     void togglePresetEditor() override  { editor.togglePresetEditor(); }
+    void showPresetEditor() override    { editor.showScreen (presetEditorScreen, false); }
+    void saveAsBundle() override        { editor.saveAsBundle(); }
+    void openBundleFolder() override    { editor.openBundleFolder(); }
 
 private:
     VLAudioProcessorEditor& editor;

@@ -17,6 +17,9 @@ public:
     virtual void saveAsSfz() = 0;
     virtual void showPresetXml() = 0;
     virtual void togglePresetEditor() = 0;
+    virtual void showPresetEditor() = 0;
+    virtual void saveAsBundle() = 0;
+    virtual void openBundleFolder() = 0;
 
     /** The actions of the editor that owns the screen. */
     static std::unique_ptr<VLMainViewEditorActions> forEditor (VLAudioProcessorEditor& editor);

@@ -78,6 +78,7 @@ VLMainViewScreen::VLMainViewScreen (VLAudioProcessor& processorToUse, VLInstrume
 
     processor.addListener (static_cast<VLAudioProcessor::Listener*> (this));
     processor.fileManager.addListener (this);
+    processor.onlineManager.addListener (this);
     processor.fileManager.recentFiles.addListener (this);
     processor.fileManager.presetName.addListener (this);
     processor.database.addListener (this);
@@ -91,6 +92,7 @@ VLMainViewScreen::~VLMainViewScreen()
     processor.database.removeListener (this);
     processor.fileManager.presetName.removeListener (this);
     processor.fileManager.recentFiles.removeListener (this);
+    processor.onlineManager.removeListener (this);
     processor.fileManager.removeListener (this);
     processor.removeListener (static_cast<VLAudioProcessor::Listener*> (this));
     groupsTree.removeListener (this);
@@ -194,7 +196,13 @@ void VLMainViewScreen::buttonClicked (juce::Button* button)
 {
     if (button == &fileButton)
     {
-        mainMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&fileButton));
+        juce::WeakReference<VLMainViewScreen> screen (this);
+        mainMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&fileButton),
+                                [screen] (int result)
+                                {
+                                    if (screen != nullptr)
+                                        screen->handleMainMenuResult (result);
+                                });
         return;
     }
 
@@ -331,6 +339,8 @@ void VLMainViewScreen::lowMemoryWarning()
 void VLMainViewScreen::midiLearnChanged()                       { rebuildMainMenu(); }
 void VLMainViewScreen::recentFilesChanged()                     { rebuildMainMenu(); }
 void VLMainViewScreen::favoritesChanged()                       { rebuildMainMenu(); }
+void VLMainViewScreen::userLoggedIn()                           { rebuildMainMenu(); }
+void VLMainViewScreen::userLoggedOut()                          { rebuildMainMenu(); }
 void VLMainViewScreen::valueChanged (juce::Value&)              { rebuildMainMenu(); }
 void VLMainViewScreen::sampleLibraryDirectoryChanged (const juce::File&) { refreshForPreset(); }
 
@@ -349,17 +359,6 @@ void VLMainViewScreen::sampleLibraryLoadingBegins (const juce::String& text)
 }
 
 //==============================================================================
-// Filled by the main menu and the MIDI-learn menus.
-
-void VLMainViewScreen::rebuildMainMenu()
-{
-    mainMenu.clear();
-}
-
-void VLMainViewScreen::showMidiLearnMenu (int, const juce::ValueTree&)
-{
-}
-
 void VLMainViewScreen::loadBackgroundImage()
 {
     background.loadImage (instrument.uiTree, processor.fileManager, getHeight());

@@ -4,8 +4,10 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/loading/VLFileManager.h"
 #include "processor/recent/VLRecentFiles.h"
+#include "store/client/VLOnlineManager.h"
 #include "ui/performance/keyboard/VLKeyboardColourRange.h"
 #include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
+#include "ui/performance/mainview/VLMainMenuAction.h"
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
 #include "ui/performance/presetname/VLFilenameBox.h"
 #include "ui/performance/status/VLLogoBox.h"
@@ -21,11 +23,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VLAudioProcessorEditor;
 class VLInstrument;
 class VLLookAndFeel;
+class VLModal;
 class VLModalManager;
 class VLSampleLoadingModal;
 
@@ -40,6 +44,7 @@ class VLMainViewScreen : public juce::Component,
                          public VLAudioProcessor::Listener,
                          public VLFileManager::Listener,
                          public VLNumericInput::Listener,
+                         public VLOnlineManager::Listener,
                          public VLRecentFiles::Listener,
                          public juce::ValueTree::Listener,
                          public VLDatabase::Listener,
@@ -96,6 +101,9 @@ public:
     void numericInputValueChanged (VLNumericInput*, double value) override;
     void numericInputRightClicked (VLNumericInput*, const juce::MouseEvent&) override;
 
+    void userLoggedIn() override;
+    void userLoggedOut() override;
+
     void recentFilesChanged() override;
     void favoritesChanged() override;
 
@@ -106,8 +114,48 @@ public:
     /** A tree change on the message thread. */
     void handleTreeChange (const juce::ValueTree& tree, const juce::Identifier& property);
 
-    /** The main menu: filled by the main menu's own code. */
+    //==============================================================================
+    // The main menu behind FILE... and the MIDI-learn menus.
+
+    /** Builds the main menu anew, numbering its items across the submenus in building
+        order and recording what each does; earlier item IDs mean nothing afterwards. */
     void rebuildMainMenu();
+
+    /** Performs the action recorded for the item ID of the last build; 0 (the menu was
+        dismissed) and IDs without a record do nothing. */
+    void handleMainMenuResult (int itemId);
+
+    /** Performs one recorded action; a kind or code the menu never records does nothing. */
+    void performMenuAction (const VLMainMenuAction& action);
+
+    /** The A4 dialog's answer: a frequency from 50 to 12000 Hz retunes note 69, other
+        text is ignored. */
+    void applyA4Frequency (bool ok, const juce::String& text);
+
+    /** The frequency the A4 dialog's text asks for; none for text that is no number or
+        lies outside 50..12000 Hz. */
+    static std::optional<float> parseA4Frequency (const juce::String& text);
+
+    /** The context menu of a MIDI-learn target (target -2 the global volume, -1 the global
+        tuning, 0 the panel control that is the node), shown at the mouse. */
+    void showMidiLearnMenu (int target, const juce::ValueTree& node) override;
+
+    /** That menu's items: 1 starts a learn (or shows the one running on this node, with 2
+        cancelling it), 10 + k removes the k-th of the bindings. */
+    juce::PopupMenu createMidiLearnMenu (const juce::ValueTree& node,
+                                         const juce::Array<VLAudioProcessor::MidiBindingEntry>& bindings) const;
+
+    /** What a pick in that menu does; a result that matches no item does nothing. */
+    void handleMidiLearnMenuResult (int result, int target, const juce::ValueTree& node,
+                                    const juce::Array<VLAudioProcessor::MidiBindingEntry>& bindings);
+
+    /** Renders the whole screen at twice its size and writes it, as a JPEG or, without the
+        background, a PNG, replacing the file whole; false when it could not be written. */
+    bool writeScreenshot (const juce::File& target, bool withBackground);
+
+    const juce::PopupMenu& getMainMenu() const noexcept                     { return mainMenu; }
+    std::optional<VLMainMenuAction> findMenuAction (int itemId) const;
+    const juce::Array<VLAudioProcessor::MidiBindingEntry>& getMidiBindingRefs() const noexcept { return midiBindingRefs; }
 
     //==============================================================================
     VLMidiKeyboardComponent& getKeyboard() noexcept                 { return keyboard; }
@@ -144,8 +192,24 @@ private:
     void placeKeyboardOverMappedKeys();
     void listenToTrees();
 
-    void showMidiLearnMenu (int target, const juce::ValueTree& node) override;
     void loadBackgroundImage();
+
+    void addMenuItem (juce::PopupMenu& menu, const juce::String& text, int kind, int code = 0, const juce::URL& url = {},
+                      const juce::MemoryBlock& bookmark = {}, const juce::String& shortcut = {}, bool ticked = false);
+    juce::PopupMenu buildRecentFilesMenu();
+    juce::PopupMenu buildFavoritesMenu();
+    juce::PopupMenu buildMidiLearnMenu();
+    juce::PopupMenu buildDeveloperMenu();
+    juce::PopupMenu buildTuningMenu();
+    void addMidiLearnEntry (juce::PopupMenu& menu, const juce::ValueTree& node, int target, const juce::String& text);
+
+    void performCommand (int code);
+    void performMidiLearnAction (const VLMainMenuAction& action);
+    void showDialog (std::shared_ptr<VLModal> dialog, int width, int height);
+    juce::Component* chooserParent();
+    void importInstrument();
+    void loadTuningFile (bool scale);
+    void saveScreenshot (bool withBackground);
 
     bool barebonesLayout = false;
     VLAudioProcessor& processor;
@@ -166,6 +230,9 @@ private:
     VLModWheelSlider modWheelSlider;
     juce::TextButton fileButton { "FILE..." };
     juce::PopupMenu mainMenu;
+    juce::HashMap<int, VLMainMenuAction> menuActions { 101 };
+    juce::Array<VLAudioProcessor::MidiBindingEntry> midiBindingRefs;
+    int nextMenuItemId = 1;
     VLNumericInput volumeInput;
     VLVolumeMeter volumeMeter;
     VLNumericInput tuneInput;

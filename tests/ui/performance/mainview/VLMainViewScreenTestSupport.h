@@ -23,6 +23,9 @@ struct RecordedEditorActions : public VLMainViewEditorActions
     void saveAsSfz() override           { log.add ("saveAsSfz"); }
     void showPresetXml() override       { log.add ("showPresetXml"); }
     void togglePresetEditor() override  { log.add ("togglePresetEditor"); }
+    void showPresetEditor() override    { log.add ("showPresetEditor"); }
+    void saveAsBundle() override        { log.add ("saveAsBundle"); }
+    void openBundleFolder() override    { log.add ("openBundleFolder"); }
 
     juce::StringArray& log;
 };
