@@ -109,7 +109,10 @@ juce::PopupMenu VLMainViewScreen::buildRecentFilesMenu()
     for (const auto& entry : processor.fileManager.recentFiles.getEntries())
         addMenuItem (menu, entry.friendlyName, VLMainMenuAction::openFile, 0, entry.url, entry.bookmark);
 
-    menu.addSeparator();
+    // Added as an item: addSeparator leaves out a separator that would open the menu.
+    juce::PopupMenu::Item separator;
+    separator.isSeparator = true;
+    menu.addItem (std::move (separator));
     addMenuItem (menu, "Clear Menu", VLMainMenuAction::command, VLMainMenuAction::clearRecentFiles);
     return menu;
 }
@@ -131,9 +134,14 @@ juce::PopupMenu VLMainViewScreen::buildFavoritesMenu()
 
     if (entries.empty())
     {
-        menu.addItem ("There are no favorites yet. Press BROWSE,", false, false, nullptr);
-        menu.addItem ("then go to the FILE BROWSER tab. From", false, false, nullptr);
-        menu.addItem ("there you can mark some libraries as favorites.", false, false, nullptr);
+        for (const auto* line : { "There are no favorites yet. Press BROWSE,", "then go to the FILE BROWSER tab. From",
+                                  "there you can mark some libraries as favorites." })
+        {
+            juce::PopupMenu::Item item (line);
+            item.isEnabled = false;
+            menu.addItem (std::move (item));
+        }
+
         return menu;
     }
 

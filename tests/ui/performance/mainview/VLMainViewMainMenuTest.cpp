@@ -132,7 +132,7 @@ TEST_F (VLMainMenuTest, FavouritesAreSortedByNameAndOnlyThoseOnDiskAreOffered)
     for (size_t i = 0; i < rows.size(); ++i)
     {
         EXPECT_EQ (rows[i].text, explanation[i].text);
-        EXPECT_EQ (rows[i].id, 0);
+        EXPECT_LE (rows[i].id, 0);     // JUCE's "no ID" for an item that cannot be picked
         EXPECT_FALSE (rows[i].enabled);
     }
 

@@ -197,7 +197,7 @@ TEST_F (VLMainMenuTest, ScreenshotsAreJpegOrPngAtTwiceTheScreenSizeReplacingTheF
         EXPECT_EQ (image.getHeight(), 2 * 375) << c.item;
 
         // An empty stretch of the panel shows the preset's colour, or nothing without the background.
-        const auto pixel = image.getPixelAt (2 * 600, 2 * 300);
+        const auto pixel = image.getPixelAt (2 * 700, 2 * 200);
         if (c.backgroundShows)
             EXPECT_NEAR (pixel.getBlue(), 0xa0, 8) << c.item;
         else

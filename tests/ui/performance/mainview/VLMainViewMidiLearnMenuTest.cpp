@@ -112,6 +112,7 @@ TEST_F (VLMainMenuTest, LearnEntriesStartTheirLearnAndStaleEntriesAreIgnored)
 
     for (const auto& [text, node, kind] : cases)
     {
+        processor.cancelMidiLearn();
         pick (text);
         EXPECT_EQ (processor.midiLearnTarget, node) << text;
         EXPECT_EQ (processor.midiLearnTargetKind, kind) << text;
@@ -119,6 +120,7 @@ TEST_F (VLMainMenuTest, LearnEntriesStartTheirLearnAndStaleEntriesAreIgnored)
     }
 
     processor.cancelMidiLearn();
+    ASSERT_EQ (textsOf (subMenuOf (menu(), "MIDI Learn")), juce::StringArray ({ "Global Volume", "Global Tuning", "Control #3", "Control #4: Two", "Control #5" }));
 
     // The panel changed after the menu was built: the third child is no knob any more.
     const auto staleId = idOf (menu(), "Control #3");
