@@ -124,6 +124,53 @@ juce::Image makeGradientImage (juce::Image::PixelFormat format, int width, int h
     return image;
 }
 
+namespace
+{
+/** The faces of the gallery's image buttons, its badge and its frame strip. */
+void writeButtonAndPictureImages (const juce::File& images)
+{
+    const auto face = [&images] (const char* name, juce::Colour fill, juce::Colour ring)
+    {
+        juce::Image image (juce::Image::ARGB, 26, 26, true);
+        juce::Graphics g (image);
+        g.setColour (fill);
+        g.fillEllipse (2.0f, 2.0f, 22.0f, 22.0f);
+        g.setColour (ring);
+        g.drawEllipse (2.0f, 2.0f, 22.0f, 22.0f, 2.0f);
+        EXPECT_TRUE (writePng (image, images.getChildFile (name)));
+    };
+
+    face ("button-off.png", juce::Colour (0xff404850), juce::Colours::white);
+    face ("button-hover.png", juce::Colour (0xff687888), juce::Colours::white);
+    face ("button-pressed.png", juce::Colour (0xff202428), juce::Colour (0xffa0a0a0));
+    face ("button-on.png", juce::Colour (0xff30c060), juce::Colours::white);
+
+    juce::Image badge (juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g (badge);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffc040), 0.0f, 0.0f, juce::Colour (0xffc05020), 40.0f, 20.0f, false));
+        g.fillRect (badge.getBounds());
+        g.setColour (juce::Colours::white);
+        g.drawRect (badge.getBounds(), 2);
+    }
+    EXPECT_TRUE (writePng (badge, images.getChildFile ("badge.png")));
+
+    // Four 16 x 16 frames side by side, frame i lighting i + 1 bars of a meter.
+    juce::Image strip (juce::Image::ARGB, 64, 16, true);
+    {
+        juce::Graphics g (strip);
+
+        for (int frame = 0; frame < 4; ++frame)
+            for (int bar = 0; bar < 4; ++bar)
+            {
+                g.setColour (bar <= frame ? juce::Colour (0xff40e0ff) : juce::Colour (0xff304050));
+                g.fillRect (frame * 16 + 1 + bar * 4, 12 - bar * 3, 3, 3 + bar * 3);
+            }
+    }
+    EXPECT_TRUE (writePng (strip, images.getChildFile ("strip.png")));
+}
+} // namespace
+
 juce::File makeGallery (const juce::File& folder, int backgroundHeight)
 {
     const auto source = juce::File (VL_TEST_DATA_DIR).getChildFile ("fixtures/gallery");
@@ -136,6 +183,7 @@ juce::File makeGallery (const juce::File& folder, int backgroundHeight)
     panel.clear (panel.getBounds(), juce::Colour (0x30ffffff));
     EXPECT_TRUE (writePng (panel, images.getChildFile ("panel.png")));
     EXPECT_TRUE (writePng (makeGradientImage (juce::Image::ARGB, 16, 64), images.getChildFile ("frames.png")));
+    writeButtonAndPictureImages (images);
 
     return folder.getChildFile ("Gallery.vlpreset");
 }

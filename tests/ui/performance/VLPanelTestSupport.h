@@ -67,7 +67,8 @@ void adoptStubElements (VLPerformanceViewTab& tab);
 
 /** Copies the gallery preset's folder into the folder and writes its images there:
     "Images/background.png" (an ARGB gradient backgroundHeight pixels high whose alpha
-    falls to the right), "Images/panel.png" and "Images/frames.png". Returns the preset. */
+    falls to the right), "Images/panel.png" and "Images/frames.png", and the image buttons'
+    faces, badge and frame strip. Returns the preset. */
 juce::File makeGallery (const juce::File& folder, int backgroundHeight = 300);
 
 /** Writes an image as PNG; false when it could not be written. */

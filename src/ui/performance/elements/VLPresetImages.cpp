@@ -153,4 +153,16 @@ juce::Image find (const VLFileManager& fileManager, const juce::String& presetRe
     const auto file = fileManager.resolveResourcePath (presetRelativePath);
     return file == juce::File() ? juce::Image() : load (file);
 }
+
+bool FollowedImage::follow (const VLFileManager& fileManager, const juce::String& presetRelativePath)
+{
+    const auto newPath = presetRelativePath.replaceCharacter ('\\', '/');
+
+    if (newPath == path)
+        return false;
+
+    path = newPath;
+    image = find (fileManager, path);
+    return true;
+}
 } // namespace VLPresetImages

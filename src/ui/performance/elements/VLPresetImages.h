@@ -40,4 +40,16 @@ juce::Image load (const juce::File& file);
     loaded preset's folder and then below the library root; a null image when neither
     holds a readable image. */
 juce::Image find (const VLFileManager& fileManager, const juce::String& presetRelativePath);
+
+/** An element's image named by a path attribute: read again only when the path changes
+    ("\\" and "/" count as the same path). */
+struct FollowedImage
+{
+    /** Takes the path and the image it names (none when it names no readable image);
+        false, and nothing read, when the path is the current one. */
+    bool follow (const VLFileManager& fileManager, const juce::String& presetRelativePath);
+
+    juce::String path;
+    juce::Image image;
+};
 } // namespace VLPresetImages

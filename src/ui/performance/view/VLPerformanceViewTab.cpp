@@ -3,7 +3,10 @@
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
+#include "ui/performance/controls/VLButtonUIElement.h"
+#include "ui/performance/elements/VLImageUIElement.h"
 #include "ui/performance/elements/VLLabelUIElement.h"
+#include "ui/performance/elements/VLMultiFrameImageUIElement.h"
 #include "ui/performance/elements/VLUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 #include "ui/performance/view/VLPerformanceView.h"
@@ -68,14 +71,23 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
             buildLabel (node);
             break;
 
+        case ElementKind::button:
+            buildButton (node);
+            break;
+
+        case ElementKind::image:
+            buildImage (node);
+            break;
+
+        case ElementKind::multiFrameImage:
+            buildMultiFrameImage (node);
+            break;
+
         // The controls and decorations get their builders as they are written; until
         // then their nodes build nothing, like unknown names.
-        case ElementKind::button:
         case ElementKind::knob:
-        case ElementKind::image:
         case ElementKind::rectangle:
         case ElementKind::line:
-        case ElementKind::multiFrameImage:
         case ElementKind::xyPad:
         case ElementKind::oscilloscope:
         case ElementKind::none:
@@ -92,6 +104,28 @@ void VLPerformanceViewTab::buildLabel (const juce::ValueTree& node)
     adoptElement (std::move (element));
     // A label reads "visible" as a text: only "false" hides it.
     label.setVisible (VLLabelUIElement::isNotFalse (node, VLIds::visible));
+}
+
+void VLPerformanceViewTab::buildButton (const juce::ValueTree& node)
+{
+    auto button = std::make_shared<VLButtonUIElement> (&processor.undoManager, processor.fileManager, node, showBoundingBoxes);
+    button->setEnabled (node.getProperty (VLIds::enabled, true));
+    adoptElement (std::move (button));
+}
+
+void VLPerformanceViewTab::buildImage (const juce::ValueTree& node)
+{
+    auto image = std::make_shared<VLImageUIElement> (processor.fileManager, showBoundingBoxes);
+    image->setState (node);
+    image->setOpacity ((float) (double) node.getProperty (VLIds::opacity, 1.0));
+    adoptElement (std::move (image));
+}
+
+void VLPerformanceViewTab::buildMultiFrameImage (const juce::ValueTree& node)
+{
+    auto strip = std::make_shared<VLMultiFrameImageUIElement> (processor.fileManager, showBoundingBoxes);
+    strip->setState (node);
+    adoptElement (std::move (strip));
 }
 
 void VLPerformanceViewTab::buildOptionsMenu (const juce::ValueTree& node)

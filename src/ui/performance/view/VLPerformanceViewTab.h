@@ -69,6 +69,9 @@ private:
     void buildElements();
     void buildElement (const juce::ValueTree& node);
     void buildLabel (const juce::ValueTree& node);
+    void buildButton (const juce::ValueTree& node);
+    void buildImage (const juce::ValueTree& node);
+    void buildMultiFrameImage (const juce::ValueTree& node);
     void buildOptionsMenu (const juce::ValueTree& node);
     void handleAsyncUpdate() override;
 

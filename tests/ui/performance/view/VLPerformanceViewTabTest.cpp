@@ -3,7 +3,10 @@
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
+#include "ui/performance/controls/VLButtonUIElement.h"
+#include "ui/performance/elements/VLImageUIElement.h"
 #include "ui/performance/elements/VLLabelUIElement.h"
+#include "ui/performance/elements/VLMultiFrameImageUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 
 #include "../VLPanelTestSupport.h"
@@ -251,7 +254,19 @@ TEST_F (VLPerformanceViewTabTest, EachNodeIsBuiltAsItsOwnKindOrNotAtAll)
         {
             EXPECT_EQ (type, VLIds::menu);
         }
+        else if (dynamic_cast<VLButtonUIElement*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::button);
+        }
+        else if (dynamic_cast<VLImageUIElement*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::image);
+        }
+        else if (dynamic_cast<VLMultiFrameImageUIElement*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::multiFrameImage);
+        }
     }
 
-    EXPECT_EQ (tabOf (screen).getElements().size(), 2u);
+    EXPECT_EQ (tabOf (screen).getElements().size(), 5u);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/shell/widgets/VLDisabledAlpha.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The text face of a panel button: a text button that draws at its own factor while
+    disabled (the look and feel asks for it). */
+class VLTextButton : public juce::TextButton,
+                     public VLDisabledAlpha
+{
+public:
+    float getDisabledAlphaFactor() const override   { return disabledOpacity; }
+
+    float disabledOpacity = 0.5f;
+};
