@@ -1,6 +1,7 @@
 #include "ui/performance/elements/VLPresetImages.h"
 
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLPresetPaths.h"
 #include "processor/loading/VLFileManager.h"
 #include "ui/performance/elements/VLJpegReader.h"
 #include "ui/performance/elements/VLPngReader.h"
@@ -154,6 +155,25 @@ juce::Image find (const VLFileManager& fileManager, const juce::String& presetRe
     return file == juce::File() ? juce::Image() : load (file);
 }
 
+juce::Image findBesidePresetThenInLibrary (const VLFileManager& fileManager, const juce::String& presetRelativePath)
+{
+    if (presetRelativePath.isEmpty())
+        return {};
+
+    const auto loadFile = [] (const juce::File& file)
+    {
+        return file != juce::File() && file.existsAsFile() ? load (file) : juce::Image();
+    };
+
+    auto image = loadFile (resolvePresetRelativePath (fileManager.getPresetFolder(), presetRelativePath));
+    const auto libraryRoot = fileManager.getSamplePath();
+
+    if (image.isNull() && juce::File::isAbsolutePath (libraryRoot))
+        image = loadFile (resolvePresetRelativePath (juce::File (libraryRoot), presetRelativePath));
+
+    return image;
+}
+
 bool FollowedImage::follow (const VLFileManager& fileManager, const juce::String& presetRelativePath)
 {
     const auto newPath = presetRelativePath.replaceCharacter ('\\', '/');
@@ -162,7 +182,7 @@ bool FollowedImage::follow (const VLFileManager& fileManager, const juce::String
         return false;
 
     path = newPath;
-    image = find (fileManager, path);
+    image = findBesidePresetThenInLibrary (fileManager, path);
     return true;
 }
 } // namespace VLPresetImages

@@ -41,8 +41,12 @@ juce::Image load (const juce::File& file);
     holds a readable image. */
 juce::Image find (const VLFileManager& fileManager, const juce::String& presetRelativePath);
 
-/** An element's image named by a path attribute: read again only when the path changes
-    ("\\" and "/" count as the same path). */
+/** Like find, but a file beside the preset that holds no readable image does not hide a
+    readable one of the same path in the library. */
+juce::Image findBesidePresetThenInLibrary (const VLFileManager& fileManager, const juce::String& presetRelativePath);
+
+/** A panel picture's image named by a path attribute (see findBesidePresetThenInLibrary):
+    read again only when the path changes ("\\" and "/" count as the same path). */
 struct FollowedImage
 {
     /** Takes the path and the image it names (none when it names no readable image);

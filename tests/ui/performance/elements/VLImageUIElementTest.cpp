@@ -159,11 +159,19 @@ TEST_F (VLImageUIElementTest, PathsThatNameNoUsableImageGiveNoneAndSlashesCountT
     EXPECT_TRUE (element.getImage().isNull());
 }
 
-TEST_F (VLImageUIElementTest, AnImageMissingBesideThePresetIsLookedForInTheLibrary)
+TEST_F (VLImageUIElementTest, AnImageNotReadableBesideThePresetIsLookedForInTheLibrary)
 {
     ASSERT_TRUE (vltest::panel::writePng (solidImage (12, 6), temp.getChildFile ("Library/Images/shared.png")));
-    auto& element = build (imageNode ({ { VLIds::path, "Images\\shared.png" } }));
-    EXPECT_EQ (element.getImage().getWidth(), 12);
+    ASSERT_TRUE (vltest::panel::writePng (solidImage (12, 6), temp.getChildFile ("Library/Images/own.png")));
+    ASSERT_TRUE (vltest::panel::writePng (solidImage (12, 6), temp.getChildFile ("Library/Images/broken.png")));
+    writePng ("Images/own.png", solidImage (30, 6));
+    ASSERT_TRUE (temp.getChildFile ("Preset/Images/broken.png").replaceWithText ("damaged"));
+
+    // Beside the preset: nothing, its own image, a damaged file.
+    const std::pair<const char*, int> cases[] = { { "Images\\shared.png", 12 }, { "Images/own.png", 30 }, { "Images/broken.png", 12 } };
+
+    for (const auto& [path, width] : cases)
+        EXPECT_EQ (build (imageNode ({ { VLIds::path, path } })).getImage().getWidth(), width) << path;
 }
 
 TEST_F (VLImageUIElementTest, PathVisibleAndOpacityFollowTheNodeOnlyOnTheMessageThread)
