@@ -4,7 +4,6 @@
 #include "ui/performance/mainview/VLMainViewScreen.h"
 
 #include "foundation/logging/VLLogger.h"
-#include "processor/instrument/VLInstrument.h"
 #include "processor/tuning/VLTuningError.h"
 #include "store/account/VLLoginModal.h"
 #include "store/account/VLMyAccountModal.h"
