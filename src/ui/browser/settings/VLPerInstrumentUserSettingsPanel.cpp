@@ -2,6 +2,7 @@
 
 #include "ui/browser/settings/VLAdvancedMPESettingsScreen.h"
 #include "ui/browser/settings/VLMainMIDISettingsScreen.h"
+#include "ui/browser/settings/VLSettingsTabIcons.h"
 #include "ui/browser/settings/VLVelocitySettingsScreen.h"
 
 namespace
@@ -32,6 +33,10 @@ void VLPerInstrumentUserSettingsPanel::addTab (const juce::String& name)
     button->setColour (juce::DrawableButton::textColourId, juce::Colours::white.withAlpha (0.6f));
     button->setColour (juce::DrawableButton::textColourOnId, juce::Colours::white);
     button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::white.withAlpha (0.15f));
+
+    if (const auto icon = makeSettingsTabIcon (name))
+        button->setImages (icon.get());
+
     button->onClick = [this]
     {
         for (auto* tab : tabButtons)
