@@ -106,6 +106,36 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+juce::Image makeSkinStrip (int frames, juce::Point<int> frameSize, bool horizontal)
+{
+    const auto step = horizontal ? juce::Point<int> (frameSize.x, 0) : juce::Point<int> (0, frameSize.y);
+    juce::Image strip (juce::Image::ARGB, frameSize.x + step.x * (frames - 1), frameSize.y + step.y * (frames - 1), true);
+    juce::Graphics g (strip);
+
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const auto area = juce::Rectangle<int> (frameSize.x, frameSize.y).withPosition (step * frame).toFloat().reduced (2.0f);
+        const auto proportion = (float) frame / (float) juce::jmax (1, frames - 1);
+        g.setColour (juce::Colour (0xff202830));
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (juce::Colour (0xffe0a040));
+
+        if (horizontal)
+        {
+            g.fillRect (area.reduced (3.0f).withWidth ((area.getWidth() - 6.0f) * proportion));
+        }
+        else
+        {
+            juce::Path pie;
+            const auto angle = juce::MathConstants<float>::pi * (-0.75f + 1.5f * proportion);
+            pie.addPieSegment (area.reduced (4.0f), -juce::MathConstants<float>::pi * 0.75f, angle, 0.6f);
+            g.fillPath (pie);
+        }
+    }
+
+    return strip;
+}
+
 juce::Image makeGradientImage (juce::Image::PixelFormat format, int width, int height)
 {
     juce::Image image (format, width, height, true);
@@ -184,6 +214,8 @@ juce::File makeGallery (const juce::File& folder, int backgroundHeight)
     EXPECT_TRUE (writePng (panel, images.getChildFile ("panel.png")));
     EXPECT_TRUE (writePng (makeGradientImage (juce::Image::ARGB, 16, 64), images.getChildFile ("frames.png")));
     writeButtonAndPictureImages (images);
+    EXPECT_TRUE (writePng (makeSkinStrip (32, { 48, 48 }, false), images.getChildFile ("knob-strip.png")));
+    EXPECT_TRUE (writePng (makeSkinStrip (24, { 120, 32 }, true), images.getChildFile ("fader-strip.png")));
 
     return folder.getChildFile ("Gallery.vlpreset");
 }

@@ -67,12 +67,17 @@ void adoptStubElements (VLPerformanceViewTab& tab);
 
 /** Copies the gallery preset's folder into the folder and writes its images there:
     "Images/background.png" (an ARGB gradient backgroundHeight pixels high whose alpha
-    falls to the right), "Images/panel.png" and "Images/frames.png", and the image buttons'
-    faces, badge and frame strip. Returns the preset. */
+    falls to the right), "Images/panel.png" and "Images/frames.png", the image buttons'
+    faces, badge and frame strip, and the knob skins "Images/knob-strip.png" and
+    "Images/fader-strip.png". Returns the preset. */
 juce::File makeGallery (const juce::File& folder, int backgroundHeight = 300);
 
 /** Writes an image as PNG; false when it could not be written. */
 bool writePng (const juce::Image& image, const juce::File& file);
+
+/** A knob skin: frames of the size, stacked or side by side, each filled in proportion
+    to its position in the strip. */
+juce::Image makeSkinStrip (int frames, juce::Point<int> frameSize, bool horizontal);
 
 /** A gradient image of the format and size with varied values in every channel. */
 juce::Image makeGradientImage (juce::Image::PixelFormat format, int width, int height);

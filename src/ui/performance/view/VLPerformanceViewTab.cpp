@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/controls/VLLabeledKnob.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
 #include "ui/performance/controls/VLButtonUIElement.h"
 #include "ui/performance/elements/VLImageUIElement.h"
@@ -47,6 +48,11 @@ VLPerformanceViewTab::~VLPerformanceViewTab()
 {
     tabNode.removeListener (this);
     cancelPendingUpdate();
+
+    for (const auto& knob : knobs)
+        knob->getSlider().removeListener (static_cast<VLSlider::Listener*> (this));
+
+    knobs.clear();
     elements.clear();
     setViewedComponent (nullptr, false);
 }
@@ -83,9 +89,12 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
             buildMultiFrameImage (node);
             break;
 
+        case ElementKind::knob:
+            buildLabeledKnob (node);
+            break;
+
         // The controls and decorations get their builders as they are written; until
         // then their nodes build nothing, like unknown names.
-        case ElementKind::knob:
         case ElementKind::rectangle:
         case ElementKind::line:
         case ElementKind::xyPad:

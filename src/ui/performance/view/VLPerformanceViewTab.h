@@ -8,6 +8,7 @@
 #include <vector>
 
 class VLAudioProcessor;
+class VLLabeledKnob;
 class VLPerformanceView;
 class VLPerformanceViewHost;
 class VLUIElement;
@@ -72,6 +73,7 @@ private:
     void buildButton (const juce::ValueTree& node);
     void buildImage (const juce::ValueTree& node);
     void buildMultiFrameImage (const juce::ValueTree& node);
+    void buildLabeledKnob (const juce::ValueTree& node);
     void buildOptionsMenu (const juce::ValueTree& node);
     void handleAsyncUpdate() override;
 
@@ -81,6 +83,8 @@ private:
     juce::Component content;
     juce::ValueTree tabNode;
     std::vector<std::shared_ptr<VLUIElement>> elements;
+    // Also in elements; kept to stop listening to their sliders before they go.
+    std::vector<std::shared_ptr<VLLabeledKnob>> knobs;
     const bool* showBoundingBoxes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLPerformanceViewTab)

@@ -41,7 +41,7 @@ protected:
 TEST_F (VLMainViewBackgroundScreenshotsTest, TheGalleryAtScaleOneAndOneAndAHalf)
 {
     struct Case { int width, height; float scale; const char* name; };
-    const Case cases[] = { { 812, 375, 1.0f, "gallery-812x375-scale-1" }, { 1218, 563, 1.5f, "gallery-1218x563-scale-1.5" } };
+    const Case cases[] = { { 812, 375, 1.0f, "gallery-812x375-scale-1" }, { 1218, 923, 1.5f, "gallery-1218x923-scale-1.5" } };
 
     for (const auto& c : cases)
     {

@@ -29,7 +29,7 @@ protected:
 TEST_F (VLPerformanceViewScreenshotsTest, GalleryAtScaleOneAndOneAndAHalf)
 {
     struct Case { int width, height; float scale; const char* name; };
-    const Case cases[] = { { 812, 375, 1.0f, "gallery-scale-1" }, { 1218, 563, 1.5f, "gallery-scale-1.5" } };
+    const Case cases[] = { { 812, 375, 1.0f, "gallery-scale-1" }, { 1218, 923, 1.5f, "gallery-scale-1.5" } };
 
     for (const auto& c : cases)
     {

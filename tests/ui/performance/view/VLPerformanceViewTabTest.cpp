@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/performance/controls/VLLabeledKnob.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
 #include "ui/performance/controls/VLButtonUIElement.h"
 #include "ui/performance/elements/VLImageUIElement.h"
@@ -266,7 +267,11 @@ TEST_F (VLPerformanceViewTabTest, EachNodeIsBuiltAsItsOwnKindOrNotAtAll)
         {
             EXPECT_EQ (type, VLIds::multiFrameImage);
         }
+        else if (dynamic_cast<VLLabeledKnob*> (element.get()) != nullptr)
+        {
+            EXPECT_EQ (type, VLIds::labeled_knob);
+        }
     }
 
-    EXPECT_EQ (tabOf (screen).getElements().size(), 5u);
+    EXPECT_EQ (tabOf (screen).getElements().size(), 6u);
 }
