@@ -49,6 +49,12 @@ juce::Colour parseColour (const juce::String& text)
     return juce::Colours::findColourForName (argbText, fromHexDigits);
 }
 
+juce::Colour parseHexColour (const juce::String& text)
+{
+    // getHexValue32 skips non-hex characters and keeps the last eight digits.
+    return juce::Colour ((juce::uint32) text.getHexValue32());
+}
+
 juce::Justification parseJustification (const juce::String& vertical, const juce::String& horizontal)
 {
     int flags = juce::Justification::verticallyCentred;

@@ -11,6 +11,11 @@
 /** "#RRGGBB" (opaque), an ARGB hex text, or one of JUCE's colour names. */
 juce::Colour parseColour (const juce::String& text);
 
+/** Every hexadecimal digit of the text in order as one ARGB number, other characters
+    skipped, the last eight digits counting: "#RRGGBB" is transparent, no digits give
+    transparent black. The XY pad's and the options menu's colours. */
+juce::Colour parseHexColour (const juce::String& text);
+
 /** "top"/"bottom" and "left"/"right" (case-sensitive); anything else centres. */
 juce::Justification parseJustification (const juce::String& vertical, const juce::String& horizontal);
 

@@ -18,8 +18,7 @@ VLOptionsMenu::~VLOptionsMenu()
 
 juce::Colour VLOptionsMenu::parseMenuColour (const juce::String& text)
 {
-    // getHexValue32 skips non-hex characters and keeps the last eight digits.
-    return juce::Colour ((juce::uint32) text.getHexValue32());
+    return parseHexColour (text);
 }
 
 void VLOptionsMenu::setState (juce::ValueTree newNode)
