@@ -53,6 +53,17 @@ double readReal (const juce::var& value, double defaultValue)
     return std::isfinite (number) ? juce::jlimit ((double) -maxCoordinate, (double) maxCoordinate, number) : defaultValue;
 }
 
+float readExtent (const juce::var& value, float defaultValue)
+{
+    const auto number = readReal (value, (double) defaultValue);
+    return number >= 0.0 ? (float) number : defaultValue;
+}
+
+int lineHalfThickness (float thickness)
+{
+    return (int) std::ceil (thickness * 0.5f);
+}
+
 int readDesignWidth (const juce::ValueTree& ui, int whenAbsent)
 {
     return readDesignSize (ui, VLIds::width, whenAbsent, defaultDesignWidth);
@@ -67,8 +78,7 @@ juce::Rectangle<int> elementBounds (const juce::ValueTree& element, float scale)
 {
     if (element.hasType (VLIds::line))
     {
-        const auto thickness = readReal (element[VLIds::lineThickness], 1.0);
-        const auto half = (int) std::ceil (thickness * 0.5);
+        const auto half = lineHalfThickness (readExtent (element[VLIds::lineThickness], 1.0f));
         const auto x1 = readProperty (element, VLIds::x1, 0), y1 = readProperty (element, VLIds::y1, 0);
         const auto x2 = readProperty (element, VLIds::x2, 0), y2 = readProperty (element, VLIds::y2, 0);
 

@@ -23,6 +23,13 @@ int readInteger (const juce::var& value);
 /** A real attribute value ("lineThickness"); non-finite values read as the default. */
 double readReal (const juce::var& value, double defaultValue);
 
+/** A stroke width or a marker diameter: values that are missing, not finite or negative
+    read as the default. */
+float readExtent (const juce::var& value, float defaultValue);
+
+/** The half of a line's thickness its box adds around the end points: ceil (t / 2). */
+int lineHalfThickness (float thickness);
+
 /** The ui section's "width" or "height": whenAbsent when the node or the property is
     missing; the default design size (812 or 375) when the value is 0 or negative;
     maxDesignSize at most. */
