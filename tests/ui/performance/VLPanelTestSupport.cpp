@@ -94,6 +94,11 @@ void adoptStubElements (VLPerformanceViewTab& tab)
         if (VLPerformanceViewTab::getElementKind (child.getType()) != VLPerformanceViewTab::ElementKind::none && ! isBuilt (child))
             tab.adoptElement (std::make_shared<StubElement> (tab.getShowBoundingBoxesFlag(), child));
 
+    // Stand-ins lie where their elements will: in child order, later children above.
+    for (const auto& child : tab.getTabNode())
+        if (auto* element = elementFor (tab, child))
+            element->toFront (false);
+
     tab.resized();
 }
 

@@ -62,7 +62,8 @@ public:
 VLUIElement* elementFor (const VLPerformanceViewTab& tab, const juce::ValueTree& node);
 
 /** Adopts a stub element for every child of the tab that names an element kind and has no
-    built element yet, standing in for the builders still to be written. */
+    built element yet, standing in for the builders still to be written, and puts every
+    element in child order, later children above. */
 void adoptStubElements (VLPerformanceViewTab& tab);
 
 /** Copies the gallery preset's folder into the folder and writes its images there:

@@ -5,9 +5,13 @@
 #include "ui/performance/controls/VLLabeledKnob.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
 #include "ui/performance/controls/VLButtonUIElement.h"
+#include "ui/performance/controls/VLXYPadUIElement.h"
 #include "ui/performance/elements/VLImageUIElement.h"
 #include "ui/performance/elements/VLLabelUIElement.h"
+#include "ui/performance/elements/VLLineUIElement.h"
 #include "ui/performance/elements/VLMultiFrameImageUIElement.h"
+#include "ui/performance/elements/VLOscilloscopeUIElement.h"
+#include "ui/performance/elements/VLRectangleUIElement.h"
 #include "ui/performance/elements/VLUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 #include "ui/performance/view/VLPerformanceView.h"
@@ -93,12 +97,22 @@ void VLPerformanceViewTab::buildElement (const juce::ValueTree& node)
             buildLabeledKnob (node);
             break;
 
-        // The controls and decorations get their builders as they are written; until
-        // then their nodes build nothing, like unknown names.
         case ElementKind::rectangle:
+            buildRectangle (node);
+            break;
+
         case ElementKind::line:
+            buildLine (node);
+            break;
+
         case ElementKind::xyPad:
+            buildXYPad (node);
+            break;
+
         case ElementKind::oscilloscope:
+            buildOscilloscope (node);
+            break;
+
         case ElementKind::none:
             break;
     }
@@ -144,6 +158,32 @@ void VLPerformanceViewTab::buildOptionsMenu (const juce::ValueTree& node)
     adoptElement (std::move (menu));
 }
 
+void VLPerformanceViewTab::buildRectangle (const juce::ValueTree& node)
+{
+    auto rectangle = std::make_shared<VLRectangleUIElement> (showBoundingBoxes);
+    rectangle->setState (node);
+    adoptElement (std::move (rectangle));
+}
+
+void VLPerformanceViewTab::buildLine (const juce::ValueTree& node)
+{
+    auto line = std::make_shared<VLLineUIElement> (showBoundingBoxes);
+    line->setState (node);
+    adoptElement (std::move (line));
+}
+
+void VLPerformanceViewTab::buildXYPad (const juce::ValueTree& node)
+{
+    auto pad = std::make_shared<VLXYPadUIElement> (showBoundingBoxes);
+    pad->setState (node);
+    adoptElement (std::move (pad));
+}
+
+void VLPerformanceViewTab::buildOscilloscope (const juce::ValueTree& node)
+{
+    adoptElement (std::make_shared<VLOscilloscopeUIElement> (processor.scopeBuffer, node, showBoundingBoxes));
+}
+
 void VLPerformanceViewTab::adoptElement (std::shared_ptr<VLUIElement> element)
 {
     jassert (element != nullptr);
@@ -160,7 +200,13 @@ void VLPerformanceViewTab::resized()
     content.setBounds (getLocalBounds());
 
     for (const auto& element : elements)
+    {
+        // A line is drawn scaled with its box.
+        if (dynamic_cast<VLLineUIElement*> (element.get()) != nullptr)
+            element->setScaleFactor (scale);
+
         element->setBounds (VLPanelGeometry::elementBounds (element->getState(), scale));
+    }
 
     if (view.isNaturalSize())
     {

@@ -75,6 +75,10 @@ private:
     void buildMultiFrameImage (const juce::ValueTree& node);
     void buildLabeledKnob (const juce::ValueTree& node);
     void buildOptionsMenu (const juce::ValueTree& node);
+    void buildRectangle (const juce::ValueTree& node);
+    void buildLine (const juce::ValueTree& node);
+    void buildXYPad (const juce::ValueTree& node);
+    void buildOscilloscope (const juce::ValueTree& node);
     void handleAsyncUpdate() override;
 
     VLPerformanceViewHost& host;

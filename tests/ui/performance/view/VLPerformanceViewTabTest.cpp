@@ -5,15 +5,20 @@
 #include "ui/performance/controls/VLLabeledKnob.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
 #include "ui/performance/controls/VLButtonUIElement.h"
+#include "ui/performance/controls/VLXYPadUIElement.h"
 #include "ui/performance/elements/VLImageUIElement.h"
 #include "ui/performance/elements/VLLabelUIElement.h"
+#include "ui/performance/elements/VLLineUIElement.h"
 #include "ui/performance/elements/VLMultiFrameImageUIElement.h"
+#include "ui/performance/elements/VLOscilloscopeUIElement.h"
+#include "ui/performance/elements/VLRectangleUIElement.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 
 #include "../VLPanelTestSupport.h"
 #include "../VLPerformanceTestFixture.h"
 #include "support/VLTestSupport.h"
 
+#include <functional>
 #include <thread>
 
 using namespace vltest::panel;
@@ -132,7 +137,7 @@ TEST_F (VLPerformanceViewTabTest, OnlyCoordinateChangesPlaceTheElementsAgain)
     auto& tab = tabOf (screen);
     adoptStubElements (tab);
     ASSERT_EQ (tab.getElements().size(), 2u);
-    auto& knobElement = *tab.getElements()[0];
+    auto& knobElement = *elementFor (tab, knob);
 
     knob.setProperty (VLIds::x, 200, nullptr);
     EXPECT_EQ (knobElement.getBounds(), juce::Rectangle<int> (200, 10, 50, 60));
@@ -148,7 +153,7 @@ TEST_F (VLPerformanceViewTabTest, OnlyCoordinateChangesPlaceTheElementsAgain)
 
     line.setProperty (VLIds::y2, 0, nullptr);
     EXPECT_EQ (knobElement.getBounds(), juce::Rectangle<int> (200, 10, 50, 60));
-    EXPECT_EQ (tab.getElements()[1]->getBounds(), juce::Rectangle<int> (-5, -5, 50, 10));
+    EXPECT_EQ (elementFor (tab, line)->getBounds(), juce::Rectangle<int> (-5, -5, 50, 10));
 }
 
 TEST_F (VLPerformanceViewTabTest, ACoordinateChangedOnAnotherThreadIsPlacedOnTheMessageThread)
@@ -242,36 +247,28 @@ TEST_F (VLPerformanceViewTabTest, EachNodeIsBuiltAsItsOwnKindOrNotAtAll)
     TestScreen screen (processor);
     screen.setSize (812, 375);
 
+    // Every kind, each checked against its node's type.
+    const std::pair<juce::Identifier, std::function<bool (VLUIElement*)>> builtKinds[] = {
+        { VLIds::label, [] (VLUIElement* e) { return dynamic_cast<VLLabelUIElement*> (e) != nullptr; } },
+        { VLIds::menu, [] (VLUIElement* e) { return dynamic_cast<VLOptionsMenu*> (e) != nullptr; } },
+        { VLIds::button, [] (VLUIElement* e) { return dynamic_cast<VLButtonUIElement*> (e) != nullptr; } },
+        { VLIds::labeled_knob, [] (VLUIElement* e) { return dynamic_cast<VLLabeledKnob*> (e) != nullptr; } },
+        { VLIds::image, [] (VLUIElement* e) { return dynamic_cast<VLImageUIElement*> (e) != nullptr; } },
+        { VLIds::multiFrameImage, [] (VLUIElement* e) { return dynamic_cast<VLMultiFrameImageUIElement*> (e) != nullptr; } },
+        { VLIds::rectangle, [] (VLUIElement* e) { return dynamic_cast<VLRectangleUIElement*> (e) != nullptr; } },
+        { VLIds::line, [] (VLUIElement* e) { return dynamic_cast<VLLineUIElement*> (e) != nullptr; } },
+        { VLIds::xyPad, [] (VLUIElement* e) { return dynamic_cast<VLXYPadUIElement*> (e) != nullptr; } },
+        { VLIds::oscilloscope, [] (VLUIElement* e) { return dynamic_cast<VLOscilloscopeUIElement*> (e) != nullptr; } },
+    };
+
     for (const auto& element : tabOf (screen).getElements())
     {
         const auto type = element->getState().getType();
         SCOPED_TRACE (type.toString());
 
-        if (dynamic_cast<VLLabelUIElement*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::label);
-        }
-        else if (dynamic_cast<VLOptionsMenu*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::menu);
-        }
-        else if (dynamic_cast<VLButtonUIElement*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::button);
-        }
-        else if (dynamic_cast<VLImageUIElement*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::image);
-        }
-        else if (dynamic_cast<VLMultiFrameImageUIElement*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::multiFrameImage);
-        }
-        else if (dynamic_cast<VLLabeledKnob*> (element.get()) != nullptr)
-        {
-            EXPECT_EQ (type, VLIds::labeled_knob);
-        }
+        for (const auto& [kindType, isKind] : builtKinds)
+            EXPECT_EQ (isKind (element.get()), type == kindType) << kindType.toString();
     }
 
-    EXPECT_EQ (tabOf (screen).getElements().size(), 6u);
+    EXPECT_EQ (tabOf (screen).getElements().size(), std::size (builtKinds));
 }
