@@ -73,6 +73,16 @@ void StubElement::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds());
 }
 
+juce::ValueTree elementNode (const juce::Identifier& type, const NodeProperties& properties)
+{
+    juce::ValueTree node (type);
+
+    for (const auto& [name, value] : properties)
+        node.setProperty (name, value, nullptr);
+
+    return node;
+}
+
 VLUIElement* elementFor (const VLPerformanceViewTab& tab, const juce::ValueTree& node)
 {
     for (const auto& element : tab.getElements())

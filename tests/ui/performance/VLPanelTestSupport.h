@@ -15,6 +15,12 @@ class VLPerformanceViewTab;
 
 namespace vltest::panel
 {
+/** A panel node's attributes, in the order they are set. */
+using NodeProperties = std::vector<std::pair<juce::Identifier, juce::var>>;
+
+/** A node of the type with the attributes, as a preset's "ui" section holds it. */
+juce::ValueTree elementNode (const juce::Identifier& type, const NodeProperties& properties);
+
 /** What the performance view asked of its screen. */
 struct HostCalls
 {

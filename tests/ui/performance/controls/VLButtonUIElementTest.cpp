@@ -13,25 +13,16 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::initializer_list<std::pair<juce::Identifier, juce::var>>;
-
-juce::ValueTree makeNode (const juce::Identifier& type, Properties properties)
-{
-    juce::ValueTree result (type);
-
-    for (const auto& [name, value] : properties)
-        result.setProperty (name, value, nullptr);
-
-    return result;
-}
+using Properties = vltest::panel::NodeProperties;
+using vltest::panel::elementNode;
 
 /** A button node with one state per name. */
-juce::ValueTree buttonNode (Properties properties, std::initializer_list<const char*> stateNames)
+juce::ValueTree buttonNode (const Properties& properties, std::initializer_list<const char*> stateNames)
 {
-    auto result = makeNode (VLIds::button, properties);
+    auto result = elementNode (VLIds::button, properties);
 
     for (const auto* name : stateNames)
-        result.appendChild (makeNode (VLIds::state, { { VLIds::name, name } }), nullptr);
+        result.appendChild (elementNode (VLIds::state, { { VLIds::name, name } }), nullptr);
 
     return result;
 }
@@ -275,7 +266,7 @@ TEST_F (VLButtonUIElementTest, ImageFacesFallBackAndFadeByTheOpacityTable)
 
     // A state's own image comes first; a state with only a name shows the element's.
     auto node = buttonNode ({ { VLIds::style, "image" }, { VLIds::mainImage, "main.png" }, { VLIds::value, 1 } }, { "Off" });
-    node.appendChild (makeNode (VLIds::state, { { VLIds::mainImage, "on.png" } }), nullptr);
+    node.appendChild (elementNode (VLIds::state, { { VLIds::mainImage, "on.png" } }), nullptr);
     auto& button = build (node);
     expectColourNear (centreOf (button), 0xffffff00);
     node.setProperty (VLIds::value, 0, nullptr);

@@ -19,15 +19,12 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::initializer_list<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
-juce::ValueTree knobNode (Properties properties, const juce::Identifier& type = VLIds::labeled_knob,
+juce::ValueTree knobNode (const Properties& properties, const juce::Identifier& type = VLIds::labeled_knob,
                           std::initializer_list<const char*> stateNames = {})
 {
-    juce::ValueTree node (type);
-
-    for (const auto& [name, value] : properties)
-        node.setProperty (name, value, nullptr);
+    auto node = vltest::panel::elementNode (type, properties);
 
     for (const auto* name : stateNames)
         node.appendChild (juce::ValueTree (VLIds::state, { { VLIds::name, name } }), nullptr);

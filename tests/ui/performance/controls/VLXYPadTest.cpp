@@ -16,16 +16,11 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::vector<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
 juce::ValueTree padNode (const Properties& properties)
 {
-    juce::ValueTree node (VLIds::xyPad);
-
-    for (const auto& [name, value] : properties)
-        node.setProperty (name, value, nullptr);
-
-    return node;
+    return vltest::panel::elementNode (VLIds::xyPad, properties);
 }
 
 /** Counts the node's property changes as another listener (the instrument) hears them. */

@@ -16,16 +16,11 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::vector<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
 juce::ValueTree lineNode (const Properties& properties)
 {
-    juce::ValueTree node (VLIds::line);
-
-    for (const auto& [name, value] : properties)
-        node.setProperty (name, value, nullptr);
-
-    return node;
+    return vltest::panel::elementNode (VLIds::line, properties);
 }
 
 class VLLineUIElementTest : public VLPerformanceTest

@@ -13,16 +13,11 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::initializer_list<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
-juce::ValueTree stripNode (Properties properties)
+juce::ValueTree stripNode (const Properties& properties)
 {
-    juce::ValueTree result (VLIds::multiFrameImage);
-
-    for (const auto& [name, value] : properties)
-        result.setProperty (name, value, nullptr);
-
-    return result;
+    return vltest::panel::elementNode (VLIds::multiFrameImage, properties);
 }
 
 /** A strip of frames side by side (or stacked), frame i filled with colours[i]; pixels

@@ -15,16 +15,11 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::vector<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
 juce::ValueTree scopeNode (const Properties& properties)
 {
-    juce::ValueTree node (VLIds::oscilloscope);
-
-    for (const auto& [name, value] : properties)
-        node.setProperty (name, value, nullptr);
-
-    return node;
+    return vltest::panel::elementNode (VLIds::oscilloscope, properties);
 }
 
 const juce::Colour green (0xff00ff00);

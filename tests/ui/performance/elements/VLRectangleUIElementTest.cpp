@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 
+#include "../VLPanelTestSupport.h"
 #include "../VLPerformanceTestFixture.h"
 #include "support/VLTestSupport.h"
 
@@ -12,16 +13,11 @@ using namespace vltest::ui;
 
 namespace
 {
-using Properties = std::vector<std::pair<juce::Identifier, juce::var>>;
+using Properties = vltest::panel::NodeProperties;
 
 juce::ValueTree rectangleNode (const Properties& properties)
 {
-    juce::ValueTree node (VLIds::rectangle);
-
-    for (const auto& [name, value] : properties)
-        node.setProperty (name, value, nullptr);
-
-    return node;
+    return vltest::panel::elementNode (VLIds::rectangle, properties);
 }
 
 class VLRectangleUIElementTest : public VLPerformanceTest
