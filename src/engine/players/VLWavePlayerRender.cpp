@@ -22,8 +22,9 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     if (sound == nullptr || numSamples <= 0)
         return;
 
-    // Holds the zone for the whole block, even when the note ends inside it.
-    const juce::SynthesiserSound::Ptr heldSound (sound);
+    // The note's own reference keeps the zone; the block takes none of its own (two atomic
+    // counts per player and block), so nothing below reads the zone once the note has let
+    // go of it: a retired zone may then be freed by the release pool.
     auto* zone = source.zone;
 
     if (zone == nullptr || ! source.playable)

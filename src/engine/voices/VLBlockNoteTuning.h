@@ -8,7 +8,8 @@
 
 /** The tuning as the sampler's wave players read it: a note's tuned pitch is asked of the
     tuning once per sub-block, however many players sound that note, and kept until the
-    next one starts. Asking takes the tuning's shared record and its counts each time.
+    next one starts. Asking takes the tuning's shared record and its counts each time, so
+    while the tuning is standard (as the sub-block starts) no note is asked at all.
 
     Audio thread only: what it was told it keeps in plain members. */
 class VLBlockNoteTuning : public VLNoteTuning
@@ -19,6 +20,8 @@ public:
     /** What was asked before is asked again. */
     void startBlock() noexcept
     {
+        standard = tuning.isStandardTuning();
+
         if (++block == 0)
         {
             askedIn.fill (0);
@@ -28,6 +31,9 @@ public:
 
     float getTunedNoteNumber (int midiNote) const noexcept override
     {
+        if (standard)
+            return (float) midiNote;
+
         if (midiNote < 0 || midiNote >= numNotes)
             return tuning.getTunedNoteNumber (midiNote);
 
@@ -47,6 +53,7 @@ private:
 
     const VLNoteTuning& tuning;
     std::uint32_t block = 1;
+    bool standard = false;
     mutable std::array<float, numNotes> tuned {};
     mutable std::array<std::uint32_t, numNotes> askedIn {};
 };

@@ -1,5 +1,7 @@
 #include "processor/sequences/VLSequenceManager.h"
 
+#include <algorithm>
+
 namespace
 {
 // Enough for the players' notes of a block part without growing on the audio thread.
@@ -233,6 +235,7 @@ void VLSequenceManager::apply (Request& request)
                              request.velocityScale, request.loopMode, 0, request.followHostTempo);
         playerNames[(size_t) i] = request.name;
         playerNamed[(size_t) i] = true;
+        anyPlayerRunning = true;
         return;
     }
     // Every player busy: the start is dropped and the name stays unknown.
@@ -240,21 +243,24 @@ void VLSequenceManager::apply (Request& request)
 
 void VLSequenceManager::renderPlayers (juce::MidiBuffer& midi, int startSample, int numSamples)
 {
-    if (numSamples <= 0)
+    if (numSamples <= 0 || ! anyPlayerRunning)
         return;
 
     if (startSample == 0)
     {
         for (auto* player : players)
             player->processBlock (midi, numSamples);
+    }
+    else
+    {
+        partEvents.clear();
 
-        return;
+        for (auto* player : players)
+            player->processBlock (partEvents, numSamples);
+
+        midi.addEvents (partEvents, 0, numSamples, startSample);
     }
 
-    partEvents.clear();
-
-    for (auto* player : players)
-        player->processBlock (partEvents, numSamples);
-
-    midi.addEvents (partEvents, 0, numSamples, startSample);
+    anyPlayerRunning = std::any_of (players.begin(), players.end(),
+                                    [] (const auto* player) { return player->getState() != VLSequencePlayer::stopped; });
 }

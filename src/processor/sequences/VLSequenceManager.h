@@ -115,6 +115,10 @@ private:
     std::array<VLSequenceName, numPlayers> playerNames {};
     std::array<bool, numPlayers> playerNamed {};
 
+    // Whether a player may be running: a stopped one starts again only in apply, and a
+    // block with none running visits none. Audio thread only.
+    bool anyPlayerRunning = false;
+
     VLRequestQueue<Request, requestCapacity> requests;
     std::atomic<juce::uint32> resetsRequested { 0 };
     juce::uint32 resetsApplied = 0;

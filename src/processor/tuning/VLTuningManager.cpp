@@ -58,6 +58,14 @@ float VLTuningManager::getTunedNoteNumber (int midiNote) const noexcept
     return frequencyToNote.processSample ((float) frequency);
 }
 
+bool VLTuningManager::isStandardTuning() const noexcept
+{
+    if (masterMayRetune.load() && mtsLibrary.hasMaster())
+        return false;
+
+    return ! lookup.load()->customTuningActive;
+}
+
 //==============================================================================
 void VLTuningManager::resetToDefaultTuning()
 {

@@ -34,6 +34,7 @@ public:
         not a frequency: callers turn it into Hz as 440 * 2^((n - 69) / 12).
         Any thread; never allocates or waits. */
     float getTunedNoteNumber (int midiNote) const noexcept override;
+    bool isStandardTuning() const noexcept override;
 
     //==============================================================================
     /** Twelve-tone equal temperament with A4 at 440 Hz, and no files. */

@@ -13,7 +13,10 @@ struct CountingTuning : VLNoteTuning
         return (float) midiNote + offset;
     }
 
+    bool isStandardTuning() const noexcept override    { return standard; }
+
     float offset = 0.0f;
+    bool standard = false;
     mutable int asked = 0;
 };
 } // namespace
@@ -42,4 +45,34 @@ TEST (VLBlockNoteTuning, AsksOncePerNoteAndBlockAndFollowsChangesAtTheNextBlock)
     EXPECT_EQ (perBlock.getTunedNoteNumber (128), 128.5f);
     EXPECT_EQ (perBlock.getTunedNoteNumber (128), 128.5f);
     EXPECT_EQ (tuning.asked, 7);
+}
+
+TEST (VLBlockNoteTuning, AsksNoNoteWhileTheTuningIsStandardAsTheBlockStarts)
+{
+    CountingTuning tuning;
+    tuning.standard = true;
+    VLBlockNoteTuning perBlock (tuning);
+
+    perBlock.startBlock();
+
+    for (int note : { 0, 60, 127, -1, 128 })
+        EXPECT_EQ (perBlock.getTunedNoteNumber (note), (float) note) << note;
+
+    EXPECT_EQ (tuning.asked, 0);
+
+    // A tuning loaded inside a block reaches the notes at the next one, asked note by note.
+    tuning.standard = false;
+    tuning.offset = 0.25f;
+    EXPECT_EQ (perBlock.getTunedNoteNumber (60), 60.0f);
+    perBlock.startBlock();
+    EXPECT_EQ (perBlock.getTunedNoteNumber (60), 60.25f);
+    EXPECT_EQ (perBlock.getTunedNoteNumber (60), 60.25f);
+    EXPECT_EQ (tuning.asked, 1);
+
+    // Notes asked while the tuning was custom are not kept past its return to standard.
+    tuning.standard = true;
+    tuning.offset = 0.0f;
+    perBlock.startBlock();
+    EXPECT_EQ (perBlock.getTunedNoteNumber (60), 60.0f);
+    EXPECT_EQ (tuning.asked, 1);
 }

@@ -276,6 +276,48 @@ TEST_F (TuningManager, RunningMtsMasterOverridesTheTableUntilTheClientIsSwitched
     EXPECT_EQ (master.getClientCount(), clientsBefore);
 }
 
+// The audio thread skips its note-by-note questions while the tuning says it is standard,
+// so it may say so only while every note's pitch is its own number.
+TEST_F (TuningManager, IsStandardOnlyWhileEveryNoteKeepsItsOwnPitch)
+{
+    vltest::FakeMtsMaster master;
+    VLMtsEspLibrary library (vltest::FakeMtsMaster::getLibraryPath());
+    VLTuningManager manager (library);
+
+    const auto expectStandard = [&] (bool expected, const char* state)
+    {
+        EXPECT_EQ (manager.isStandardTuning(), expected) << state;
+
+        if (manager.isStandardTuning())
+            for (int note = -300; note < 300; ++note)
+                ASSERT_EQ (manager.getTunedNoteNumber (note), (float) note) << state << ", note " << note;
+    };
+
+    expectStandard (true, "fresh");
+
+    manager.setA69Frequency (432.0f);
+    expectStandard (false, "A4 at 432 Hz");
+
+    manager.resetToDefaultTuning();
+    expectStandard (true, "reset");
+
+    manager.readSCLUrl (writeFile ("ji.scl", justIntonationScale));
+    expectStandard (false, "scale file");
+
+    manager.resetToDefaultTuning();
+    const auto raised = vltest::FakeMtsMaster::equalTemperamentShiftedBy (0.3);
+    master.setTuningTable (raised.data());
+    master.setMasterRunning (true);
+    expectStandard (false, "running master");
+
+    manager.setMtsClientEnabled (false);
+    expectStandard (true, "client switched off");
+
+    manager.setMtsClientEnabled (true);
+    master.setMasterRunning (false);
+    expectStandard (true, "master stopped");
+}
+
 // The audio thread asks while the message thread swaps tables and switches the client:
 // every answer belongs to one whole tuning (ThreadSanitizer checks the hand-over).
 TEST_F (TuningManager, LookupsDuringChangesSeeOneWholeTuning)
