@@ -164,19 +164,89 @@ bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
     return largest < 1.0e-6f;
 }
 
-/** Until the instance's state names the preset (and is the expected state, when one is
-    given) and its sample plays. A host slow to give its state may see the default library
-    load first, so the name alone does not say the state has been applied. */
-bool waitUntilPlaying (juce::AudioPluginInstance& instance, const juce::String& presetName,
-                       const juce::XmlElement* expectedState = nullptr)
+/** The attributes of two root elements that differ, as "name: a | b" lines. */
+juce::String differingAttributes (const juce::XmlElement& a, const juce::XmlElement& b)
 {
-    return PluginHost::pumpUntil ([&]
+    juce::StringArray names, lines;
+
+    for (const auto* element : { &a, &b })
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            names.addIfNotAlreadyThere (element->getAttributeName (i));
+
+    for (const auto& name : names)
+        if (a.getStringAttribute (name) != b.getStringAttribute (name) || a.hasAttribute (name) != b.hasAttribute (name))
+            lines.add (name + ": " + a.getStringAttribute (name) + " | " + b.getStringAttribute (name));
+
+    if (lines.isEmpty() && ! a.isEquivalentTo (&b, false))
+        lines.add ("the children differ:\n" + a.toString() + "\n---\n" + b.toString());
+
+    return lines.joinIntoString ("\n");
+}
+
+/** Until the instance's state names the preset (and is the expected state, when one is
+    given), its sample plays and the state has settled. A host slow to give its state may
+    see the default library load first, so the name alone does not say the state has been
+    applied. The sample can sound before the plug-in's message thread has written what
+    its file told it into the tree ("_fileLength" and the like), and a host thread gets the
+    copy that thread refreshes ten times a second, so the state counts only once it has
+    stayed the same for several of those refreshes. */
+::testing::AssertionResult waitUntilPlaying (juce::AudioPluginInstance& instance, const juce::String& presetName,
+                                             const juce::XmlElement* expectedState = nullptr)
+{
+    constexpr int timeoutMs = 20000, settlingMs = 500;
+    juce::String lastProblem = "no state yet";
+
+    const auto playingState = [&]() -> std::unique_ptr<juce::XmlElement>
     {
-        const auto state = pluginStateXml (instance);
-        return state != nullptr && state->getStringAttribute ("_presetName") == presetName
-            && (expectedState == nullptr || state->isEquivalentTo (expectedState, false))
-            && render (instance).getMagnitude (0, 0, 256 * 8) > 0.01f;
-    }, 20000);
+        auto state = pluginStateXml (instance);
+
+        if (state == nullptr)
+            return nullptr;
+
+        if (state->getStringAttribute ("_presetName") != presetName)
+        {
+            lastProblem = "the preset is \"" + state->getStringAttribute ("_presetName") + "\"";
+            return nullptr;
+        }
+
+        if (expectedState != nullptr && ! state->isEquivalentTo (expectedState, false))
+        {
+            lastProblem = "the state differs (the instance's | the expected):\n" + differingAttributes (*state, *expectedState);
+            return nullptr;
+        }
+
+        const auto level = render (instance).getMagnitude (0, 0, 256 * 8);
+        lastProblem = "the note's level is " + juce::String (level);
+        return level > 0.01f ? std::move (state) : nullptr;
+    };
+
+    const auto settled = PluginHost::pumpUntil ([&]
+    {
+        const auto before = playingState();
+
+        if (before == nullptr)
+            return false;
+
+        PluginHost::pump (settlingMs);
+
+        const auto after = playingState();
+
+        if (after == nullptr)
+            return false;
+
+        if (! after->isEquivalentTo (before.get(), false))
+        {
+            lastProblem = "the state was still changing";
+            return false;
+        }
+
+        return true;
+    }, timeoutMs);
+
+    if (settled)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "not playing after " << timeoutMs / 1000 << " s: " << lastProblem;
 }
 
 //==============================================================================
