@@ -36,7 +36,9 @@ protected:
         const auto result = fileManager.openFile (url, askToInstall, false, VLLoadingProgress::originUser);
 
         if (result.succeeded && progress.loading)
+        {
             EXPECT_TRUE (waitUntilSettled());
+        }
 
         return result;
     }
@@ -226,7 +228,9 @@ TEST_F (OpenFile, AFileThatCannotBeOpenedLeavesThePlayingPresetAndTheRecentFiles
         EXPECT_EQ (progress.status, c.status) << c.name;
 
         if (c.logged != nullptr)
+        {
             EXPECT_EQ (countStartingWith (log.getNewMessages(), c.logged), 1) << c.name;
+        }
 
         const auto messages = progress.popMessages();
 

@@ -289,8 +289,10 @@ TEST_F (TuningManager, IsStandardOnlyWhileEveryNoteKeepsItsOwnPitch)
         EXPECT_EQ (manager.isStandardTuning(), expected) << state;
 
         if (manager.isStandardTuning())
+        {
             for (int note = -300; note < 300; ++note)
                 ASSERT_EQ (manager.getTunedNoteNumber (note), (float) note) << state << ", note " << note;
+        }
     };
 
     expectStandard (true, "fresh");

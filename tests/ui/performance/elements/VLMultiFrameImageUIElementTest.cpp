@@ -104,7 +104,9 @@ TEST_F (VLMultiFrameImageUIElementTest, FramesAreEqualSlicesOfTheStripAndLeftove
         EXPECT_EQ (element.getFrameSource(), c.source);
 
         if (c.source.isEmpty())
+        {
             EXPECT_EQ (countPixels (renderComponent (element), { 0, 0, 40, 40 }, alphaAbove (0)), 0);
+        }
     }
 
     // The frame's colour fills the element.
