@@ -1,5 +1,6 @@
 #include "engine/players/VLWavePlayer.h"
 
+#include "engine/players/VLPlainFrameLoop.h"
 #include "engine/samples/VLSamplerSound.h"
 
 #include <cmath>
@@ -47,46 +48,6 @@ struct MemoryFrames
     const bool equalPower;
     const juce::int64 plainEnd;
 };
-
-/** The general loop's work for samples whose frames need no check: count of them from
-    position on, returning the count. */
-template <bool isStereo, bool steady, typename Writer>
-int renderPlainFrames (const Writer& out, const float* sourceLeft, const float* sourceRight, double increment,
-                       float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
-{
-    auto p = position;
-    const auto leftFirst = VLSliceGainRamp::gainAt (leftFrom, leftStep, 0);
-    const auto rightFirst = VLSliceGainRamp::gainAt (rightFrom, rightStep, 0);
-
-    for (int k = 0; k < count; ++k)
-    {
-        const auto frame = (juce::int64) p;
-        const auto fraction = (float) (p - (double) frame);
-        const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
-        const auto r = isStereo ? (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1] : l;
-        out.put (k, l * VLSliceGainRamp::gainAt<steady> (leftFrom, leftStep, leftFirst, k),
-                 r * VLSliceGainRamp::gainAt<steady> (rightFrom, rightStep, rightFirst, k));
-        p += increment;
-    }
-
-    position = p;
-    return count;
-}
-
-/** renderPlainFrames for a source of one or two channels and a slice whose gains move or hold. */
-template <typename Writer>
-int renderPlainFrames (bool isStereo, const Writer& out, const float* sourceLeft, const float* sourceRight, double increment,
-                       float leftFrom, float leftStep, float rightFrom, float rightStep, int count, double& position) noexcept
-{
-    const auto steady = VLSliceGainRamp::isSteady (leftStep) && VLSliceGainRamp::isSteady (rightStep);
-
-    if (isStereo)
-        return steady ? renderPlainFrames<true, true> (out, sourceLeft, sourceRight, increment, leftFrom, leftStep, rightFrom, rightStep, count, position)
-                      : renderPlainFrames<true, false> (out, sourceLeft, sourceRight, increment, leftFrom, leftStep, rightFrom, rightStep, count, position);
-
-    return steady ? renderPlainFrames<false, true> (out, sourceLeft, sourceLeft, increment, leftFrom, leftStep, rightFrom, rightStep, count, position)
-                  : renderPlainFrames<false, false> (out, sourceLeft, sourceLeft, increment, leftFrom, leftStep, rightFrom, rightStep, count, position);
-}
 } // namespace
 
 int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
@@ -165,9 +126,9 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
             const auto room = ((double) plain - 1.0 - position) / increment;
             const auto fast = room > 0.0 ? (int) juce::jmin ((double) slice.length, room) : 0;
 
-            k = renderPlainFrames (isStereo, sliceOut, sourceLeft, sourceRight, increment, slice.leftFrom, slice.leftStep,
-                                   slice.rightFrom, slice.rightStep, fast, position);
-
+            VLPlainFrameLoop::render (isStereo, sliceOut, sourceLeft, sourceRight, 0.0, increment, slice.leftFrom, slice.leftStep,
+                                      slice.rightFrom, slice.rightStep, 0, fast, position);
+            k = fast;
             written += k;
         }
 

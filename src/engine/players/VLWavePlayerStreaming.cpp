@@ -1,10 +1,10 @@
 #include "engine/players/VLWavePlayer.h"
 
+#include "engine/players/VLPlainFrameLoop.h"
 #include "engine/samples/VLSamplerSound.h"
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
@@ -13,7 +13,7 @@ struct OneRun
 {
     const float* frames;
 
-    float operator[] (int index) const noexcept    { return frames[index]; }
+    float operator[] (juce::int64 index) const noexcept    { return frames[index]; }
 };
 
 /** One channel's frames of a block in two runs: the end of one buffer, then the start of the next. */
@@ -23,32 +23,8 @@ struct TwoRuns
     const float* second;
     int split;      // frames in the first run
 
-    float operator[] (int index) const noexcept    { return index < split ? first[index] : second[index - split]; }
+    float operator[] (juce::int64 index) const noexcept    { return index < split ? first[index] : second[index - split]; }
 };
-
-/** The general loop's work for samples kFrom..kTo - 1 of a slice whose frames need no check. */
-template <bool isMono, bool steady, typename Writer, typename Frames>
-void streamPlainFrames (const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double first, double increment,
-                        float leftFrom, float leftStep, float rightFrom, float rightStep, int kFrom, int kTo, double& position) noexcept
-{
-    auto p = position;
-    const auto leftFirst = VLSliceGainRamp::gainAt (leftFrom, leftStep, 0);
-    const auto rightFirst = VLSliceGainRamp::gainAt (rightFrom, rightStep, 0);
-
-    for (int k = kFrom; k < kTo; ++k)
-    {
-        const auto offset = p - first;
-        const auto frame = (int) offset;
-        const auto fraction = (float) (offset - (double) frame);
-        const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
-        const auto r = isMono ? l : (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1];
-        out.put (k, l * VLSliceGainRamp::gainAt<steady> (leftFrom, leftStep, leftFirst, k),
-                 r * VLSliceGainRamp::gainAt<steady> (rightFrom, rightStep, rightFirst, k));
-        p += increment;
-    }
-
-    position = p;
-}
 } // namespace
 
 template <typename Writer, typename Frames>
@@ -88,18 +64,8 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
 
             const auto kFast = room > 0.0 ? kFrom + (int) juce::jmin ((double) (kTo - kFrom), room) : kFrom;
 
-            const auto steady = VLSliceGainRamp::isSteady (slice.leftStep) && VLSliceGainRamp::isSteady (slice.rightStep);
-            const auto play = [&] (auto monoTag, auto steadyTag)
-            {
-                streamPlainFrames<decltype (monoTag)::value, decltype (steadyTag)::value> (
-                    sliceOut, sourceLeft, sourceRight, first, increment, slice.leftFrom, slice.leftStep, slice.rightFrom,
-                    slice.rightStep, kFrom, kFast, position);
-            };
-
-            if (isMono)
-                steady ? play (std::true_type{}, std::true_type{}) : play (std::true_type{}, std::false_type{});
-            else
-                steady ? play (std::false_type{}, std::true_type{}) : play (std::false_type{}, std::false_type{});
+            VLPlainFrameLoop::render (! isMono, sliceOut, sourceLeft, sourceRight, first, increment, slice.leftFrom, slice.leftStep,
+                                      slice.rightFrom, slice.rightStep, kFrom, kFast, position);
 
             k = kFast;
             written += k - kFrom;
