@@ -301,7 +301,18 @@ private:
     void setPreviousNote (int note);
     void notifyMappingChanged();
     VLZoneReadSettings limitReadSettings (juce::StringArray* adjustments) const;
-    VLZoneReadSettings::StoredValues getStoredReadValues() const noexcept;
+    VLZoneReadSettings::StoredValues getStoredReadValues() const noexcept
+    {
+        VLZoneReadSettings::StoredValues stored;
+        stored.start = start;
+        stored.end = end;
+        stored.loopEnabled = loopEnabled;
+        stored.loopStart = loopStart;
+        stored.loopEnd = loopEnd;
+        stored.loopCrossfade = loopCrossfade;
+        stored.crossfadeMode = loopCrossfadeMode;
+        return stored;
+    }
 
     VLEngineHost* owner;
     VLEngineInstrument* instrument;

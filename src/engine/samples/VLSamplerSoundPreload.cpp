@@ -25,19 +25,6 @@ auto readZone (const VLSamplerSound& zone, Read&& read)
 }
 } // namespace
 
-VLZoneReadSettings::StoredValues VLSamplerSound::getStoredReadValues() const noexcept
-{
-    VLZoneReadSettings::StoredValues stored;
-    stored.start = start;
-    stored.end = end;
-    stored.loopEnabled = loopEnabled;
-    stored.loopStart = loopStart;
-    stored.loopEnd = loopEnd;
-    stored.loopCrossfade = loopCrossfade;
-    stored.crossfadeMode = loopCrossfadeMode;
-    return stored;
-}
-
 VLZoneReadSettings VLSamplerSound::limitReadSettings (juce::StringArray* adjustments) const
 {
     const auto file = getWaveFile();

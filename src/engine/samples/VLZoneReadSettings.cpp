@@ -37,16 +37,7 @@ juce::StringArray describeAdjustments (const VLZoneReadSettings::StoredValues& s
 
 VLZoneReadSettings VLZoneReadSettings::limitToFile (const StoredValues& stored, int fileLength, juce::StringArray* adjustments)
 {
-    VLZoneReadSettings limited;
-    const auto lastFrame = juce::jmax (0, fileLength - 1);
-
-    limited.end = (stored.end < 0 || stored.end > lastFrame) ? lastFrame : stored.end;
-    limited.start = juce::jlimit (0, limited.end, stored.start);
-    limited.loopEnabled = stored.loopEnabled;
-    limited.loopEnd = juce::jlimit (0, limited.end, stored.loopEnd);
-    limited.loopStart = juce::jlimit (0, limited.loopEnd, stored.loopStart);
-    limited.loopCrossfade = juce::jlimit (0, limited.loopStart, stored.loopCrossfade);
-    limited.crossfadeMode = stored.crossfadeMode == linearCrossfade ? linearCrossfade : equalPowerCrossfade;
+    const auto limited = limitToFile (stored, fileLength);
 
     // Described only on request: the audio thread limits settings too, and must not allocate.
     if (adjustments != nullptr)

@@ -35,9 +35,25 @@ struct VLZoneReadSettings
 
     /** Limits stored values as the zone's getters do: the end to the file's last frame,
         the start, loop end, loop start and crossfade each to the ones before them, and
-        nothing below frame 0. Each value that had to change is described in adjustments
-        when given, so the caller can log it. */
-    static VLZoneReadSettings limitToFile (const StoredValues& stored, int fileLength, juce::StringArray* adjustments = nullptr);
+        nothing below frame 0. Inline: every player asks for it every block. */
+    static VLZoneReadSettings limitToFile (const StoredValues& stored, int fileLength) noexcept
+    {
+        VLZoneReadSettings limited;
+        const auto lastFrame = juce::jmax (0, fileLength - 1);
+
+        limited.end = (stored.end < 0 || stored.end > lastFrame) ? lastFrame : stored.end;
+        limited.start = juce::jlimit (0, limited.end, stored.start);
+        limited.loopEnabled = stored.loopEnabled;
+        limited.loopEnd = juce::jlimit (0, limited.end, stored.loopEnd);
+        limited.loopStart = juce::jlimit (0, limited.loopEnd, stored.loopStart);
+        limited.loopCrossfade = juce::jlimit (0, limited.loopStart, stored.loopCrossfade);
+        limited.crossfadeMode = stored.crossfadeMode == linearCrossfade ? linearCrossfade : equalPowerCrossfade;
+        return limited;
+    }
+
+    /** limitToFile, with each value that had to change described in adjustments when
+        given, so the caller can log it. */
+    static VLZoneReadSettings limitToFile (const StoredValues& stored, int fileLength, juce::StringArray* adjustments);
 
     int getLoopLength() const noexcept                  { return juce::jmax (1, loopEnd - loopStart + 1); }
     bool isEqualPower() const noexcept                  { return crossfadeMode != linearCrossfade; }
