@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/modulation/VLModulationData.h"
 #include "engine/players/VLPlayerPitch.h"
+#include "engine/players/VLSliceControls.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 /** The buffers a wave player needs only while it renders one block: the rendered
-    samples, and the streamed source frames when they have to be copied together.
+    samples, the streamed source frames when they have to be copied together, and the
+    block's slice controls and group gains.
 
     The players of one sampler render one after another on the audio thread and share
     one of these, so the buffers stay in the cache however many players sound. */
@@ -21,6 +26,7 @@ public:
     void reserve (int blockSize, int extraStreamFrames)
     {
         grow (work, blockSize);
+        growSlices (blockSize);
         grow (stream, juce::jmax (blockSize * streamFramesPerBlockSample, (int) VLPlayerPitch::maxIncrement + 1)
                           + extraStreamFrames);
     }
@@ -31,6 +37,22 @@ public:
     {
         grow (work, numSamples);
         return work.getArrayOfWritePointers();
+    }
+
+    /** Controls for every slice of a block of numSamples. Allocates only for a block
+        longer than the one reserved. */
+    VLSliceControls* getSliceControls (int numSamples)
+    {
+        growSlices (numSamples);
+        return sliceControls.data();
+    }
+
+    /** The group gains where each slice of a block of numSamples starts, and where the
+        last one ends. Allocates only for a block longer than the one reserved. */
+    float* getGroupGains (int numSamples)
+    {
+        growSlices (numSamples);
+        return groupGains.data();
     }
 
     /** Two channels of getStreamCapacity() source frames. Never allocates: a streamed
@@ -46,5 +68,18 @@ private:
             buffer.setSize (2, juce::jmax (numSamples, buffer.getNumSamples()), false, true, false);
     }
 
+    void growSlices (int numSamples)
+    {
+        const auto numSlices = (size_t) VLModulationData::getNumSlicesForBlock (numSamples);
+
+        if (sliceControls.size() < numSlices)
+            sliceControls.resize (numSlices);
+
+        if (groupGains.size() < numSlices + 1)
+            groupGains.resize (numSlices + 1);
+    }
+
     juce::AudioBuffer<float> work, stream;
+    std::vector<VLSliceControls> sliceControls;
+    std::vector<float> groupGains;
 };

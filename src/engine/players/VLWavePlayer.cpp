@@ -86,13 +86,9 @@ void VLWavePlayer::prepare()
 
 void VLWavePlayer::ensureCapacity (int numSamples)
 {
-    const auto slicesNeeded = (size_t) VLModulationData::getNumSlicesForBlock (numSamples);
-
-    if (slices.size() < slicesNeeded)
-        slices.resize (slicesNeeded);
-
-    if (groupGains.size() < slicesNeeded + 1)
-        groupGains.resize (slicesNeeded + 1);
+    // Asked for every block: another player's longer block may have moved them.
+    slices = scratch->getSliceControls (numSamples);
+    groupGains = scratch->getGroupGains (numSamples);
 }
 
 //==============================================================================

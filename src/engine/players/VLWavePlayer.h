@@ -8,6 +8,7 @@
 #include "engine/players/VLPlayerEffectChains.h"
 #include "engine/players/VLPlayerOutput.h"
 #include "engine/players/VLPlayerScratch.h"
+#include "engine/players/VLSliceControls.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
 #include "engine/realtime/VLTagIndexList.h"
@@ -135,18 +136,6 @@ private:
     void startEffects (float velocity);
     void ensureCapacity (int numSamples);
 
-    /** One 64-sample slice of the block being rendered: its increment, and where its
-        left and right gain ramps start and how far they move per sample (sample k of the
-        slice has the gain VLSliceGainRamp::gainAt (from, step, k)). The render loops keep
-        these in registers instead of reading per-sample arrays. */
-    struct SliceControls
-    {
-        int start = 0, length = 0;
-        float increment = 0.0f;
-        float leftFrom = 0.0f, leftStep = 0.0f;
-        float rightFrom = 0.0f, rightStep = 0.0f;
-    };
-
     /** A note that has ended, or waits for its next retrigger: true when nothing is to be rendered. */
     bool handleFinished (int count);
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
@@ -193,11 +182,11 @@ private:
     VLLoopCrossfade blockFade;
     VLLinearSmoother groupGainSmoother;
 
-    std::vector<SliceControls> slices;
+    // The block's slices and the group gain where each starts, and where the last one
+    // ends: in the scratch the players share, which stays in the cache from one to the next.
+    VLSliceControls* slices = nullptr;
     int numSlices = 0;
-
-    // The group gain where each slice of the block starts, and where the last one ends.
-    std::vector<float> groupGains;
+    float* groupGains = nullptr;
     int numGroupGains = 0;
 
     // Pitch and pan stay as they are for most of a note: worked out again only when an
