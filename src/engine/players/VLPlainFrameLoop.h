@@ -10,13 +10,13 @@
     both lie among the frames at hand and whose gains are never silent. It does only the
     general loops' arithmetic, to the bit, and none of their checks.
 
-    Frames are read through frames[index] with the index counted from the position first,
-    so a memory-mode note passes its whole-file channels and 0, a streamed one its run
-    accessors and the stream position of its piece's first frame. */
+    Frames are read through frames[index] with the index the frame's own position, so a
+    memory-mode note passes its whole-file channels, a streamed one accessors that find
+    the frame among the runs it holds. Both then do the same arithmetic on positions. */
 struct VLPlainFrameLoop
 {
     template <bool isStereo, bool steady, typename Writer, typename Frames>
-    static void render (const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double first, double increment,
+    static void render (const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double increment,
                         float leftFrom, float leftStep, float rightFrom, float rightStep, int kFrom, int kTo,
                         double& position) noexcept
     {
@@ -24,12 +24,11 @@ struct VLPlainFrameLoop
         const auto leftFirst = VLSliceGainRamp::gainAt (leftFrom, leftStep, 0);
         const auto rightFirst = VLSliceGainRamp::gainAt (rightFrom, rightStep, 0);
 
-        // Positions never go below first, so truncation is the floor.
+        // Positions are never negative, so truncation is the floor.
         for (int k = kFrom; k < kTo; ++k)
         {
-            const auto offset = p - first;
-            const auto frame = (juce::int64) offset;
-            const auto fraction = (float) (offset - (double) frame);
+            const auto frame = (juce::int64) p;
+            const auto fraction = (float) (p - (double) frame);
             const auto l = (1.0f - fraction) * sourceLeft[frame] + fraction * sourceLeft[frame + 1];
             const auto r = isStereo ? (1.0f - fraction) * sourceRight[frame] + fraction * sourceRight[frame + 1] : l;
             out.put (k, l * VLSliceGainRamp::gainAt<steady> (leftFrom, leftStep, leftFirst, k),
@@ -42,14 +41,13 @@ struct VLPlainFrameLoop
 
     /** render for a source of one or two channels and gains that move or hold. */
     template <typename Writer, typename Frames>
-    static void render (bool isStereo, const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double first,
-                        double increment, float leftFrom, float leftStep, float rightFrom, float rightStep, int kFrom, int kTo,
+    static void render (bool isStereo, const Writer& out, const Frames& sourceLeft, const Frames& sourceRight, double increment, float leftFrom, float leftStep, float rightFrom, float rightStep, int kFrom, int kTo,
                         double& position) noexcept
     {
         const auto steady = VLSliceGainRamp::isSteady (leftStep) && VLSliceGainRamp::isSteady (rightStep);
         const auto play = [&] (auto stereoTag, auto steadyTag)
         {
-            render<decltype (stereoTag)::value, decltype (steadyTag)::value> (out, sourceLeft, sourceRight, first, increment,
+            render<decltype (stereoTag)::value, decltype (steadyTag)::value> (out, sourceLeft, sourceRight, increment,
                                                                               leftFrom, leftStep, rightFrom, rightStep, kFrom,
                                                                               kTo, position);
         };

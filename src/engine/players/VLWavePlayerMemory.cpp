@@ -126,7 +126,7 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
             const auto room = ((double) plain - 1.0 - position) / increment;
             const auto fast = room > 0.0 ? (int) juce::jmin ((double) slice.length, room) : 0;
 
-            VLPlainFrameLoop::render (isStereo, sliceOut, sourceLeft, sourceRight, 0.0, increment, slice.leftFrom, slice.leftStep,
+            VLPlainFrameLoop::render (isStereo, sliceOut, sourceLeft, sourceRight, increment, slice.leftFrom, slice.leftStep,
                                       slice.rightFrom, slice.rightStep, 0, fast, position);
             k = fast;
             written += k;

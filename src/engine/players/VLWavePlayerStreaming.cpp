@@ -25,6 +25,16 @@ struct TwoRuns
 
     float operator[] (juce::int64 index) const noexcept    { return index < split ? first[index] : second[index - split]; }
 };
+
+/** A block's frames indexed by their stream positions, as the plain loop reads them. */
+template <typename Frames>
+struct AtStreamPositions
+{
+    Frames frames;
+    juce::int64 firstFrame;
+
+    float operator[] (juce::int64 position) const noexcept  { return frames[position - firstFrame]; }
+};
 } // namespace
 
 template <typename Writer, typename Frames>
@@ -64,8 +74,9 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
 
             const auto kFast = room > 0.0 ? kFrom + (int) juce::jmin ((double) (kTo - kFrom), room) : kFrom;
 
-            VLPlainFrameLoop::render (! isMono, sliceOut, sourceLeft, sourceRight, first, increment, slice.leftFrom, slice.leftStep,
-                                      slice.rightFrom, slice.rightStep, kFrom, kFast, position);
+            VLPlainFrameLoop::render (! isMono, sliceOut, AtStreamPositions<Frames> { sourceLeft, firstFrame },
+                                      AtStreamPositions<Frames> { sourceRight, firstFrame }, increment, slice.leftFrom,
+                                      slice.leftStep, slice.rightFrom, slice.rightStep, kFrom, kFast, position);
 
             k = kFast;
             written += k - kFrom;
