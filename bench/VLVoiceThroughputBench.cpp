@@ -205,8 +205,9 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone)
         state.PauseTiming();
         // Played live, the disk fills have a whole block period to finish; back to back,
         // at several times real-time pace, they would fall behind and the audio thread
-        // would read the files itself, which playing never asks of it.
-        processor.sampler.waitForPendingRefills();
+        // would read the files itself, which playing never asks of it. Fills left to wait
+        // are woken by the engine's own blocks, as live, and that wake is timed.
+        processor.sampler.waitForPendingRefills (false);
         const auto referenceStart = vlbench::threadCpuSeconds();
         reference.render (blockSize);
         benchmark::DoNotOptimize (reference.bus.getReadPointer (0));
@@ -283,7 +284,7 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
             // Fills finish between the blocks, as they would at real-time pace.
             for (int block = 0; block < measuredBlocks; ++block)
             {
-                processor.sampler.waitForPendingRefills();
+                processor.sampler.waitForPendingRefills (false);
                 const auto start = vlbench::threadCpuSeconds();
                 renderBlocks (processor, buffer, 1);
                 renderSeconds += vlbench::threadCpuSeconds() - start;

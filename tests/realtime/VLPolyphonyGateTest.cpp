@@ -57,15 +57,17 @@ std::vector<juce::MidiBuffer> makeBar()
 
 struct PolyphonyScene
 {
-    PolyphonyScene()
+    /** Small preloads, so that the notes soon stream past them. With small read buffers
+        every fill is woken at once; with large ones most are left to wait for a later
+        block's wake. */
+    explicit PolyphonyScene (int readBufferSize = 4096)
     {
         preset.writeSample ("stream.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 48000 });
         preset.writeSample ("memory.wav", { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 32000 });
 
         auto& processor = *preset.processor;
-        // Small preloads, so that the notes soon stream past them.
         processor.sampler.setPreloadBufferSize (4096);
-        processor.sampler.setReadBufferSize (4096);
+        processor.sampler.setReadBufferSize (readBufferSize);
         processor.sampler.setMaxVoices (numNotes * zonesPerNote);
         processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -98,11 +100,10 @@ struct PolyphonyScene
     juce::AudioBuffer<float> output;
     int mostWavePlayers = 0;
 };
-} // namespace
 
-TEST (VLRealtimeGate, SixtyFourNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOnWorkers)
+void expectCleanPolyphonyRun (int readBufferSize)
 {
-    PolyphonyScene scene;
+    PolyphonyScene scene (readBufferSize);
     ASSERT_TRUE (scene.loaded);
 
     vltest::AudioThreadRun run;
@@ -118,4 +119,15 @@ TEST (VLRealtimeGate, SixtyFourNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOn
 
     vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
     EXPECT_EQ (scene.mostWavePlayers, numNotes * zonesPerNote) << "not every note sounded";
+}
+} // namespace
+
+TEST (VLRealtimeGate, SixtyFourNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOnWorkers)
+{
+    expectCleanPolyphonyRun (4096);
+}
+
+TEST (VLRealtimeGate, SixtyFourNotesWhoseFillsWaitForALaterWakeRenderWithoutAllocatingOrWaiting)
+{
+    expectCleanPolyphonyRun (32768);
 }

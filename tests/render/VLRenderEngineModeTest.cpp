@@ -2,6 +2,8 @@
 
 #include "VLRenderTestSupport.h"
 
+#include "engine/samples/VLSampleLoader.h"
+
 using namespace vltest;
 
 namespace
@@ -50,6 +52,62 @@ TEST (RenderEngineMode, StreamingSoundsAsMemoryAndRepeatsExactly)
     EXPECT_GT (renders[0].getMagnitude (0, 0, renders[0].getNumSamples()), 0.05f);
     EXPECT_LT (maxDifference (renders[0], renders[1]), 1.0e-6f);
     EXPECT_EQ (maxDifference (renders[1], renders[2]), 0.0f);
+}
+
+// Many streamed notes queue a fill in most blocks; the fills with time to spare (all of
+// them here: no note plays faster than twice its file's pace) wait and are woken
+// together, at most once in so many samples, and none is late: the notes sound as from
+// memory and the audio thread reads no frame itself. The blocks are rendered as live,
+// each waiting only for the fills under way.
+TEST (RenderEngineMode, StreamedFillsWithTimeToSpareAreWokenTogetherAndNeverLate)
+{
+    constexpr int numNotes = 36, firstNote = 45, blockSize = 256, numBlocks = 940;   // five seconds at 48 kHz
+    std::vector<juce::AudioBuffer<float>> renders;
+    juce::uint32 wakes = 0;
+    juce::int64 framesReadOnAudioThread = -1;
+
+    for (const auto mode : { 1, 2 })
+    {
+        RenderFixture fixture;
+        writeLoopedTones (fixture);
+        fixture.options.engineMode = mode;
+        fixture.options.maxVoices = numNotes;
+        fixture.options.readBufferSize = 20000;
+        fixture.loadPreset (loopedPreset);
+        fixture.renderer->prepare (fixture.sampleRate, blockSize);
+
+        auto& processor = fixture.renderer->getProcessor();
+        auto& sampler = processor.sampler;
+        const auto wakesBefore = sampler.getWavePlayerPool().getWakeCount();
+        juce::AudioBuffer<float> rendered (2, numBlocks * blockSize), block (2, blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            juce::MidiBuffer midi;
+
+            for (int i = 0; b == 0 && i < numNotes; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1 + i % 15, firstNote + i, (juce::uint8) 100), 0);
+
+            sampler.waitForPendingRefills (false);
+            processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                rendered.copyFrom (channel, b * blockSize, block, channel, 0, blockSize);
+        }
+
+        renders.push_back (rendered);
+        wakes = sampler.getWavePlayerPool().getWakeCount() - wakesBefore;
+        framesReadOnAudioThread = sampler.getFramesReadOnAudioThread();
+    }
+
+    EXPECT_GT (renders[0].getMagnitude (0, 0, renders[0].getNumSamples()), 0.05f);
+    EXPECT_LT (maxDifference (renders[0], renders[1]), 1.0e-6f);
+    EXPECT_EQ (framesReadOnAudioThread, 0);
+
+    // A wake for every block that queued a fill would come to some 240 here.
+    const auto mostWakes = numBlocks * blockSize / VLSampleLoader::longestFillWait + 4;
+    EXPECT_LE ((int) wakes, mostWakes);
+    EXPECT_GT (wakes, 0u);
 }
 
 // A mode switch silences what plays; notes after it play in the new mode, and after a

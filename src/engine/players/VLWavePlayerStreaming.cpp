@@ -290,7 +290,10 @@ int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int 
     }
 
     if (numRuns > 0)
-        loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame));
+    {
+        loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame), to - from);
+        loader.prefetchFrames (nextFirstFrame, need, isMono ? 1 : 2);
+    }
 
     return written;
 }

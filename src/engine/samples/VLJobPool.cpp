@@ -35,8 +35,17 @@ void VLJobPool::WaitingJobs::acquire() noexcept
         auto available = count.load (std::memory_order_acquire);
 
         while (available > 0)
+        {
             if (count.compare_exchange_weak (available, available - 1, std::memory_order_acq_rel))
+            {
+                // Whoever queued the jobs woke one worker for them all: the rest are woken
+                // here, one by each worker that leaves jobs behind, off the queuing thread.
+                if (available > 1)
+                    wake (1);
+
                 return;
+            }
+        }
 
         sleepers.fetch_add (1, std::memory_order_seq_cst);
         // Sleeps only while the count is still 0; any wake or signal returns to the check.
@@ -200,7 +209,7 @@ VLJobPool::~VLJobPool()
         job->state.store (Job::idle, std::memory_order_release);
 }
 
-bool VLJobPool::addJob (Job& job) noexcept
+bool VLJobPool::addJob (Job& job, Urgency urgency) noexcept
 {
     auto state = job.state.load (std::memory_order_acquire);
 
@@ -220,7 +229,7 @@ bool VLJobPool::addJob (Job& job) noexcept
                 return false;
             }
 
-            countQueuedJob();
+            countQueuedJob (urgency);
             return true;
         }
 
@@ -236,11 +245,24 @@ bool VLJobPool::addJob (Job& job) noexcept
     }
 }
 
-void VLJobPool::countQueuedJob() noexcept
+void VLJobPool::countQueuedJob (Urgency urgency) noexcept
 {
+    if (urgency == Urgency::canWait && openWaitingBatches.load (std::memory_order_seq_cst) > 0)
+    {
+        jobsWaiting.add (1);
+        waitingJobs.fetch_add (1, std::memory_order_seq_cst);
+
+        // The batch that would have it wait may have closed after the check above.
+        if (openWaitingBatches.load (std::memory_order_seq_cst) == 0)
+            wakeForWaitingJobs();
+
+        return;
+    }
+
     if (openWakeBatches.load (std::memory_order_seq_cst) == 0)
     {
-        jobsWaiting.release();
+        jobsWaiting.add (1);
+        wakeOneWorker();
         return;
     }
 
@@ -252,16 +274,37 @@ void VLJobPool::countQueuedJob() noexcept
         wakeForDeferredJobs();
 }
 
-void VLJobPool::closeWakeBatch() noexcept
+void VLJobPool::closeWakeBatch (bool jobsMayWait) noexcept
 {
+    if (jobsMayWait)
+        openWaitingBatches.fetch_sub (1, std::memory_order_seq_cst);
+
     openWakeBatches.fetch_sub (1, std::memory_order_seq_cst);
     wakeForDeferredJobs();
 }
 
 void VLJobPool::wakeForDeferredJobs() noexcept
 {
-    if (const auto numJobs = deferredWakes.exchange (0, std::memory_order_seq_cst); numJobs > 0)
-        jobsWaiting.wake (juce::jmin (numJobs, (int) threads.size()));
+    if (deferredWakes.exchange (0, std::memory_order_seq_cst) > 0)
+    {
+        // The worker woken takes the waiting jobs too (and wakes others for them).
+        waitingJobs.store (0, std::memory_order_seq_cst);
+        wakeOneWorker();
+    }
+}
+
+void VLJobPool::wakeForWaitingJobs() noexcept
+{
+    if (waitingJobs.exchange (0, std::memory_order_seq_cst) > 0)
+        wakeOneWorker();
+}
+
+void VLJobPool::wakeOneWorker() noexcept
+{
+    // Counted first: a job counted before this wake is taken by the worker woken, or by
+    // one that is awake and checks the count before it sleeps.
+    wakeCount.fetch_add (1, std::memory_order_seq_cst);
+    jobsWaiting.wake (1);
 }
 
 void VLJobPool::runNextJob()
@@ -299,8 +342,12 @@ void VLJobPool::removeJob (Job& job)
 {
     job.exitRequested.store (true, std::memory_order_release);
 
+    // A job left waiting would wait for a wake nobody may send now.
     while (job.state.load (std::memory_order_acquire) != Job::idle)
+    {
+        wakeForWaitingJobs();
         juce::Thread::sleep (1);
+    }
 }
 
 void VLJobPool::allowJob (Job& job) noexcept

@@ -67,6 +67,8 @@ void VLSampleLoader::bind (Binding newBinding) noexcept
     currentBuffer = noBuffer;
     nextFillPosition = (juce::int64) bound.settings.start + preloadFrames;
     nextFillRequested = false;
+    lastRun = {};
+    framesPerSample = 0.0;
 
     // Without a preload the first frames are read at once by the first read, and the
     // fills start after it: a fill queued now would hold the file's lock just then.
@@ -86,6 +88,8 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
         return;
     }
 
+    // Copied frames say nothing of the pace: the fills they queue do not wait.
+    framesPerSample = 0.0;
     serveFrames (destination, destStart, count, position);
 
     // A fill that could not be queued before (busy with the previous binding, or held
@@ -95,6 +99,13 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
 
 int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept
 {
+    if (count > 0 && lastRun.holds (position, count))
+    {
+        const auto index = position - lastRun.first;
+        runs[0] = { { lastRun.channels[0] + index, lastRun.channels[1] + index }, count };
+        return 1;
+    }
+
     const auto& settings = bound.settings;
 
     if (bound.file == nullptr || count <= 0 || (! settings.loopEnabled && position + count - 1 > settings.end))
@@ -104,6 +115,11 @@ int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)
 
     if (held.buffer == nullptr || held.numFrames <= 0 || held.buffer->getNumChannels() < 2)
         return 0;
+
+    // A stream that ends reads no frame past its end in place, as checked above.
+    const auto heldEnd = position + held.numFrames;
+    lastRun = { position - held.index, settings.loopEnabled ? heldEnd : juce::jmin (heldEnd, (juce::int64) settings.end + 1),
+                { held.buffer->getReadPointer (0), held.buffer->getReadPointer (1) } };
 
     runs[0] = { { held.buffer->getReadPointer (0, held.index), held.buffer->getReadPointer (1, held.index) },
                 juce::jmin (count, held.numFrames) };
@@ -130,14 +146,21 @@ int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)
     return 2;
 }
 
-void VLSampleLoader::finishPeek (juce::int64 position, int consumed) noexcept
+void VLSampleLoader::finishPeek (juce::int64 position, int consumed, int numSamples) noexcept
 {
-    // Only now, with the frames read and the stream past them: the hand-over queues a
-    // fill of the buffer left, which the next read no longer needs.
-    const auto held = findHeldFrames (position);
+    readPosition = position + consumed;
+    framesPerSample = numSamples > 0 ? (double) consumed / numSamples : 0.0;
 
-    if (held.numFrames > 0 && held.numFrames <= consumed)
-        swapIfReady (position + held.numFrames);
+    // Only now, with the frames read and the stream past them: the hand-over queues a
+    // fill of the buffer left, which the next read no longer needs. A stream still inside
+    // the run it read has not left its buffer.
+    if (! lastRun.holds (position, consumed + 1))
+    {
+        const auto held = findHeldFrames (position);
+
+        if (held.numFrames > 0 && held.numFrames <= consumed)
+            swapIfReady (position + held.numFrames);
+    }
 
     requestNextFillIfDue();
 }
@@ -234,6 +257,7 @@ bool VLSampleLoader::swapIfReady (juce::int64 position) noexcept
         return false;
 
     currentBuffer = other;
+    lastRun = {};
     const auto& buffer = buffers[(size_t) other];
     nextFillPosition = buffer.firstPosition + buffer.numFrames;
     nextFillRequested = false;
@@ -269,14 +293,30 @@ void VLSampleLoader::requestNextFillIfDue() noexcept
 
     fillingBuffer = target;
     nextFillRequested = true;
+    fillQueuedAtWake.store (pool->getWakeCount(), std::memory_order_relaxed);
     fillPending.store (true, std::memory_order_release);
 
-    if (! pool->addJob (*this))
+    if (! pool->addJob (*this, nextFillCanWait() ? VLJobPool::Urgency::canWait : VLJobPool::Urgency::now))
     {
         // The queue is full: try again on the next read, meanwhile this thread reads.
         fillPending.store (false, std::memory_order_release);
         nextFillRequested = false;
     }
+}
+
+bool VLSampleLoader::isFillUnderWay() const noexcept
+{
+    return isFillPending()
+        && (isRunning() || pool->getWakeCount() != fillQueuedAtWake.load (std::memory_order_relaxed));
+}
+
+bool VLSampleLoader::nextFillCanWait() const noexcept
+{
+    // Four times the longest wait in hand, at the last read's pace: a stream would have to
+    // speed up fourfold at once to reach the fill's frames before the fill has run.
+    constexpr auto slackSamples = 4.0 * longestFillWait;
+    return framesPerSample > 0.0
+        && (double) findHeldFrames (readPosition).numFrames >= framesPerSample * slackSamples;
 }
 
 void VLSampleLoader::readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept

@@ -69,9 +69,36 @@ public:
     int peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
 
     /** Ends a read made with peekFrames, after which the stream goes on consumed frames
-        past the position: a buffer it has left hands over and the next fill is queued, as
-        after readSamples. Audio thread. */
-    void finishPeek (juce::int64 position, int consumed) noexcept;
+        past the position, which took it numSamples output samples: a buffer it has left
+        hands over and the next fill is queued, as after readSamples. Audio thread. */
+    void finishPeek (juce::int64 position, int consumed, int numSamples) noexcept;
+
+    /** A fill that still has many times this many output samples to go before its frames
+        are read (at the pace the stream last read) is queued to wait: the sampler wakes
+        the workers for such fills once they have waited this long, so that the audio
+        thread calls into the kernel once for many of them. */
+    static constexpr int longestFillWait = 2048;
+
+    /** Asks the cache for the frames a next read is likely to take, while other players
+        render: count frames of numChannels channels from the position, where they are
+        held in place. Audio thread. */
+    void prefetchFrames (juce::int64 position, int count, int numChannels) const noexcept
+    {
+        if (count <= 0 || ! lastRun.holds (position, count))
+            return;
+
+        constexpr int framesPerLine = 64 / (int) sizeof (float);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* frames = lastRun.channels[channel] + (position - lastRun.first);
+
+            for (int i = 0; i < count; i += framesPerLine)
+                __builtin_prefetch (frames + i);
+
+            __builtin_prefetch (frames + count - 1);
+        }
+    }
 
     /** Forgets the zone (the player's reset). Audio thread. */
     void unbind() noexcept;
@@ -92,6 +119,10 @@ public:
 
     /** A fill has been queued and has not finished. */
     bool isFillPending() const noexcept                 { return fillPending.load (std::memory_order_acquire); }
+
+    /** A fill is pending and not left waiting for a later block's wake: it has a worker,
+        or will have one soon. */
+    bool isFillUnderWay() const noexcept;
 
     /** Background fills completed. */
     juce::int64 getNumFills() const noexcept            { return numFills.load (std::memory_order_relaxed); }
@@ -132,6 +163,17 @@ private:
         int numFrames = 0;
     };
 
+    /** Frames held in place from stream position first up to end, as peekFrames last
+        found them: the preload, or the buffer being read, which no fill writes while it is
+        the one being read. Most reads lie inside it and need not look again. */
+    struct InPlaceRun
+    {
+        juce::int64 first = 0, end = 0;
+        const float* channels[2] {};
+
+        bool holds (juce::int64 position, int count) const noexcept   { return position >= first && position + count <= end; }
+    };
+
     static constexpr int noBuffer = -1;
 
     void runJob() override;
@@ -142,6 +184,7 @@ private:
     bool bufferHolds (int buffer, juce::int64 position) const noexcept;
     bool swapIfReady (juce::int64 position) noexcept;
     void requestNextFillIfDue() noexcept;
+    bool nextFillCanWait() const noexcept;
     void restartFillsUnlessHeld (juce::int64 position) noexcept;
     void readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
 
@@ -159,12 +202,17 @@ private:
     int fillingBuffer = noBuffer;
     juce::int64 nextFillPosition = 0;
     bool nextFillRequested = false;
+    InPlaceRun lastRun;
+    // Where the last read left the stream, and its frames per output sample (0: unknown).
+    juce::int64 readPosition = 0;
+    double framesPerSample = 0.0;
     VLZoneFrameReader::Scratch callingThreadScratch;
     int readBufferSize = 0;
 
     // Handed between the audio thread and the fill: the request and the buffer it
     // names belong to the fill while fillPending is set, to the audio thread otherwise.
     std::atomic<bool> fillPending { false };
+    std::atomic<juce::uint32> fillQueuedAtWake { 0 };   // the pool's wake count when the fill was queued
     FillRequest request;
     std::array<ReadBuffer, 2> buffers;
     VLZoneFrameReader::Scratch fillScratch;

@@ -234,8 +234,17 @@ public:
     int getControllerValue (int channel, int controller) const noexcept;
 
     /** Blocks until no wave player waits for a disk refill. Offline rendering calls it
-        before each block so streamed renders repeat exactly; a host never waits. */
-    void waitForPendingRefills();
+        before each block so streamed renders repeat exactly; a host never waits. Fills
+        queued to wait for a later block's wake are woken now, unless left to that wake,
+        as they would be played live: then it waits only for the fills under way. */
+    void waitForPendingRefills (bool includingFillsLeftToWait = true);
+
+    /** The workers that fill the wave players' read buffers. */
+    const VLJobPool& getWavePlayerPool() const noexcept      { return *wavePlayerPool; }
+
+    /** Frames the wave players read from their files on the audio thread because a fill
+        was late (or a read was longer than a buffer), since they were made. */
+    juce::int64 getFramesReadOnAudioThread() const;
 
     /** Writes the voice and player counts into the processor's scope record. */
     void updateVoiceStatistics();
@@ -330,6 +339,7 @@ private:
     void buildStalePreloadsNow();
     void prepareBuses (int numSamples);
     void processBusEffects (const SharedModulationData& data);
+    void wakeFillsThatWaited (int numSamples) noexcept;
     void copyControllersToModulationEngine() noexcept;
     void notifyControllerListeners (int channel, int controller, int value);
 
@@ -368,6 +378,7 @@ private:
     juce::MidiBuffer emptyMidi;
 
     std::shared_ptr<VLJobPool> wavePlayerPool;
+    int samplesFillsWaited = 0;   // since a fill that could wait was queued without a wake
     VLPlayerScratch playerScratch;
     struct PreloadRebuild;
     std::unique_ptr<PreloadRebuild> preloadRebuild;   // leaves the pool before the pool can go

@@ -25,8 +25,9 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     // Decaying tails and filter states would otherwise fall into denormals, which cost
     // the players and effects many times the work of a normal number.
     const juce::ScopedNoDenormals noDenormals;
-    // The block's fill requests wake the loader's workers together at its end.
-    const VLJobPool::WakeBatch fillWakes (*wavePlayerPool);
+    // The block's fill requests wake the loader's workers together at its end; fills with
+    // time to spare wait for a later block, which wakes for many at once.
+    const VLJobPool::WakeBatch fillWakes (*wavePlayerPool, true);
     numSamples = juce::jmin (numSamples, output.getNumSamples());
 
     if (numSamples <= 0)
@@ -56,7 +57,25 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     processBusEffects (data);
     VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
     instrumentGain.process (output, numSamples, instrument.getMasterGain(), data);
+    wakeFillsThatWaited (numSamples);
     renderedBlocks.fetch_add (1, std::memory_order_release);
+}
+
+void VLMPESampler::wakeFillsThatWaited (int numSamples) noexcept
+{
+    if (! wavePlayerPool->hasWaitingJobs())
+    {
+        samplesFillsWaited = 0;
+        return;
+    }
+
+    samplesFillsWaited += numSamples;
+
+    if (samplesFillsWaited >= VLSampleLoader::longestFillWait)
+    {
+        wavePlayerPool->wakeForWaitingJobs();
+        samplesFillsWaited = 0;
+    }
 }
 
 void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -311,21 +330,39 @@ void VLMPESampler::notifyControllerListeners (int channel, int controller, int v
     listeners.call ([&] (Listener& l) { l.samplerControllerChanged (channel, controller, value); });
 }
 
-void VLMPESampler::waitForPendingRefills()
+void VLMPESampler::waitForPendingRefills (bool includingFillsLeftToWait)
 {
-    const auto anyPending = [this]
+    if (includingFillsLeftToWait)
+        wavePlayerPool->wakeForWaitingJobs();
+
+    const auto anyPending = [this, includingFillsLeftToWait]
     {
         const juce::ScopedLock sl (wavePlayerLock);
 
         for (auto* player : wavePlayers)
-            if (player->getLoader().isFillPending())
+        {
+            const auto& loader = player->getLoader();
+
+            if (includingFillsLeftToWait ? loader.isFillPending() : loader.isFillUnderWay())
                 return true;
+        }
 
         return false;
     };
 
     while (anyPending())
         std::this_thread::yield();
+}
+
+juce::int64 VLMPESampler::getFramesReadOnAudioThread() const
+{
+    const juce::ScopedLock sl (wavePlayerLock);
+    juce::int64 frames = 0;
+
+    for (auto* player : wavePlayers)
+        frames += player->getLoader().getFramesReadOnCallingThread();
+
+    return frames;
 }
 
 //==============================================================================

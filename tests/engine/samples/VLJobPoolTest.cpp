@@ -162,3 +162,60 @@ TEST (JobPool, JobsQueuedInsideWakeBatchesAllRun)
         pool.removeJob (*job);
     }
 }
+
+// Jobs that can wait, queued inside a batch that lets them, wake nobody: they run once the
+// opener wakes for them, all of them from one wake. Without such a batch they run at once,
+// and a waiting job can still be removed.
+TEST (JobPool, JobsThatCanWaitRunAfterTheWakeForThem)
+{
+    VLJobPool pool ("Test", 4, 64);
+    std::vector<std::unique_ptr<CountingJob>> jobs;
+
+    for (int i = 0; i < 8; ++i)
+        jobs.push_back (std::make_unique<CountingJob>());
+
+    // Awake workers would take the jobs: they are all asleep first (counted just before
+    // they enter the kernel, so a moment more).
+    waitUntil ([&] { return pool.getNumSleepingWorkers() == pool.getNumThreads(); });
+    juce::Thread::sleep (20);
+    const auto wakesBefore = pool.getWakeCount();
+
+    {
+        const VLJobPool::WakeBatch batch (pool, true);
+
+        for (auto& job : jobs)
+            ASSERT_TRUE (pool.addJob (*job, VLJobPool::Urgency::canWait));
+    }
+
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (pool.hasWaitingJobs());
+    EXPECT_EQ (pool.getWakeCount(), wakesBefore);
+
+    for (auto& job : jobs)
+        EXPECT_EQ (job->runs, 0);
+
+    pool.wakeForWaitingJobs();
+    EXPECT_FALSE (pool.hasWaitingJobs());
+    EXPECT_EQ (pool.getWakeCount(), wakesBefore + 1);
+
+    for (auto& job : jobs)
+    {
+        waitUntil ([&] { return job->runs.load() == 1 && ! job->isActive(); });
+        EXPECT_EQ (job->runs, 1);
+    }
+
+    // Outside a batch that lets it wait, a job that could wait runs at once.
+    ASSERT_TRUE (pool.addJob (*jobs[0], VLJobPool::Urgency::canWait));
+    waitUntil ([&] { return jobs[0]->runs.load() == 2 && ! jobs[0]->isActive(); });
+
+    {
+        const VLJobPool::WakeBatch batch (pool, true);
+        ASSERT_TRUE (pool.addJob (*jobs[1], VLJobPool::Urgency::canWait));
+    }
+
+    pool.removeJob (*jobs[1]);
+    EXPECT_FALSE (jobs[1]->isActive());
+
+    for (auto& job : jobs)
+        pool.removeJob (*job);
+}

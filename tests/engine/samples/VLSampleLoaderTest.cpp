@@ -258,7 +258,7 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
                 for (int channel = 0; channel < 2; ++channel)
                     streamed.copyFrom (channel, frame, runs[r].channels[channel], runs[r].numFrames);
 
-            loader.finishPeek (position, consumed);
+            loader.finishPeek (position, consumed, consumed);
             done += consumed;
             waitForFills (loader);
         }
