@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -30,10 +31,28 @@ struct TwoRuns
 template <typename Frames>
 struct AtStreamPositions
 {
-    Frames frames;
-    juce::int64 firstFrame;
+    AtStreamPositions (const Frames& blockFrames, juce::int64 blockFirstFrame) noexcept
+        : frames (blockFrames), firstFrame (blockFirstFrame) {}
 
     float operator[] (juce::int64 position) const noexcept  { return frames[position - firstFrame]; }
+
+    Frames frames;
+    juce::int64 firstFrame;
+};
+
+/** One run's frames indexed by their stream positions from the address where position 0
+    would lie, so that each read is a single indexed load, as in memory mode, instead of a
+    subtraction per frame. That address may lie before the run: it is kept as an integer
+    and only positions inside the run are ever read through it. */
+template <>
+struct AtStreamPositions<OneRun>
+{
+    AtStreamPositions (const OneRun& run, juce::int64 firstFrame) noexcept
+        : origin (reinterpret_cast<std::uintptr_t> (run.frames) - (std::uintptr_t) firstFrame * sizeof (float)) {}
+
+    float operator[] (juce::int64 position) const noexcept  { return reinterpret_cast<const float*> (origin)[position]; }
+
+    std::uintptr_t origin;
 };
 } // namespace
 
