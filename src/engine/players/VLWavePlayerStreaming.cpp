@@ -174,6 +174,7 @@ int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noex
 
 int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
+    loader.prefetchReadState();
     blockSettings = source.zone->getReadSettings (*source.file);
     computeSliceControls (count, modulation);
 

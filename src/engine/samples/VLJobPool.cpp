@@ -267,7 +267,7 @@ void VLJobPool::countQueuedJob (Urgency urgency) noexcept
     }
 
     jobsWaiting.add (1);
-    deferredWakes.fetch_add (1, std::memory_order_seq_cst);
+    wakeDeferred.store (true, std::memory_order_seq_cst);
 
     // A batch that closed after the check above may have missed this job: wake for it here.
     if (openWakeBatches.load (std::memory_order_seq_cst) == 0)
@@ -285,7 +285,7 @@ void VLJobPool::closeWakeBatch (bool jobsMayWait) noexcept
 
 void VLJobPool::wakeForDeferredJobs() noexcept
 {
-    if (deferredWakes.exchange (0, std::memory_order_seq_cst) > 0)
+    if (wakeDeferred.exchange (false, std::memory_order_seq_cst))
     {
         // The worker woken takes the waiting jobs too (and wakes others for them).
         waitingJobs.store (0, std::memory_order_seq_cst);

@@ -153,7 +153,7 @@ private:
     std::vector<std::unique_ptr<Worker>> threads;
     std::atomic<bool> stopping { false };
     std::atomic<int> openWakeBatches { 0 };
-    std::atomic<int> deferredWakes { 0 };
+    std::atomic<bool> wakeDeferred { false };   // a job waits for its batch's end
     std::atomic<int> openWaitingBatches { 0 };
     std::atomic<int> waitingJobs { 0 };
     std::atomic<juce::uint32> wakeCount { 0 };

@@ -68,7 +68,7 @@ void VLSampleLoader::bind (Binding newBinding) noexcept
     nextFillPosition = (juce::int64) bound.settings.start + preloadFrames;
     nextFillRequested = false;
     lastRun = {};
-    framesPerSample = 0.0;
+    lastPace = {};
 
     // Without a preload the first frames are read at once by the first read, and the
     // fills start after it: a fill queued now would hold the file's lock just then.
@@ -89,7 +89,7 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
     }
 
     // Copied frames say nothing of the pace: the fills they queue do not wait.
-    framesPerSample = 0.0;
+    lastPace = {};
     serveFrames (destination, destStart, count, position);
 
     // A fill that could not be queued before (busy with the previous binding, or held
@@ -149,7 +149,7 @@ int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)
 void VLSampleLoader::finishPeek (juce::int64 position, int consumed, int numSamples) noexcept
 {
     readPosition = position + consumed;
-    framesPerSample = numSamples > 0 ? (double) consumed / numSamples : 0.0;
+    lastPace = { consumed, numSamples };
 
     // Only now, with the frames read and the stream past them: the hand-over queues a
     // fill of the buffer left, which the next read no longer needs. A stream still inside
@@ -314,9 +314,10 @@ bool VLSampleLoader::nextFillCanWait() const noexcept
 {
     // Four times the longest wait in hand, at the last read's pace: a stream would have to
     // speed up fourfold at once to reach the fill's frames before the fill has run.
-    constexpr auto slackSamples = 4.0 * longestFillWait;
-    return framesPerSample > 0.0
-        && (double) findHeldFrames (readPosition).numFrames >= framesPerSample * slackSamples;
+    // Compared as products, so that the audio thread divides nothing per block.
+    constexpr juce::int64 slackSamples = 4 * longestFillWait;
+    return lastPace.frames > 0 && lastPace.samples > 0
+        && (juce::int64) findHeldFrames (readPosition).numFrames * lastPace.samples >= (juce::int64) lastPace.frames * slackSamples;
 }
 
 void VLSampleLoader::readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept

@@ -100,6 +100,14 @@ public:
         }
     }
 
+    /** Asks the cache for what a block's peek and its end read of the loader, so that it
+        arrives while the player works out the block's controls. Audio thread. */
+    void prefetchReadState() const noexcept
+    {
+        __builtin_prefetch (&lastRun);
+        __builtin_prefetch (&fillPending);
+    }
+
     /** Forgets the zone (the player's reset). Audio thread. */
     void unbind() noexcept;
 
@@ -201,13 +209,22 @@ private:
     int currentBuffer = noBuffer;
     int fillingBuffer = noBuffer;
     juce::int64 nextFillPosition = 0;
-    bool nextFillRequested = false;
-    InPlaceRun lastRun;
-    // Where the last read left the stream, and its frames per output sample (0: unknown).
-    juce::int64 readPosition = 0;
-    double framesPerSample = 0.0;
     VLZoneFrameReader::Scratch callingThreadScratch;
+
+    // What most blocks read and write, side by side: the run read in place, the pace,
+    // whether the next fill is queued.
+    InPlaceRun lastRun;
+    // Where the last read left the stream, and its pace: the frames it took over how
+    // many output samples (none: unknown).
+    struct Pace
+    {
+        int frames = 0, samples = 0;
+    };
+
+    juce::int64 readPosition = 0;
+    Pace lastPace;
     int readBufferSize = 0;
+    bool nextFillRequested = false;
 
     // Handed between the audio thread and the fill: the request and the buffer it
     // names belong to the fill while fillPending is set, to the audio thread otherwise.
