@@ -27,6 +27,14 @@ struct TwoRuns
     float operator[] (juce::int64 index) const noexcept    { return index < split ? first[index] : second[index - split]; }
 };
 
+/** The whole frame a stream position lies in: its floor, without the library call that
+    std::floor is on targets without SSE4.1. */
+juce::int64 frameOf (double position) noexcept
+{
+    const auto truncated = (juce::int64) position;
+    return truncated - ((double) truncated > position ? 1 : 0);
+}
+
 /** A block's frames indexed by their stream positions, as the plain loop reads them. */
 template <typename Frames>
 struct AtStreamPositions
@@ -145,7 +153,7 @@ int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noex
 {
     // The frames of samples from..count. The render sums its positions sample by sample;
     // one product per slice differs from that sum by far less than the frames left spare.
-    auto budget = (double) (maxFrames - streamExtraFrames) - (streamPosition - std::floor (streamPosition));
+    auto budget = (double) (maxFrames - streamExtraFrames) - (streamPosition - (double) frameOf (streamPosition));
 
     for (int s = 0; s < numSlices; ++s)
     {
@@ -214,7 +222,7 @@ int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const s
 
 int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int to, int maxFrames, bool& ended) noexcept
 {
-    const auto firstFrame = (juce::int64) std::floor (streamPosition);
+    const auto firstFrame = frameOf (streamPosition);
 
     // The frames this piece reads. The render below sums its positions sample by sample;
     // one product per slice differs from that sum by far less than the frame added here.
