@@ -7,6 +7,8 @@
 #include "foundation/logging/VLLogger.h"
 
 #include <cstdio>
+#include <mutex>
+#include <shared_mutex>
 
 namespace
 {
@@ -34,7 +36,7 @@ VLWaveCacheFile::VLWaveCacheFile (VLEngineHost* ownerToUse, const juce::String& 
 
 VLWaveCacheFile::~VLWaveCacheFile()
 {
-    const juce::ScopedLock sl (lock);
+    const std::unique_lock<VLSharedReadLock> exclusive (lock);
 
     if (memoryMapped)
         mappedReader.reset();
@@ -164,7 +166,7 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
     const auto loop = VLSampleFileLoop::fromMetadata (opened.metadataValues, opened.lengthInSamples, file.getFileName());
 
     {
-        const juce::ScopedLock sl (lock);
+        const std::unique_lock<VLSharedReadLock> exclusive (lock);
         memoryMapped = newMappedReader != nullptr;
         mappedReader = std::move (newMappedReader);
         reader = std::move (newReader);
@@ -198,11 +200,46 @@ juce::int64 VLWaveCacheFile::getReadableLength() const noexcept
 
 void VLWaveCacheFile::readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
 {
-    const juce::ScopedLock sl (lock);
-    readSamplesWhileLocked (buffer, destStart, numSamples, fileStart);
+    {
+        // Whether the reader is mapped changes only while the lock is held alone.
+        const std::shared_lock<VLSharedReadLock> shared (lock);
+
+        if (memoryMapped)
+        {
+            readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
+            return;
+        }
+    }
+
+    const std::unique_lock<VLSharedReadLock> exclusive (lock);
+    readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
 }
 
-void VLWaveCacheFile::readSamplesWhileLocked (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
+bool VLWaveCacheFile::tryReadSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
+{
+    {
+        const std::shared_lock<VLSharedReadLock> shared (lock, std::try_to_lock);
+
+        if (! shared.owns_lock())
+            return false;
+
+        if (memoryMapped)
+        {
+            readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
+            return true;
+        }
+    }
+
+    const std::unique_lock<VLSharedReadLock> exclusive (lock, std::try_to_lock);
+
+    if (! exclusive.owns_lock())
+        return false;
+
+    readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
+    return true;
+}
+
+void VLWaveCacheFile::readSamplesHoldingLock (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
 {
     if (buffer == nullptr || destStart < 0)
         return;
@@ -255,7 +292,7 @@ void VLWaveCacheFile::loadPreloadBuffer()
     juce::int64 readerLength = 0;
 
     {
-        const juce::ScopedLock sl (lock);
+        const std::unique_lock<VLSharedReadLock> exclusive (lock);
 
         if (auto* active = getActiveReader())
             readerLength = active->lengthInSamples;
@@ -272,7 +309,7 @@ void VLWaveCacheFile::loadPreloadBuffer()
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (juce::jmin (numChannels, 2), frames + 4);
     readSamples (buffer.get(), 0, frames + 4, 0);
 
-    const juce::ScopedLock sl (lock);
+    const std::unique_lock<VLSharedReadLock> exclusive (lock);
     preloadBuffer = std::move (buffer);
     loadedLength = frames;
     preloadLoaded = true;
@@ -280,7 +317,7 @@ void VLWaveCacheFile::loadPreloadBuffer()
 
 void VLWaveCacheFile::releasePreloadBuffer()
 {
-    const juce::ScopedLock sl (lock);
+    const std::unique_lock<VLSharedReadLock> exclusive (lock);
     preloadBuffer.reset();
     preloadLoaded = false;
     loadedLength = 0;

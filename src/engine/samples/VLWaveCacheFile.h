@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/threads/VLSharedReadLock.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
 #include <memory>
@@ -43,8 +45,9 @@ public:
         come back as zeros. One-channel files fill both channels of a stereo buffer. */
     void readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
-    /** The same, for a caller that holds lock already (the audio thread, after a try-lock). */
-    void readSamplesWhileLocked (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
+    /** The same, when the file can be read at once: false, with nothing written, while
+        another read or a change of the file holds it. Never waits (the audio thread's read). */
+    bool tryReadSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
     /** Decodes the file (at most 100 seconds, at most two channels) into preloadBuffer
         and sets loadedLength; a longer file is logged, and lengthInSamples keeps the
@@ -72,8 +75,11 @@ public:
     juce::String resolvedPath;
     bool memoryMapped = false;
 
-    /** Held for every read and while the file is destroyed. */
-    juce::CriticalSection lock;
+    /** Held for every read, while the reader or the whole-file buffer changes and while
+        the file is destroyed. Reads of a memory-mapped file share it: they change nothing
+        of the reader, so the fills of many notes on one sample run side by side. A stream
+        reader moves its stream, so each of its reads holds the lock alone. */
+    VLSharedReadLock lock;
 
 private:
     friend class VLWaveCache;
@@ -81,6 +87,7 @@ private:
 
     juce::AudioFormatReader* getActiveReader() const noexcept;
     juce::int64 getReadableLength() const noexcept;
+    void readSamplesHoldingLock (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
     VLEngineHost* owner;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;

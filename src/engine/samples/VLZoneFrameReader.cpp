@@ -184,13 +184,7 @@ void VLZoneFrameReader::readFromFile (juce::AudioBuffer<float>& destination, int
         if (fileAccess == FileAccess::tryOnly)
         {
             // Only tried: the audio thread never waits for a fill that holds the file.
-            const juce::ScopedTryLock tryLock (file->lock);
-
-            if (tryLock.isLocked())
-            {
-                file->readSamplesWhileLocked (&destination, destStart + done, piece, position + done);
-            }
-            else
+            if (! file->tryReadSamples (&destination, destStart + done, piece, position + done))
             {
                 destination.clear (destStart + done, piece);
                 framesMissed += piece;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -212,7 +213,7 @@ TEST (LoopedReading, TryOnlyAccessNeverWaitsForTheFileLock)
     juce::WaitableEvent locked, release;
     std::thread holder ([&]
     {
-        const juce::ScopedLock sl (fixture.cached->lock);
+        const std::unique_lock<VLSharedReadLock> held (fixture.cached->lock);
         locked.signal();
         release.wait();
     });

@@ -5,6 +5,7 @@
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -405,7 +406,7 @@ TEST (SampleLoader, ALateReadNeverWaitsForTheFileLock)
     juce::WaitableEvent locked, release;
     std::thread holder ([&]
     {
-        const juce::ScopedLock sl (zone.cached->lock);
+        const std::unique_lock<VLSharedReadLock> held (zone.cached->lock);
         locked.signal();
         release.wait();
     });

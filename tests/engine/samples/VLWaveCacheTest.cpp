@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -160,6 +163,89 @@ TEST (WaveCacheFile, ReadsOffsetRangesWithZerosOutsideTheFile)
             for (int i = 3 + range.frames; i < buffer.getNumSamples(); ++i)
                 EXPECT_EQ (buffer.getSample (c, i), 7.0f) << "after the range";
         }
+    }
+}
+
+// Reads of a memory-mapped file share its lock, so the fills of many notes on one sample
+// run side by side, and a read that may not wait goes ahead while another is under way.
+// A stream reader moves its stream: its reads take turns, and a read that may not wait
+// gives up while another holds the file.
+TEST (WaveCacheFile, MappedReadsRunSideBySideAndStreamReadsTakeTurns)
+{
+    vltest::ScopedTempFolder temp;
+
+    struct Case { const char* fileName; int format; bool mapped; };
+
+    for (const auto& c : { Case { "mapped.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true },
+                           Case { "streamed.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false } })
+    {
+        SCOPED_TRACE (c.fileName);
+        constexpr int frames = 48000;
+        const auto file = temp.getChildFile (c.fileName);
+        ASSERT_TRUE (vltest::writeAudioFile (file, { c.format, 48000, 2, frames }));
+        const auto reference = vltest::decodeAudioFile (file);
+
+        VLWaveCache cache (nullptr);
+        auto cached = cache.findOrCreate (file.getFullPathName());
+        ASSERT_TRUE (cached->openFile());
+        ASSERT_EQ (cached->memoryMapped, c.mapped);
+
+        // Threads reading the whole file at once, each from its own place, all get its frames.
+        std::atomic<int> wrongFrames { 0 };
+        std::vector<std::thread> readers;
+
+        for (int t = 0; t < 8; ++t)
+            readers.emplace_back ([&, t]
+            {
+                juce::AudioBuffer<float> buffer (2, 1000);
+
+                for (int round = 0; round < 40; ++round)
+                {
+                    const auto start = (t * 5000 + round * 1100) % (frames - 1000);
+                    cached->readSamples (&buffer, 0, 1000, start);
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < 1000; ++i)
+                            if (buffer.getSample (channel, i) != reference.samples.getSample (channel, start + i))
+                                ++wrongFrames;
+                }
+            });
+
+        for (auto& reader : readers)
+            reader.join();
+
+        EXPECT_EQ (wrongFrames.load(), 0);
+
+        // While another read holds the file as reads of it do, a read that may not wait.
+        juce::WaitableEvent holding, release;
+        std::thread holder ([&]
+        {
+            if (c.mapped)
+            {
+                const std::shared_lock<VLSharedReadLock> reading (cached->lock);
+                holding.signal();
+                release.wait();
+            }
+            else
+            {
+                const std::unique_lock<VLSharedReadLock> reading (cached->lock);
+                holding.signal();
+                release.wait();
+            }
+        });
+
+        holding.wait();
+        juce::AudioBuffer<float> buffer (2, 500);
+        buffer.clear();
+        const auto read = cached->tryReadSamples (&buffer, 0, 500, 2000);
+        release.signal();
+        holder.join();
+
+        EXPECT_EQ (read, c.mapped);
+
+        if (read)
+            for (int i = 0; i < 500; ++i)
+                ASSERT_EQ (buffer.getSample (0, i), reference.samples.getSample (0, 2000 + i)) << i;
     }
 }
 
