@@ -11,7 +11,9 @@
 // with up to 128 notes held at once. The main rows play an instrument as it is usually
 // sampled, a zone pair every few keys rooted in its middle, so no note plays far from
 // its sample's pitch; the "wholeKeyboard" rows stretch one zone pair over all 128 keys,
-// so the notes at the top read up to 48 source frames per output sample.
+// so the notes at the top read up to 48 source frames per output sample. The
+// "fileEachZone" rows give every zone a file of its own, as a multi-sampled instrument
+// has, so that memory-mode notes, like streamed ones, read frames no other note shares.
 
 #include "VLBenchSupport.h"
 #include "VLSamplerBenchSupport.h"
@@ -29,21 +31,26 @@ constexpr int keysPerSampledZone = 4;
 
 // Layer pairs: in each pair a stereo and a mono zone, repeated every keysPerZone keys
 // and rooted in the middle of their keys (with 128, once over the whole keyboard,
-// rooted at 60). The zones of a layer share its files.
-juce::File makeLayeredPreset (int layerPairs, int keysPerZone = wholeKeyboard)
+// rooted at 60). The zones of a layer share its files, or each has its own.
+juce::File makeLayeredPreset (int layerPairs, int keysPerZone = wholeKeyboard, bool fileEachZone = false)
 {
     juce::String zones;
 
     for (int pair = 0; pair < layerPairs; ++pair)
     {
         const auto frequency = 55.0 * (1 + pair % 4);
-        const auto stereo = vlbench::getLoopedSample ("tone" + juce::String (pair), sampleSeconds, loopSeconds, frequency);
-        const auto mono = vlbench::getLoopedSample ("monotone" + juce::String (pair), sampleSeconds, loopSeconds, frequency * 1.5, 1);
+        const auto sampleFor = [&] (int low, const juce::String& kind, double zoneFrequency, int channels)
+        {
+            const auto name = kind + juce::String (pair) + (fileEachZone ? "key" + juce::String (low) : juce::String());
+            return vlbench::getLoopedSample (name, sampleSeconds, loopSeconds, zoneFrequency, channels);
+        };
 
         for (int low = 0; low < 128; low += keysPerZone)
         {
             const auto high = juce::jmin (127, low + keysPerZone - 1);
             const auto root = keysPerZone >= wholeKeyboard ? 60 : (low + high) / 2;
+            const auto stereo = sampleFor (low, "tone", frequency, 2);
+            const auto mono = sampleFor (low, "monotone", frequency * 1.5, 1);
 
             for (const auto& sample : { stereo, mono })
                 zones << "<sample path='" << sample.getFileName() << "' loNote='" << low << "' hiNote='" << high
@@ -51,7 +58,8 @@ juce::File makeLayeredPreset (int layerPairs, int keysPerZone = wholeKeyboard)
         }
     }
 
-    return vlbench::writePreset ("layers" + juce::String (layerPairs) + "keys" + juce::String (keysPerZone),
+    return vlbench::writePreset ("layers" + juce::String (layerPairs) + "keys" + juce::String (keysPerZone)
+                                     + (fileEachZone ? "fileEachZone" : ""),
                                  "<group volume='0.1' release='0.05'>" + zones + "</group>");
 }
 
@@ -79,24 +87,26 @@ void setVoiceCounters (benchmark::State& state, int players, int blockSize)
 /** The least work a sample voice must do: a stereo float source read with linear
     interpolation at the voice's own pitch, scaled by its gain and added into a
     stereo bus. The voices share two looped sources, as the engine's notes share
-    their zones' files. */
+    their zones' files, or each zone's voices have two of their own. */
 struct ReferenceVoices
 {
-    ReferenceVoices (int numVoices, int blockSize, int keysPerZone)
+    ReferenceVoices (int numVoices, int blockSize, int keysPerZone, bool sourceEachZone = false)
         : bus (2, blockSize)
     {
         const auto frames = (int) (sampleSeconds * vlbench::sampleRate);
         loopStart = (double) frames - loopSeconds * vlbench::sampleRate;
         loopEnd = (double) frames - 1;
+        const auto numZones = sourceEachZone ? (127 + keysPerZone) / keysPerZone : 1;
+        sources.resize ((size_t) (2 * numZones));
 
-        for (int s = 0; s < 2; ++s)
+        for (size_t s = 0; s < sources.size(); ++s)
         {
             auto& source = sources[s];
             source.setSize (2, frames + 1);
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i <= frames; ++i)
-                    source.setSample (channel, i, (float) (0.3 * std::sin (0.01 * (1 + s + channel) * i)));
+                    source.setSample (channel, i, (float) (0.3 * std::sin (0.01 * (1 + (int) (s % 2) + channel) * i)));
         }
 
         const auto notes = numVoices / 2;
@@ -106,7 +116,8 @@ struct ReferenceVoices
             const auto note = juce::jmax (0, 64 - notes / 2) + v / 2;
             const auto low = note - note % keysPerZone;
             const auto root = keysPerZone >= wholeKeyboard ? 60 : (low + juce::jmin (127, low + keysPerZone - 1)) / 2;
-            voices.push_back ({ &sources[v % 2], 1000.0 + 37.0 * v, std::exp2 ((note - root) / 12.0), 0.05f, 0.04f });
+            const auto zone = sourceEachZone ? low / keysPerZone : 0;
+            voices.push_back ({ &sources[(size_t) (2 * zone + v % 2)], 1000.0 + 37.0 * v, std::exp2 ((note - root) / 12.0), 0.05f, 0.04f });
         }
     }
 
@@ -147,13 +158,13 @@ struct ReferenceVoices
         float gainLeft, gainRight;
     };
 
-    juce::AudioBuffer<float> sources[2];
+    std::vector<juce::AudioBuffer<float>> sources;
     juce::AudioBuffer<float> bus;
     std::vector<Voice> voices;
     double loopStart = 0.0, loopEnd = 0.0;
 };
 
-void voiceThroughput (benchmark::State& state, int mode, int keysPerZone)
+void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool fileEachZone = false)
 {
     const auto players = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
@@ -165,7 +176,7 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone)
     settings.maxVoices = players;
 
     juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerZone), settings, error);
+    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerZone, fileEachZone), settings, error);
 
     if (renderer == nullptr)
     {
@@ -191,7 +202,7 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone)
 
     // The reference renders between the engine's blocks, outside the timing, so both
     // figures see the same machine at the same moment; its share is the ratio of the two.
-    ReferenceVoices reference (players, blockSize, keysPerZone);
+    ReferenceVoices reference (players, blockSize, keysPerZone, fileEachZone);
     juce::MidiBuffer none;
     double engineSeconds = 0.0, referenceSeconds = 0.0;
 
@@ -328,6 +339,10 @@ BENCHMARK_CAPTURE (voiceThroughput, streaming, streamingMode, keysPerSampledZone
 BENCHMARK_CAPTURE (voiceThroughput, memoryWholeKeyboard, memoryMode, wholeKeyboard)->Name ("Voices/memory/wholeKeyboard")
     ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, streamingWholeKeyboard, streamingMode, wholeKeyboard)->Name ("Voices/streaming/wholeKeyboard")
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceThroughput, memoryFileEachZone, memoryMode, keysPerSampledZone, true)->Name ("Voices/memory/fileEachZone")
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceThroughput, streamingFileEachZone, streamingMode, keysPerSampledZone, true)->Name ("Voices/streaming/fileEachZone")
     ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, memory, memoryMode)->Name ("Voices/largestUnderHalfCore/memory")
     ->Iterations (1)->Unit (benchmark::kMillisecond);
