@@ -200,27 +200,24 @@ juce::int64 VLWaveCacheFile::getReadableLength() const noexcept
 
 void VLWaveCacheFile::readSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
 {
-    {
-        // Whether the reader is mapped changes only while the lock is held alone.
-        const std::shared_lock<VLSharedReadLock> shared (lock);
-
-        if (memoryMapped)
-        {
-            readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
-            return;
-        }
-    }
-
-    const std::unique_lock<VLSharedReadLock> exclusive (lock);
-    readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);
+    readUnderLock (buffer, destStart, numSamples, fileStart, true);
 }
 
 bool VLWaveCacheFile::tryReadSamples (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart)
 {
-    {
-        const std::shared_lock<VLSharedReadLock> shared (lock, std::try_to_lock);
+    return readUnderLock (buffer, destStart, numSamples, fileStart, false);
+}
 
-        if (! shared.owns_lock())
+bool VLWaveCacheFile::readUnderLock (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart,
+                                     bool mayWait)
+{
+    const auto take = [mayWait] (auto& held) { return mayWait ? (held.lock(), true) : held.try_lock(); };
+
+    {
+        // Whether the reader is mapped changes only while the lock is held alone.
+        std::shared_lock<VLSharedReadLock> shared (lock, std::defer_lock);
+
+        if (! take (shared))
             return false;
 
         if (memoryMapped)
@@ -230,9 +227,9 @@ bool VLWaveCacheFile::tryReadSamples (juce::AudioBuffer<float>* buffer, int dest
         }
     }
 
-    const std::unique_lock<VLSharedReadLock> exclusive (lock, std::try_to_lock);
+    std::unique_lock<VLSharedReadLock> exclusive (lock, std::defer_lock);
 
-    if (! exclusive.owns_lock())
+    if (! take (exclusive))
         return false;
 
     readSamplesHoldingLock (buffer, destStart, numSamples, fileStart);

@@ -87,6 +87,9 @@ private:
 
     juce::AudioFormatReader* getActiveReader() const noexcept;
     juce::int64 getReadableLength() const noexcept;
+    /** Reads with the lock shared for a mapped reader, alone for a stream; without
+        waiting for it unless mayWait. False when the lock was not taken. */
+    bool readUnderLock (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart, bool mayWait);
     void readSamplesHoldingLock (juce::AudioBuffer<float>* buffer, int destStart, int numSamples, juce::int64 fileStart);
 
     VLEngineHost* owner;
