@@ -341,9 +341,9 @@ BENCHMARK_CAPTURE (voiceThroughput, memoryWholeKeyboard, memoryMode, wholeKeyboa
 BENCHMARK_CAPTURE (voiceThroughput, streamingWholeKeyboard, streamingMode, wholeKeyboard)->Name ("Voices/streaming/wholeKeyboard")
     ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, memoryFileEachZone, memoryMode, keysPerSampledZone, true)->Name ("Voices/memory/fileEachZone")
-    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, streamingFileEachZone, streamingMode, keysPerSampledZone, true)->Name ("Voices/streaming/fileEachZone")
-    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 64, 256 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+    ->ArgNames ({ "players", "block" })->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, memory, memoryMode)->Name ("Voices/largestUnderHalfCore/memory")
     ->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (largestPolyphonyUnderHalfACore, streaming, streamingMode)->Name ("Voices/largestUnderHalfCore/streaming")
