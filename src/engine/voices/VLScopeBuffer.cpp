@@ -1,13 +1,36 @@
 #include "engine/voices/VLScopeBuffer.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace
 {
 float peakOf (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     const auto* samples = buffer.getReadPointer (channel);
-    float peak = 0.0f;
+    const auto numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // Eight running peaks side by side, which the compiler keeps in one vector register:
+    // one running peak would wait on its own last comparison at every sample. A NaN is
+    // never taken.
+    constexpr int lanes = 8;
+    std::array<float, lanes> peaks {};
+    auto i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto magnitude = std::abs (samples[i + lane]);
+            peaks[(size_t) lane] = peaks[(size_t) lane] < magnitude ? magnitude : peaks[(size_t) lane];
+        }
+
+    auto peak = 0.0f;
+
+    for (const auto lanePeak : peaks)
+        peak = juce::jmax (peak, lanePeak);
+
+    for (; i < numSamples; ++i)
         peak = juce::jmax (peak, std::abs (samples[i]));
 
     return peak;
@@ -48,12 +71,19 @@ void VLScopeBuffer::pushSamples (const juce::AudioBuffer<float>& buffer, int num
     const auto* left = buffer.getReadPointer (0);
     const auto* right = buffer.getReadPointer (channels > 1 ? 1 : 0);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        ringLeft[(size_t) writePosition] = left[i];
-        ringRight[(size_t) writePosition] = right[i];
-        writePosition = (writePosition + 1) % ringSize;
-    }
+    // Of a block longer than the rings only its last ringSize samples stay, where a
+    // sample-by-sample write would have left them.
+    const auto total = buffer.getNumSamples();
+    const auto skipped = juce::jmax (0, total - ringSize);
+    const auto count = total - skipped;
+    const auto start = (writePosition + skipped) % ringSize;
+    const auto beforeWrap = juce::jmin (count, ringSize - start);
+
+    std::copy_n (left + skipped, beforeWrap, ringLeft.data() + start);
+    std::copy_n (right + skipped, beforeWrap, ringRight.data() + start);
+    std::copy_n (left + skipped + beforeWrap, count - beforeWrap, ringLeft.data());
+    std::copy_n (right + skipped + beforeWrap, count - beforeWrap, ringRight.data());
+    writePosition = (start + count) % ringSize;
 }
 
 int VLScopeBuffer::copyRecentSamples (float* left, float* right, int numSamples) const noexcept

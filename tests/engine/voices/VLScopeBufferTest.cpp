@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 namespace
 {
 juce::AudioBuffer<float> bufferOf (std::initializer_list<std::vector<float>> channels)
@@ -47,6 +51,26 @@ TEST (ScopeBuffer, LevelsArePeaksOfTheMainOutputAndClipsCountOncePerBlockAndSide
         EXPECT_EQ (scope.clipCountRight.load(), c.clipsRight);
     }
 
+    // Blocks of any length: the peak may lie anywhere in them, and a NaN is never the peak.
+    for (const auto length : { 7, 8, 9, 64, 67, 1024 })
+        for (const auto where : { 0, length / 2, length - 1 })
+        {
+            SCOPED_TRACE ("length " + std::to_string (length) + ", peak at " + std::to_string (where));
+            juce::AudioBuffer<float> block (2, length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                block.setSample (0, i, 0.25f * std::sin (0.1f * (float) i));
+                block.setSample (1, i, i == (where + 1) % length ? std::numeric_limits<float>::quiet_NaN() : 0.5f);
+            }
+
+            block.setSample (0, where, -0.75f);
+            VLScopeBuffer scope;
+            scope.updateLevels (block, 2, true);
+            EXPECT_EQ (scope.levelLeft.load(), 0.75f);
+            EXPECT_EQ (scope.levelRight.load(), 0.5f);
+        }
+
     VLScopeBuffer scope;
     const auto hot = bufferOf ({ { 2.0f, 3.0f }, { 1.01f, 0.0f } });
     scope.updateLevels (hot, 2, true);
@@ -86,6 +110,24 @@ TEST (ScopeBuffer, RingsKeepTheLastSamplesAndAMonoOutputFeedsBoth)
     ASSERT_EQ (scope.copyRecentSamples (left.data(), right.data(), 2), 2);
     EXPECT_EQ (right[0], 1498.0f);
     EXPECT_EQ (right[1], 1499.0f);
+
+    // A block longer than the rings leaves its last samples, and the next block follows them.
+    juce::AudioBuffer<float> longBlock (2, 2 * VLScopeBuffer::ringSize + 300);
+    for (int i = 0; i < longBlock.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            longBlock.setSample (channel, i, (float) (channel == 0 ? i : -i));
+
+    scope.pushSamples (longBlock, 2);
+    scope.pushSamples (bufferOf ({ { 0.5f }, { -0.5f } }), 2);
+    ASSERT_EQ (scope.copyRecentSamples (left.data(), right.data(), VLScopeBuffer::ringSize), VLScopeBuffer::ringSize);
+    EXPECT_EQ (left[0], (float) (longBlock.getNumSamples() - VLScopeBuffer::ringSize + 1));
+    EXPECT_EQ (left[VLScopeBuffer::ringSize - 2], (float) (longBlock.getNumSamples() - 1));
+    EXPECT_EQ (right[VLScopeBuffer::ringSize - 2], (float) -(longBlock.getNumSamples() - 1));
+    EXPECT_EQ (left.back(), 0.5f);
+    EXPECT_EQ (right.back(), -0.5f);
+
+    for (int i = 1; i < VLScopeBuffer::ringSize - 1; ++i)
+        ASSERT_EQ (left[(size_t) i], left[(size_t) i - 1] + 1.0f) << i;
 }
 
 TEST (ScopeBuffer, ABlockIsLeftOutWhileAReaderHoldsTheLock)
