@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/presetsettings/VLOutputBusIndex.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
 
 #include <span>
 
@@ -29,8 +33,47 @@ void addToRoutes (const juce::AudioBuffer<float>& source, const VLOutputRoute* r
 void addToRoutes (const juce::AudioBuffer<float>& source, int sourceStart, const VLOutputRoute* routes, int numRoutes,
                   juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples) noexcept;
 
+/** The destination of a route's target and its first channel, or null when it plays nowhere. */
+inline juce::AudioBuffer<float>* findDestination (int target, juce::AudioBuffer<float>& output, VLBusBuffers buses,
+                                                  int& firstChannel) noexcept
+{
+    const auto busAt = [buses] (int index) { return index >= 0 && (size_t) index < buses.size() ? buses[(size_t) index] : nullptr; };
+    firstChannel = 0;
+
+    if (target == VLOutputBusIndex::mainOutput)
+        return busAt (0);
+
+    if (target >= VLOutputBusIndex::firstAuxOutput && target < VLOutputBusIndex::firstAuxOutput + VLOutputBusIndex::numAuxOutputs)
+    {
+        firstChannel = 2 * (target - 1);
+        return &output;
+    }
+
+    if (target >= VLOutputBusIndex::firstBus && target < VLOutputBusIndex::firstBus + VLOutputBusIndex::numBuses)
+        return busAt (target - (VLOutputBusIndex::firstBus - 1));
+
+    return nullptr;
+}
+
 /** Where addToRoutes would add a route's samples startSample..startSample + numSamples - 1:
-    the destination and its first channel, or null when it would skip the route. */
-juce::AudioBuffer<float>* findUsableDestination (const VLOutputRoute& route, juce::AudioBuffer<float>& output, VLBusBuffers buses,
-                                                 int startSample, int numSamples, int& firstChannel) noexcept;
+    the destination and its first channel, or null when it would skip the route. Inline:
+    every player asks for it every block. */
+inline juce::AudioBuffer<float>* findUsableDestination (const VLOutputRoute& route, juce::AudioBuffer<float>& output,
+                                                        VLBusBuffers buses, int startSample, int numSamples,
+                                                        int& firstChannel) noexcept
+{
+    firstChannel = 0;
+
+    if (route.target == VLOutputBusIndex::none || ! (route.volume > 0.0f) || ! std::isfinite (route.volume))
+        return nullptr;
+
+    auto* destination = findDestination (route.target, output, buses, firstChannel);
+
+    if (destination == nullptr
+        || destination->getNumChannels() < firstChannel + 2
+        || destination->getNumSamples() < startSample + numSamples)
+        return nullptr;
+
+    return destination;
+}
 } // namespace VLOutputRoutes

@@ -39,20 +39,16 @@ public:
         return work.getArrayOfWritePointers();
     }
 
-    /** Controls for every slice of a block of numSamples. Allocates only for a block
-        longer than the one reserved. */
-    VLSliceControls* getSliceControls (int numSamples)
+    /** Controls for every slice of a block of numSamples and the group gains where each
+        slice starts and the last one ends, found with one comparison on the audio thread's
+        path. Allocates only for a block longer than the one reserved. */
+    void getSliceStorage (int numSamples, VLSliceControls*& controls, float*& gains)
     {
-        growSlices (numSamples);
-        return sliceControls.data();
-    }
+        if (numSamples > sliceCapacity)
+            growSlices (numSamples);
 
-    /** The group gains where each slice of a block of numSamples starts, and where the
-        last one ends. Allocates only for a block longer than the one reserved. */
-    float* getGroupGains (int numSamples)
-    {
-        growSlices (numSamples);
-        return groupGains.data();
+        controls = sliceControls.data();
+        gains = groupGains.data();
     }
 
     /** Two channels of getStreamCapacity() source frames. Never allocates: a streamed
@@ -77,9 +73,12 @@ private:
 
         if (groupGains.size() < numSlices + 1)
             groupGains.resize (numSlices + 1);
+
+        sliceCapacity = juce::jmax (sliceCapacity, (int) numSlices * VLModulationData::samplesPerSlice);
     }
 
     juce::AudioBuffer<float> work, stream;
     std::vector<VLSliceControls> sliceControls;
     std::vector<float> groupGains;
+    int sliceCapacity = 0;      // the longest block both slice vectors have room for
 };

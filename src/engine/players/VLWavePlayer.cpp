@@ -84,13 +84,6 @@ void VLWavePlayer::prepare()
         ownScratch->reserve (blockSize, streamExtraFrames);
 }
 
-void VLWavePlayer::ensureCapacity (int numSamples)
-{
-    // Asked for every block: another player's longer block may have moved them.
-    slices = scratch->getSliceControls (numSamples);
-    groupGains = scratch->getGroupGains (numSamples);
-}
-
 //==============================================================================
 void VLWavePlayer::updateGroupEffects (const VLGroup& group)
 {

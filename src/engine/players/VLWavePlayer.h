@@ -134,10 +134,28 @@ private:
     void leaveVoice();
     void applyVelocity (float velocity, float ampVelTrack);
     void startEffects (float velocity);
-    void ensureCapacity (int numSamples);
+
+    /** Asked for every block: another player's longer block may have moved the storage. */
+    void ensureCapacity (int numSamples)        { scratch->getSliceStorage (numSamples, slices, groupGains); }
 
     /** A note that has ended, or waits for its next retrigger: true when nothing is to be rendered. */
-    bool handleFinished (int count);
+    bool handleFinished (int count)
+    {
+        if (! retriggerEnabled && (waitingForRetrigger || retriggerCountdown > 0))
+        {
+            stopAtOnce();
+            return true;
+        }
+
+        if (waitingForRetrigger)
+        {
+            samplesPlayed += count;
+            return true;
+        }
+
+        return false;
+    }
+
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
     float incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept;
     VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;

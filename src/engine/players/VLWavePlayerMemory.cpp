@@ -1,4 +1,5 @@
 #include "engine/players/VLWavePlayer.h"
+#include "engine/players/VLWavePlayerSliceControls.h"
 
 #include "engine/players/VLPlainFrameLoop.h"
 #include "engine/samples/VLSamplerSound.h"

@@ -141,3 +141,37 @@ TEST_F (WavePlayerModesTest, ShortLoopsPlayInTuneAtAnyIncrement)
         EXPECT_NEAR (vltest::centsBetween (measured, 4200.0), 0.0, 1.0) << measured;
     }
 }
+
+TEST_F (WavePlayerModesTest, ABlockLongerThanPreparedPlaysAsShortBlocksDo)
+{
+    // The players are prepared for blocks of 256; a host may still send a longer one, and the
+    // slice storage the players share then grows on the audio thread. Every block here is a
+    // whole number of slices, so the note must come out the same to the bit either way.
+    writeSample ("tone.wav", 44100, 2, 20000, richTone);
+    loadZones ("<sample path=\"tone.wav\" rootNote=\"60\" playbackMode=\"memory\" "
+               "loopEnabled=\"1\" loopStart=\"1000\" loopEnd=\"2999\" loopCrossfade=\"300\"/>");
+
+    const int blocks[] = { 64, 4096, 128, 2048, 64 };
+    const auto total = 64 + 4096 + 128 + 2048 + 64;
+
+    auto shortBlocks = makePlayer (1);
+    start (*shortBlocks, zone(), 64);
+    const auto expected = render (*shortBlocks, total, 64);
+
+    auto mixedBlocks = makePlayer (2);
+    start (*mixedBlocks, zone(), 64);
+    juce::AudioBuffer<float> rendered (2, total);
+
+    for (int done = 0; const auto block : blocks)
+    {
+        const auto piece = render (*mixedBlocks, block, block);
+
+        for (int channel = 0; channel < 2; ++channel)
+            rendered.copyFrom (channel, done, piece, channel, 0, block);
+
+        done += block;
+    }
+
+    EXPECT_GT (peak (expected), 0.05f);
+    EXPECT_EQ (largestDifference (expected, rendered), 0.0f);
+}
