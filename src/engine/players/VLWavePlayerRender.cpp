@@ -8,6 +8,8 @@
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 #include "engine/host/VLEngineInstrument.h"
 
+#include <bit>
+
 namespace
 {
 constexpr int sliceLength = VLModulationData::samplesPerSlice;
@@ -49,9 +51,13 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
     auto numRoutes = 0;
 
-    for (int r = 1; r <= VLSamplerSound::numRoutes; ++r)
+    for (auto inUse = zone->getRoutesInUse(); inUse != 0; inUse &= inUse - 1)
+    {
+        const auto r = std::countr_zero (inUse) + 1;
+
         if (const auto target = zone->getOutputTarget (r); target != VLOutputBusIndex::none)
             routes[(size_t) numRoutes++] = { target, zone->getOutputVolume (r) };
+    }
 
     auto written = 0;
 

@@ -37,6 +37,8 @@ VLSamplerSound::VLSamplerSound (VLEngineHost* ownerToUse, VLEngineInstrument* in
         outputVolumes[(size_t) route] = 1.0f;
     }
 
+    updateRoutesInUse();
+
     setTree (sampleTreeToUse);
 }
 

@@ -192,6 +192,12 @@ public:
         return (route >= 1 && route <= numRoutes) ? outputVolumes[(size_t) route - 1].load() : 0.0f;
     }
 
+    /** Bit route - 1 is set for each route with a target: a player asks only those for
+        their target and gain. A route's target is stored before its bit, so whoever sees
+        the bit sees the target; a bit left over from a route just turned off leads to a
+        target of none, which the player skips. */
+    juce::uint32 getRoutesInUse() const noexcept   { return routesInUse.load (std::memory_order_acquire); }
+
     int getGroupTagCount() const noexcept;
     const VLTagIndexList* getGroupTags() const noexcept;
     int getGroupIndex() const noexcept;
@@ -294,6 +300,7 @@ private:
     void readPreviousNotes (bool inherit);
     void readTags (VLTagIndexList& list, const juce::Identifier& name, bool inherit);
     bool readRoute (const juce::Identifier& name, bool inherit);
+    void updateRoutesInUse() noexcept;
     void readFileDependent (const juce::Identifier& name, bool inherit);
     void recordFileFacts (const VLWaveCacheFile& file);
     void repairPath (const VLWaveCacheFile& file);
@@ -376,6 +383,7 @@ private:
     std::atomic<float> silencingDecay { 0.0f };
     std::array<std::atomic<int>, numRoutes> outputTargets;
     std::array<std::atomic<float>, numRoutes> outputVolumes;
+    std::atomic<juce::uint32> routesInUse { 0 };
 
     std::atomic<bool> preloadReady { false };
     std::atomic<int> requestedPreloadSize { -1 };

@@ -267,6 +267,7 @@ bool VLSamplerSound::readRoute (const juce::Identifier& name, bool inherit)
         {
             const auto fallback = juce::String (route == 0 ? "MAIN_OUTPUT" : "NO_OUTPUT");
             outputTargets[(size_t) route] = outputBusIndexFromName (getAttribute (name, inherit, fallback).toString(), true);
+            updateRoutesInUse();
             return true;
         }
 
@@ -278,6 +279,17 @@ bool VLSamplerSound::readRoute (const juce::Identifier& name, bool inherit)
     }
 
     return false;
+}
+
+void VLSamplerSound::updateRoutesInUse() noexcept
+{
+    juce::uint32 inUse = 0;
+
+    for (int route = 0; route < numRoutes; ++route)
+        if (outputTargets[(size_t) route].load() != VLOutputBusIndex::none)
+            inUse |= 1u << route;
+
+    routesInUse.store (inUse, std::memory_order_release);
 }
 
 void VLSamplerSound::readNotes (bool inherit)

@@ -49,6 +49,50 @@ TEST_F (WavePlayerTest, AZonesRoutesReachEveryKindOfDestination)
     EXPECT_EQ (narrow.getMagnitude (0, 256), 0.0f);
 }
 
+TEST_F (WavePlayerTest, RoutesChangedWhileANotePlaysTakeEffectAtTheNextBlock)
+{
+    writeSample ("dc.wav", 48000, 1, 48000, [] (int, int) { return 0.5f; });
+    loadZones ("<sample path=\"dc.wav\" rootNote=\"60\" playbackMode=\"memory\"/>");
+
+    auto player = makePlayer();
+    start (*player, zone());
+    const auto mainLevel = [this] { return renderedBuses[0].getSample (0, blockSize - 1); };
+
+    render (*player, blockSize);
+    const auto level = mainLevel();
+    ASSERT_GT (level, 0.1f);
+
+    // Routes switched on and off, in any order, one at a time, as an editor sets them.
+    struct Step
+    {
+        const char* name;
+        const char* value;
+        float main, bus2, bus5;
+    };
+
+    const Step steps[] = {
+        { "output6Target", "BUS_5", level, 0.0f, level },
+        { "output1Target", "NO_OUTPUT", 0.0f, 0.0f, level },
+        { "output3Target", "BUS_2", 0.0f, level, level },
+        { "output6Target", "NO_OUTPUT", 0.0f, level, 0.0f },
+        { "output8Target", "MAIN_OUTPUT", level, level, 0.0f },
+        { "output3Target", "NO_OUTPUT", level, 0.0f, 0.0f },
+        { "output8Target", "NO_OUTPUT", 0.0f, 0.0f, 0.0f },
+        { "output1Target", "MAIN_OUTPUT", level, 0.0f, 0.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.name) + "=" + step.value);
+        preset.sampleNode (0, 0).setProperty (step.name, step.value, nullptr);
+        render (*player, blockSize);
+
+        EXPECT_NEAR (mainLevel(), step.main, 1.0e-6f);
+        EXPECT_NEAR (renderedBuses[2].getSample (0, blockSize - 1), step.bus2, 1.0e-6f);
+        EXPECT_NEAR (renderedBuses[5].getSample (0, blockSize - 1), step.bus5, 1.0e-6f);
+    }
+}
+
 TEST_F (WavePlayerTest, APlayerAddsIntoSoundingDestinationsExactlyWhatItPlaysIntoSilentOnes)
 {
     // Into silence the first samples are copied; into destinations already sounding the
