@@ -3,6 +3,8 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/players/VLWavePlayer.h"
 
+#include <algorithm>
+
 VLContinuousSoundsMPESamplerVoice::VLContinuousSoundsMPESamplerVoice (VLEngineHost& processorToUse,
                                                                       VLMPESampler& samplerToUse,
                                                                       VLEngineInstrument& instrumentToUse)
@@ -52,7 +54,8 @@ bool VLContinuousSoundsMPESamplerVoice::visitCandidate (VLSamplerSound& zone, bo
 
 void VLContinuousSoundsMPESamplerVoice::attachContinuousSounds()
 {
-    stillWanted.fill (false);
+    // Only the attached zones' flags are read; a zone attached below sets its own.
+    std::fill_n (stillWanted.begin(), numAttached, false);
     const auto streaming = engine.engineMode.load (std::memory_order_relaxed) == VLMPESampler::streamingMode;
     bool started = false;
 

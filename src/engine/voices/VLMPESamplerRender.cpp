@@ -269,16 +269,19 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
         return;
     }
 
-    for (int i = 1; i < numBuses; ++i)
+    // Most buses have no effects: their chains are passed over here rather than each
+    // called to find that out, every block.
+    const auto processChainOf = [&] (VLSamplerBus& bus)
     {
-        auto& bus = *buses.getUnchecked (i);
-        bus.effectsChain.process (bus.buffer, emptyMidi, data);
-    }
+        if (bus.effectsChain.isPrepared() && bus.effectsChain.getActiveCount() > 0)
+            bus.effectsChain.process (bus.buffer, emptyMidi, data);
+    };
+
+    for (int i = 1; i < numBuses; ++i)
+        processChainOf (*buses.getUnchecked (i));
 
     VLBusRouting::mixAuxBusesIntoMain (buses, instrument.getBusSettings(), numSamples);
-
-    auto& main = *buses.getUnchecked (0);
-    main.effectsChain.process (main.buffer, emptyMidi, data);
+    processChainOf (*buses.getUnchecked (0));
 }
 
 void VLMPESampler::copyControllersToModulationEngine() noexcept

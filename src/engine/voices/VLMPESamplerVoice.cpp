@@ -535,7 +535,9 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
         player->render (output, buses, startSample, numSamples, data);
     }
 
-    renderOscillatorPlayers (output, buses, startSample, numSamples, data);
+    // Most voices play no oscillator: they skip the call.
+    if (! activeOscillatorPlayers.empty())
+        renderOscillatorPlayers (output, buses, startSample, numSamples, data);
 }
 
 //==============================================================================
