@@ -166,12 +166,21 @@ private:
     template <typename Writer>
     int playMemorySlices (const Writer& out, const juce::AudioBuffer<float>& frames, bool& ended) noexcept;
 
-    /** Where a streamed piece of the block that starts at sample from ends, so that its
-        frames fit in maxFrames. */
-    int streamPieceEnd (int from, int count, int maxFrames) const noexcept;
+    /** A streamed piece of the block: its samples from..to, the frame its stream
+        position lies in and the frames from there that its samples span. */
+    struct StreamPiece
+    {
+        int from, to;
+        juce::int64 firstFrame;
+        double span;
+    };
 
-    /** Streams the block's samples from..to, reading at most maxFrames source frames. */
-    int renderStreamedPiece (const VLPlayerOutput& out, int from, int to, int maxFrames, bool& ended) noexcept;
+    /** The piece of the block that starts at sample from, ending where its frames still
+        fit in maxFrames. */
+    StreamPiece findStreamPiece (int from, int count, int maxFrames) const noexcept;
+
+    /** Streams one piece of the block, reading at most maxFrames source frames. */
+    int renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept;
 
     /** A streamed piece's sample loop, over frames indexed from the piece's first frame. */
     template <typename Writer, typename Frames>

@@ -150,11 +150,14 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
     return written;
 }
 
-int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noexcept
+VLWavePlayer::StreamPiece VLWavePlayer::findStreamPiece (int from, int count, int maxFrames) const noexcept
 {
     // The frames of samples from..count. The render sums its positions sample by sample;
     // one product per slice differs from that sum by far less than the frames left spare.
-    auto budget = (double) (maxFrames - streamExtraFrames) - (streamPosition - (double) frameOf (streamPosition));
+    const auto firstFrame = frameOf (streamPosition);
+    const auto intoFirstFrame = streamPosition - (double) firstFrame;
+    StreamPiece piece { from, count, firstFrame, intoFirstFrame };
+    auto budget = (double) (maxFrames - streamExtraFrames) - intoFirstFrame;
 
     for (int s = 0; s < numSlices; ++s)
     {
@@ -171,14 +174,20 @@ int VLWavePlayer::streamPieceEnd (int from, int count, int maxFrames) const noex
         if (frames <= budget)
         {
             budget -= frames;
+            piece.span += frames;
             continue;
         }
 
         // The scratch holds a sample's frames at the highest pitch, so a piece has at least one.
-        return juce::jmax (from + 1, lo + (int) (budget / increment));
+        piece.to = juce::jmax (from + 1, lo + (int) (budget / increment));
+
+        if (piece.to > lo)
+            piece.span += increment * (double) (piece.to - lo);
+
+        break;
     }
 
-    return count;
+    return piece;
 }
 
 int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
@@ -195,9 +204,9 @@ int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const s
 
     for (int from = 0; from < count && ! ended;)
     {
-        const auto to = streamPieceEnd (from, count, maxFrames);
-        written += renderStreamedPiece (out, from, to, maxFrames, ended);
-        from = to;
+        const auto piece = findStreamPiece (from, count, maxFrames);
+        written += renderStreamedPiece (out, piece, maxFrames, ended);
+        from = piece.to;
     }
 
     samplesPlayed += written;
@@ -221,23 +230,9 @@ int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const s
     return written;
 }
 
-int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int to, int maxFrames, bool& ended) noexcept
+int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept
 {
-    const auto firstFrame = frameOf (streamPosition);
-
-    // The frames this piece reads. The render below sums its positions sample by sample;
-    // one product per slice differs from that sum by far less than the frame added here.
-    auto span = streamPosition - (double) firstFrame;
-
-    for (int s = 0; s < numSlices; ++s)
-    {
-        const auto& slice = slices[(size_t) s];
-        const auto overlap = juce::jmin (to, slice.start + slice.length) - juce::jmax (from, slice.start);
-
-        if (overlap > 0)
-            span += (double) slice.increment * (double) overlap;
-    }
-
+    const auto [from, to, firstFrame, span] = piece;
     auto need = juce::jmin ((int) span + historyFrames, maxFrames);
 
     const auto looping = blockSettings.loopEnabled;
