@@ -290,18 +290,30 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
             renderBlocks (processor, buffer, 40);
 
             const auto sounding = processor.scopeBuffer.busyWavePlayers.load();
-            auto renderSeconds = 0.0;
-
-            // Fills finish between the blocks, as they would at real-time pace.
-            for (int block = 0; block < measuredBlocks; ++block)
+            const auto measureLoad = [&]
             {
-                processor.sampler.waitForPendingRefills (false);
-                const auto start = vlbench::threadCpuSeconds();
-                renderBlocks (processor, buffer, 1);
-                renderSeconds += vlbench::threadCpuSeconds() - start;
-            }
+                auto renderSeconds = 0.0;
 
-            const auto load = renderSeconds / (measuredBlocks * blockSeconds);
+                // Fills finish between the blocks, as they would at real-time pace.
+                for (int block = 0; block < measuredBlocks; ++block)
+                {
+                    processor.sampler.waitForPendingRefills (false);
+                    const auto start = vlbench::threadCpuSeconds();
+                    renderBlocks (processor, buffer, 1);
+                    renderSeconds += vlbench::threadCpuSeconds() - start;
+                }
+
+                return renderSeconds / (measuredBlocks * blockSeconds);
+            };
+
+            // Whatever else the machine does only ever adds to the thread's time (on a
+            // virtual machine a step can take half as long again as its neighbours), and one
+            // disturbed step would end the search early: a step over the line is measured up
+            // to twice more, and the lowest figure counts.
+            auto load = measureLoad();
+
+            for (int retry = 0; retry < 2 && load > 0.5; ++retry)
+                load = juce::jmin (load, measureLoad());
 
             if (sounding != notes * playersPerNote)
             {
