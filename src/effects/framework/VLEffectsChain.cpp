@@ -84,7 +84,7 @@ void VLEffectsChain::prepare (double newSampleRate, int newBlockSize, int numCha
 void VLEffectsChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                               const std::shared_ptr<VLModulationData>& modulation)
 {
-    if (! prepared || activeCount <= 0)
+    if (! hasWork())
         return;
 
     const juce::ScopedTryLock sl (lock);

@@ -48,6 +48,10 @@ public:
     int getNumSlots() const noexcept                { return processors.size(); }
     int getActiveCount() const noexcept             { return activeCount; }
     bool isPrepared() const noexcept                { return prepared; }
+
+    /** Prepared and holding an effect: a block passed to process would change. Inline,
+        so callers with many chains skip the idle ones without a call each. */
+    bool hasWork() const noexcept                   { return prepared && activeCount > 0; }
     double getSampleRate() const noexcept           { return sampleRate; }
     int getBlockSize() const noexcept               { return blockSize; }
     bool getDisableEffectsWhenNotInUse() const noexcept { return disableWhenNotInUse; }

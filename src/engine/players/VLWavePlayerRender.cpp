@@ -109,7 +109,7 @@ forcedinline VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute*
                                                             int startSample, int count) const noexcept
 {
     // An empty or unprepared chain leaves the block as it is.
-    if (activeChain != nullptr && activeChain->isPrepared() && activeChain->getActiveCount() > 0
+    if (activeChain != nullptr && activeChain->hasWork()
         && ! (sampler != nullptr && sampler->areVoiceLevelEffectsDisabled()))
         return {};
 

@@ -273,7 +273,7 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
     // called to find that out, every block.
     const auto processChainOf = [&] (VLSamplerBus& bus)
     {
-        if (bus.effectsChain.isPrepared() && bus.effectsChain.getActiveCount() > 0)
+        if (bus.effectsChain.hasWork())
             bus.effectsChain.process (bus.buffer, emptyMidi, data);
     };
 
