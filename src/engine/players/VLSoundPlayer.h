@@ -43,15 +43,17 @@ public:
 
     VLCurveEnvelope ampEnvelope;
 
-    /** An empty chain, prepared with the player; notes without group effects run through it. */
-    VLEffectsChain effectsChain;
-
     float velocityGainLeft = 1.0f;
     float velocityGainRight = 1.0f;
     VLSliceGainRamp gainSmootherLeft, gainSmootherRight;
 
     float glideTime = 0.0f;
     int glideSourceNote = -1;
+
+    // Last: every block reads the members above, so they share as few cache lines as
+    // they can; the chain is read only when a note plays through it.
+    /** An empty chain, prepared with the player; notes without group effects run through it. */
+    VLEffectsChain effectsChain;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (VLSoundPlayer)

@@ -31,8 +31,8 @@ bool isVelocityFilterTarget (const VLBindingSettings& binding) noexcept
 VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningManagerToUse, VLTempoManager* tempoManagerToUse,
                             std::shared_ptr<VLJobPool> pool, int indexInPool)
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
-      effectChains (tempoManagerToUse),
       groupGainSmoother (VLSliceGainRamp::rampLength),
+      effectChains (tempoManagerToUse),
       loader (std::move (pool))
 {
     if (sampler != nullptr)

@@ -197,13 +197,9 @@ private:
     VLPlayerOutput findDirectOutput (const VLOutputRoute* routes, int numRoutes, juce::AudioBuffer<float>& output,
                                      VLBusBuffers buses, int startSample, int count) const noexcept;
 
-    VLPlayerEffectChains effectChains;
-    VLPlayerEffectChains::ChainPtr noteChain;
+    // What every block reads comes first, side by side, so that a block touches as few
+    // cache lines of the player as it can; what only note starts and effects use follows.
     VLEffectsChain* activeChain = nullptr;
-    std::array<int, VLTagIndexList::capacity> noteTags {};
-    int noteTagCount = 0;
-    juce::MidiBuffer emptyMidi;
-
     NoteSource source;
     VLZoneReadSettings blockSettings;
     VLLoopCrossfade blockFade;
@@ -232,7 +228,6 @@ private:
     } panCache;
 
     VLPlayerScratch* scratch = nullptr;
-    std::unique_ptr<VLPlayerScratch> ownScratch;    // only without a sampler
 
     // The source frames a streamed block ends on, which the next one starts with: the
     // history, and one more for the frame the block's estimate of its frames may add.
@@ -241,11 +236,18 @@ private:
     juce::int64 historyStart = 0;
     int historyLength = 0;
 
-    VLSampleLoader loader;
-
     int releaseFadeLength = 0;
     int releaseFadeRemaining = -1;
     bool stopAfterBlock = false;
+
+    std::unique_ptr<VLPlayerScratch> ownScratch;    // only without a sampler
+    VLPlayerEffectChains effectChains;
+    VLPlayerEffectChains::ChainPtr noteChain;
+    std::array<int, VLTagIndexList::capacity> noteTags {};
+    int noteTagCount = 0;
+    juce::MidiBuffer emptyMidi;
+
+    VLSampleLoader loader;
 
     JUCE_DECLARE_NON_COPYABLE (VLWavePlayer)
 };
