@@ -463,10 +463,11 @@ const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulati
                                                                                         int numSamples)
 {
     const auto globalPresent = globalData != nullptr && globalData->hasData();
-    const auto& own = *modulationDataSlot.current();
 
     if (numOwnBindings.load (std::memory_order_relaxed) > 0)
     {
+        const auto& own = *modulationDataSlot.current();
+
         if (globalPresent)
             own->copyFrom (globalData);
         else
@@ -506,9 +507,13 @@ const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulati
         return own;
     }
 
-    if (globalPresent)
+    // Without bindings of its own the voice passes the engine's data on, even when it
+    // holds nothing: it then reads as no modulation, as a cleared copy of the voice's own
+    // would, and no voice touches its own data every block to clear it.
+    if (globalData != nullptr)
         return globalData;
 
+    const auto& own = *modulationDataSlot.current();
     own->clear();
     return own;
 }
