@@ -33,7 +33,12 @@ struct VLSliceGainRamp
     float advance (float newTarget, int numSamples) noexcept
     {
         const auto step = (newTarget - current) / (float) rampLength;
-        setCurrentAndTarget (current + (float) numSamples * step);
+        const auto next = current + (float) numSamples * step;
+        // Short slices (blocks under 64 samples) close only part of the gap, and once
+        // that part is below the float resolution of the gain the sum rounds back: the
+        // ramp would stay a hair from its target for good, and the loops would never
+        // take it as steady. It lands on the target instead.
+        setCurrentAndTarget (next == current ? newTarget : next);
         return step;
     }
 

@@ -152,6 +152,29 @@ TEST (VLSliceGainRamp, MovesASixtyFourthPerSampleAndCarriesOnAfterAShortSlice)
     EXPECT_NEAR (ramp.current, 0.0f, 1.0e-6f);
 }
 
+TEST (VLSliceGainRamp, ShortSlicesLandOnASteadyTargetAndTheRampTurnsSteady)
+{
+    // Gains and block sizes under 64 samples where closing part of the gap each slice
+    // used to stop one float step short of the target for good.
+    const struct { float target; int sliceLength; } cases[] = {
+        { 0.55677f, 32 }, { 0.55677f, 16 }, { 0.0707f, 32 }, { 1.0f, 16 }, { 0.3f, 16 }, { 0.3f, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VLSliceGainRamp ramp;
+        ramp.setCurrentAndTarget (0.0f);
+        auto steadyAfter = -1;
+
+        for (int slice = 0; slice < 4000 && steadyAfter < 0; ++slice)
+            if (VLSliceGainRamp::isSteady (ramp.advance (c.target, c.sliceLength)))
+                steadyAfter = slice;
+
+        EXPECT_GE (steadyAfter, 0) << c.target << " in slices of " << c.sliceLength;
+        EXPECT_EQ (ramp.current, c.target) << c.target << " in slices of " << c.sliceLength;
+    }
+}
+
 TEST (VLLinearSmoother, RestartsOnlyForARealChange)
 {
     VLLinearSmoother smoother;
