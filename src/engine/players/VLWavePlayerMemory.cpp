@@ -2,6 +2,7 @@
 #include "engine/players/VLWavePlayerSliceControls.h"
 
 #include "engine/players/VLPlainFrameLoop.h"
+#include "engine/realtime/VLPrefetch.h"
 #include "engine/samples/VLSamplerSound.h"
 
 #include <cmath>
@@ -189,5 +190,23 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
     }
 
     memoryPosition = position;
+
+    // The next block's first frames are asked for now, while the other players render: a
+    // note that reads frames of its own (a file per zone, or a pitch no other note plays)
+    // would otherwise wait for them at its next block's start.
+    if (const auto next = (juce::int64) position; ! ended && next >= 0 && next < reader.numFrames)
+    {
+        constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
+        const auto lines = (int) juce::jmin ((juce::int64) linesAhead, (reader.numFrames - next + framesPerLine - 1) / framesPerLine);
+
+        for (int i = 0; i < lines; ++i)
+        {
+            vlPrefetchForRead (sourceLeft + next + i * framesPerLine);
+
+            if (isStereo)
+                vlPrefetchForRead (sourceRight + next + i * framesPerLine);
+        }
+    }
+
     return written;
 }

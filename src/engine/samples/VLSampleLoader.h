@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/realtime/VLPrefetch.h"
 #include "engine/samples/VLJobPool.h"
 #include "engine/samples/VLZonePreload.h"
 
@@ -79,24 +80,25 @@ public:
         thread calls into the kernel once for many of them. */
     static constexpr int longestFillWait = 2048;
 
-    /** Asks the cache for the frames a next read is likely to take, while other players
-        render: count frames of numChannels channels from the position, where they are
-        held in place. Audio thread. */
+    /** Asks the cache for the first frames a next read is likely to take, while other
+        players render: from the position on, of numChannels channels, where they are held
+        in place. Only the first lines: by the time the read reaches the lines after them,
+        the processor's own prefetch has found the stream, and asking for a whole large
+        block would only crowd the cache. Audio thread. */
     void prefetchFrames (juce::int64 position, int count, int numChannels) const noexcept
     {
         if (count <= 0 || ! lastRun.holds (position, count))
             return;
 
-        constexpr int framesPerLine = 64 / (int) sizeof (float);
+        constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
+        const auto lines = juce::jmin (linesAhead, (count + framesPerLine - 1) / framesPerLine);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto* frames = lastRun.channels[channel] + (position - lastRun.first);
 
-            for (int i = 0; i < count; i += framesPerLine)
-                __builtin_prefetch (frames + i);
-
-            __builtin_prefetch (frames + count - 1);
+            for (int i = 0; i < lines; ++i)
+                vlPrefetchForRead (frames + i * framesPerLine);
         }
     }
 
@@ -104,8 +106,8 @@ public:
         arrives while the player works out the block's controls. Audio thread. */
     void prefetchReadState() const noexcept
     {
-        __builtin_prefetch (&lastRun);
-        __builtin_prefetch (&fillPending);
+        vlPrefetchForRead (&lastRun);
+        vlPrefetchForRead (&fillPending);
     }
 
     /** Forgets the zone (the player's reset). Audio thread. */
