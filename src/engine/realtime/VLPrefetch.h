@@ -5,8 +5,9 @@
 /** Asks the cache for the line that holds an address, to be read soon; it never faults,
     so the address may lie anywhere.
 
-    GCC 12 takes an inline function whose only effect is __builtin_prefetch for a pure
-    one and drops the call, prefetches and all, so on x86 the instruction is written out. */
+    GCC 12's mod-ref analysis takes a function whose only effect is __builtin_prefetch for
+    one without effects, and drops its calls, prefetches and all; on x86 the instruction
+    is written out, so that it stays. */
 forcedinline void vlPrefetchForRead (const void* address) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
