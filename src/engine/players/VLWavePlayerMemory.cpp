@@ -196,16 +196,10 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
     // would otherwise wait for them at its next block's start.
     if (const auto next = (juce::int64) position; ! ended && next >= 0 && next < reader.numFrames)
     {
-        constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
-        const auto lines = (int) juce::jmin ((juce::int64) linesAhead, (reader.numFrames - next + framesPerLine - 1) / framesPerLine);
+        vlPrefetchFirstFrames (sourceLeft + next, reader.numFrames - next);
 
-        for (int i = 0; i < lines; ++i)
-        {
-            vlPrefetchForRead (sourceLeft + next + i * framesPerLine);
-
-            if (isStereo)
-                vlPrefetchForRead (sourceRight + next + i * framesPerLine);
-        }
+        if (isStereo)
+            vlPrefetchFirstFrames (sourceRight + next, reader.numFrames - next);
     }
 
     return written;

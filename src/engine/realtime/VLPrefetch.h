@@ -16,3 +16,16 @@ forcedinline void vlPrefetchForRead (const void* address) noexcept
     __builtin_prefetch (address);
 #endif
 }
+
+/** Asks the cache for the first lines of a run of frames, numFrames long, that a note
+    reads next. Only the first lines: by the time the read reaches the lines after them,
+    the processor's own prefetch has found the stream, and asking for a whole large block
+    would only crowd the cache. */
+forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFrames) noexcept
+{
+    constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
+    const auto lines = juce::jmin ((juce::int64) linesAhead, (numFrames + framesPerLine - 1) / framesPerLine);
+
+    for (int i = 0; i < (int) lines; ++i)
+        vlPrefetchForRead (frames + i * framesPerLine);
+}

@@ -81,25 +81,15 @@ public:
     static constexpr int longestFillWait = 2048;
 
     /** Asks the cache for the first frames a next read is likely to take, while other
-        players render: from the position on, of numChannels channels, where they are held
-        in place. Only the first lines: by the time the read reaches the lines after them,
-        the processor's own prefetch has found the stream, and asking for a whole large
-        block would only crowd the cache. Audio thread. */
+        players render: from the position on, count of them, of numChannels channels,
+        where they are held in place. Audio thread. */
     void prefetchFrames (juce::int64 position, int count, int numChannels) const noexcept
     {
         if (count <= 0 || ! lastRun.holds (position, count))
             return;
 
-        constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
-        const auto lines = juce::jmin (linesAhead, (count + framesPerLine - 1) / framesPerLine);
-
         for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto* frames = lastRun.channels[channel] + (position - lastRun.first);
-
-            for (int i = 0; i < lines; ++i)
-                vlPrefetchForRead (frames + i * framesPerLine);
-        }
+            vlPrefetchFirstFrames (lastRun.channels[channel] + (position - lastRun.first), count);
     }
 
     /** Asks the cache for what a block's peek and its end read of the loader, so that it
