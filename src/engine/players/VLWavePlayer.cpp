@@ -175,6 +175,7 @@ void VLWavePlayer::startNote (int midiNote, float velocity, juce::SynthesiserSou
     streamPosition = memoryPosition = start;
     samplesPlayed = 0;
     historyStart = historyLength = 0;
+    framesAhead.clear();
 
     const auto bpm = beatsPerMinuteOf (tempoManager);
     startDelaySamples = VLPlayerTiming::toSamples (zone->getDelay(), zone->getDelayUnit(), sampleRate, bpm, 0);
@@ -326,6 +327,7 @@ void VLWavePlayer::leaveVoice()
 void VLWavePlayer::reset()
 {
     streamPosition = 0.0;
+    framesAhead.clear();
     startDelaySamples = 0;
     retriggerCountdown = -1;
     retriggerEnabled = false;
@@ -384,6 +386,7 @@ void VLWavePlayer::applyZoneTiming (VLSamplerSound& zone)
     streamPosition = memoryPosition = start;
     samplesPlayed = 0;
     historyStart = historyLength = 0;
+    framesAhead.clear();
 
     const auto bpm = beatsPerMinuteOf (tempoManager);
     startDelaySamples = VLPlayerTiming::toSamples (zone.getDelay(), zone.getDelayUnit(), sampleRate, bpm, 0);

@@ -8,6 +8,7 @@
 #include "engine/players/VLPlayerEffectChains.h"
 #include "engine/players/VLPlayerOutput.h"
 #include "engine/players/VLPlayerScratch.h"
+#include "engine/realtime/VLPrefetch.h"
 #include "engine/players/VLSliceControls.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
@@ -101,6 +102,10 @@ public:
 
     VLPlayerEffectChains& getEffectChains() noexcept     { return effectChains; }
     VLSampleLoader& getLoader() noexcept                 { return loader; }
+
+    /** Asks the cache for the first frames the player's next block reads, as its last
+        block left them. Audio thread. */
+    void prefetchNextFrames() const noexcept             { framesAhead.prefetch(); }
 
     //==============================================================================
     int engineMode = noMode;
@@ -200,6 +205,7 @@ private:
     // What every block reads comes first, side by side, so that a block touches as few
     // cache lines of the player as it can; what only note starts and effects use follows.
     VLEffectsChain* activeChain = nullptr;
+    VLFramesAhead framesAhead;
     NoteSource source;
     VLZoneReadSettings blockSettings;
     VLLoopCrossfade blockFade;

@@ -316,7 +316,12 @@ int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPi
     if (numRuns > 0)
     {
         loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame), to - from);
-        loader.prefetchFrames (nextFirstFrame, need, isMono ? 1 : 2);
+        framesAhead = loader.framesAt (nextFirstFrame, need, isMono ? 1 : 2);
+        framesAhead.prefetch();
+    }
+    else
+    {
+        framesAhead.clear();
     }
 
     return written;

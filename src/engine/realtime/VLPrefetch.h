@@ -29,3 +29,37 @@ forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFra
     for (int i = 0; i < (int) lines; ++i)
         vlPrefetchForRead (frames + i * framesPerLine);
 }
+
+/** Where a note's next block starts reading, noted at the end of its block. Its first
+    lines are asked for then, which serves a few notes: they are still in the cache when
+    the note renders again. With many notes they have left it by then, so the sampler asks
+    for them once more just before the note renders, while the note before it renders. */
+struct VLFramesAhead
+{
+    const float* channels[2] {};
+    juce::int64 numFrames = 0;
+
+    /** The frames from these on, numFrames of them per channel; right null for one channel. */
+    void set (const float* left, const float* right, juce::int64 framesLeft) noexcept
+    {
+        channels[0] = left;
+        channels[1] = right;
+        numFrames = framesLeft;
+    }
+
+    void clear() noexcept                    { numFrames = 0; }
+
+    /** Asks for the first lines of each channel; nothing when nothing is noted. Asking for
+        lines the note no longer reads (a buffer that has since been swapped or freed)
+        costs a wasted request and never faults. */
+    void prefetch() const noexcept
+    {
+        if (numFrames <= 0)
+            return;
+
+        vlPrefetchFirstFrames (channels[0], numFrames);
+
+        if (channels[1] != nullptr)
+            vlPrefetchFirstFrames (channels[1], numFrames);
+    }
+};

@@ -80,16 +80,21 @@ public:
         thread calls into the kernel once for many of them. */
     static constexpr int longestFillWait = 2048;
 
-    /** Asks the cache for the first frames a next read is likely to take, while other
-        players render: from the position on, count of them, of numChannels channels,
-        where they are held in place. Audio thread. */
-    void prefetchFrames (juce::int64 position, int count, int numChannels) const noexcept
+    /** Where the frames from the position on, count of them, of numChannels channels, are
+        held in place, as a next read is likely to find them; nothing noted when they are
+        not. Audio thread. */
+    VLFramesAhead framesAt (juce::int64 position, int count, int numChannels) const noexcept
     {
-        if (count <= 0 || ! lastRun.holds (position, count))
-            return;
+        VLFramesAhead ahead;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            vlPrefetchFirstFrames (lastRun.channels[channel] + (position - lastRun.first), count);
+        if (count > 0 && lastRun.holds (position, count))
+        {
+            const auto offset = position - lastRun.first;
+            ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
+                       lastRun.end - position);
+        }
+
+        return ahead;
     }
 
     /** Asks the cache for what a block's peek and its end read of the loader, so that it

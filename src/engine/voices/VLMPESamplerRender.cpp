@@ -87,9 +87,27 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
         const auto& data = getModulationData();
         const VLBusBuffers busSpan (busBuffers.data(), busBuffers.size());
 
+        // Each voice renders once the next one's first frames have been asked for, so that
+        // they arrive while it renders: with many notes sounding, the frames a note asked
+        // for at the end of its last block have left the cache before it renders again.
+        VLMPESamplerVoice* pending = nullptr;
+
         for (auto* voice : voices)
+        {
             if (voice->isActive())
-                static_cast<VLMPESamplerVoice*> (voice)->renderPlayers (output, busSpan, startSample, numSamples, data);
+            {
+                auto* next = static_cast<VLMPESamplerVoice*> (voice);
+                next->prefetchPlayers();
+
+                if (pending != nullptr)
+                    pending->renderPlayers (output, busSpan, startSample, numSamples, data);
+
+                pending = next;
+            }
+        }
+
+        if (pending != nullptr)
+            pending->renderPlayers (output, busSpan, startSample, numSamples, data);
 
         extraVoices->render (output, busSpan, startSample, numSamples, data);
     }

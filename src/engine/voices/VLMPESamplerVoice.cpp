@@ -545,6 +545,12 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
         renderOscillatorPlayers (output, buses, startSample, numSamples, data);
 }
 
+void VLMPESamplerVoice::prefetchPlayers() const noexcept
+{
+    for (const auto* player : activeWavePlayers)
+        player->prefetchNextFrames();
+}
+
 //==============================================================================
 void VLMPESamplerVoice::prepare()
 {

@@ -112,6 +112,9 @@ public:
     int getNumActiveOscillatorPlayers() const noexcept  { return (int) activeOscillatorPlayers.size(); }
     VLModulationEngine& getModulationEngine() noexcept  { return modulationEngine; }
 
+    /** Asks the cache for the first frames the wave players' next render reads. Audio thread. */
+    void prefetchPlayers() const noexcept;
+
     /** Held for the whole of every trigger. */
     juce::CriticalSection lock;
 

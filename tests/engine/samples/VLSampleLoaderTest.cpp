@@ -207,7 +207,8 @@ TEST (SampleLoader, StreamsTheReferenceFramesAcrossPreloadAndBufferSwaps)
 // Read in place as a player reads, each block's frames a few beyond where the next block
 // starts: with every fill in time the frames are always found where they lie, in one
 // buffer or across the end of one and the start of the next, equal to the reference, and
-// a buffer hands over only once the stream has left it.
+// a buffer hands over only once the stream has left it. Where the loader notes a block's
+// frames ahead of the read (for the cache), they are the frames the read then finds.
 TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
 {
     const auto pool = VLSampleLoader::createWavePlayerPool();
@@ -236,13 +237,14 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
 
         juce::AudioBuffer<float> streamed (2, total + 400);
         streamed.clear();
-        int blocksAcrossTwoBuffers = 0, blocksNotInPlace = 0;
+        int blocksAcrossTwoBuffers = 0, blocksNotInPlace = 0, blocksNotedAhead = 0;
 
         for (int done = 0, index = 0; done < total; ++index)
         {
             const auto consumed = consumedPerBlock[(size_t) index % consumedPerBlock.size()];
             const auto count = consumed + slack;
             const auto position = settings.start + done;
+            const auto ahead = loader.framesAt (position, count, 2);
             VLSampleLoader::HeldRun runs[2];
             const auto numRuns = loader.peekFrames (position, count, runs);
 
@@ -250,6 +252,14 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
             {
                 ++blocksNotInPlace;
                 break;
+            }
+
+            if (ahead.numFrames > 0)
+            {
+                ++blocksNotedAhead;
+                EXPECT_GE (ahead.numFrames, count) << c.name;
+                EXPECT_EQ (ahead.channels[0], runs[0].channels[0]) << c.name;
+                EXPECT_EQ (ahead.channels[1], runs[0].channels[1]) << c.name;
             }
 
             blocksAcrossTwoBuffers += numRuns == 2 ? 1 : 0;
@@ -266,6 +276,7 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
 
         EXPECT_EQ (blocksNotInPlace, 0) << c.name;
         EXPECT_GT (blocksAcrossTwoBuffers, 0) << c.name;
+        EXPECT_GT (blocksNotedAhead, 0) << c.name;
         const juce::AudioBuffer<float> played (streamed.getArrayOfWritePointers(), 2, total);
         const juce::AudioBuffer<float> expected (reference.getArrayOfWritePointers(), 2, total);
         EXPECT_EQ (vltest::firstDifference (played, expected), -1) << c.name;
