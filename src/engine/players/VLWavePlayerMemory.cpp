@@ -2,7 +2,6 @@
 #include "engine/players/VLWavePlayerSliceControls.h"
 
 #include "engine/players/VLPlainFrameLoop.h"
-#include "engine/realtime/VLPrefetch.h"
 #include "engine/samples/VLSamplerSound.h"
 
 #include <cmath>
