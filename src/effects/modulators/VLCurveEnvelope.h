@@ -2,6 +2,7 @@
 
 #include "effects/modulators/VLEnvelopeParameters.h"
 
+#include <algorithm>
 #include <array>
 
 /** Attack, decay, sustain, release envelope whose timed segments follow a curve between
@@ -58,6 +59,24 @@ public:
 
     float getNextValue() noexcept;
     void skipSamples (int numSamples) noexcept;
+
+    /** getNextValue, then skipSamples (numSamples - 1): the level at the first of
+        numSamples (at least 1) samples, with the envelope moved past all of them. A
+        sustaining envelope, where most notes spend their time, only reads its level:
+        inline, so that the players' slices make no calls for it. */
+    float getValueAndSkip (int numSamples) noexcept
+    {
+        if (state != sustain)
+        {
+            const auto value = getNextValue();
+            skipSamples (numSamples - 1);
+            return value;
+        }
+
+        level = std::min (effectiveSustain, 1.0f);
+        samplesLeft = std::max (0, samplesLeft - numSamples);
+        return level;
+    }
     void advanceStage() noexcept;
 
     State getState() const noexcept                       { return state; }

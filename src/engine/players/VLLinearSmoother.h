@@ -32,7 +32,9 @@ public:
 
     void setTargetValue (float newTarget) noexcept
     {
-        if (approximatelyEqual (newTarget, target))
+        // A target that holds still, as most do from one block to the next, is found
+        // before the tolerance is worked out.
+        if (newTarget == target || approximatelyEqual (newTarget, target))
             return;
 
         target = newTarget;

@@ -94,13 +94,15 @@ forcedinline void VLWavePlayer::computeSliceControls (int count, const std::shar
 
         auto playedNote = tunedNote;
 
-        if (glideSourceNote != -1)
+        // Most notes do not glide: their zone's glide time is 0, which glideNote would
+        // only find out after a call.
+        if (glideSourceNote != -1 && glideTime > 0.0f)
             playedNote = VLPlayerPitch::glideNote ((double) glideSourceNote, tunedNote, (double) (samplesPlayed + start),
                                                    sampleRate, (double) glideTime);
 
         const auto pitch = groupTuning + instrumentTuning + zoneTuning + playedNote + pitchBend;
         const auto pan = panFor (zonePan, (float) groupPan, (float) instrumentPan);
-        auto level = ampEnvEnabled ? ampEnvelope.getNextValue() : 1.0f;
+        auto level = ampEnvEnabled ? ampEnvelope.getValueAndSkip (length) : 1.0f;
 
         if (releaseFadeRemaining >= 0)
         {
@@ -116,9 +118,6 @@ forcedinline void VLWavePlayer::computeSliceControls (int count, const std::shar
         controls.leftStep = gainSmootherLeft.advance (level * velocityGainLeft * pan.left * zoneVolume, length);
         controls.rightFrom = gainSmootherRight.current;
         controls.rightStep = gainSmootherRight.advance (level * velocityGainRight * pan.right * zoneVolume, length);
-
-        if (ampEnvEnabled)
-            ampEnvelope.skipSamples (length - 1);
 
         // The fade has ended once the gains have reached silence.
         if (releaseFadeRemaining == 0 && gainSmootherLeft.current == 0.0f && gainSmootherRight.current == 0.0f)

@@ -21,7 +21,20 @@ struct VLLoopCrossfade
     /** The fade of these settings. The fade is shortened so that it neither reaches
         before frame 0 nor is longer than the loop (a longer one would blend frames
         before the loop start on the first pass and break the seam at every wrap). */
-    static VLLoopCrossfade of (const VLZoneReadSettings& settings) noexcept;
+    static VLLoopCrossfade of (const VLZoneReadSettings& settings) noexcept
+    {
+        VLLoopCrossfade fade;
+
+        if (! settings.loopEnabled || settings.loopCrossfade <= 0)
+            return fade;
+
+        const auto loopStart = (juce::int64) settings.loopStart;
+        const auto reachable = loopStart - juce::jmax ((juce::int64) 0, loopStart - settings.loopCrossfade);
+        fade.length = juce::jmin (reachable, (juce::int64) settings.getLoopLength());
+        fade.sourceStart = loopStart - fade.length;
+        fade.fadeStart = settings.loopEnd - fade.length + 1;
+        return fade;
+    }
 
     bool isActive() const noexcept                          { return length > 0; }
     bool contains (juce::int64 frame) const noexcept        { return length > 0 && frame >= fadeStart && frame < fadeStart + length; }

@@ -94,9 +94,8 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
 
         for (auto* voice : voices)
         {
-            if (voice->isActive())
+            if (auto* next = static_cast<VLMPESamplerVoice*> (voice); next->isActive())
             {
-                auto* next = static_cast<VLMPESamplerVoice*> (voice);
                 next->prefetchPlayers();
 
                 if (pending != nullptr)

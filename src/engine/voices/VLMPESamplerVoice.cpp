@@ -40,11 +40,6 @@ VLMPESamplerVoice::~VLMPESamplerVoice()
 }
 
 //==============================================================================
-bool VLMPESamplerVoice::isActive() const
-{
-    return ! activeWavePlayers.empty() || ! activeOscillatorPlayers.empty();
-}
-
 void VLMPESamplerVoice::noteStarted()
 {
     const auto note = currentlyPlayingNote;

@@ -55,7 +55,8 @@ public:
     ~VLMPESamplerVoice() override;
 
     //==============================================================================
-    bool isActive() const override;
+    /** Final and inline: the sampler asks every voice at every sub-block. */
+    bool isActive() const final     { return ! activeWavePlayers.empty() || ! activeOscillatorPlayers.empty(); }
     void noteStarted() override;
     void noteStopped (bool allowTailOff) override;
     void notePressureChanged() override;

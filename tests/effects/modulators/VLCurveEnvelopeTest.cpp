@@ -279,6 +279,37 @@ TEST (VLCurveEnvelope, SkippingEqualsSteppingSampleBySample)
     EXPECT_EQ (env.getCurrentValue(), 0.0f);
 }
 
+TEST (VLCurveEnvelope, ASliceStepIsAValueThenASkip)
+{
+    // Through every stage, and a sustain long enough to run its counter down to 0.
+    for (int length : { 1, 7, 64 })
+    {
+        auto sliced = makeEnvelope (0.01f, 0.02f, 0.5f, 0.04f, -30.0f, 60.0f, 100.0f);
+        auto stepped = sliced;
+        sliced.noteOn();
+        stepped.noteOn();
+
+        for (int slice = 0; slice < 1200 + 60; ++slice)
+        {
+            if (slice == 1200)
+            {
+                sliced.noteOff();
+                stepped.noteOff();
+            }
+
+            const auto value = stepped.getNextValue();
+            stepped.skipSamples (length - 1);
+
+            ASSERT_EQ (sliced.getValueAndSkip (length), value) << "length " << length << ", slice " << slice;
+            ASSERT_EQ (sliced.getState(), stepped.getState()) << "length " << length << ", slice " << slice;
+            ASSERT_EQ (sliced.getSamplesLeft(), stepped.getSamplesLeft()) << "length " << length << ", slice " << slice;
+            ASSERT_EQ (sliced.getCurrentValue(), stepped.getCurrentValue()) << "length " << length << ", slice " << slice;
+        }
+
+        EXPECT_EQ (sliced.getState(), VLCurveEnvelope::idle) << length;
+    }
+}
+
 TEST (VLCurveEnvelope, RunningAllocatesNothing)
 {
     auto env = makeEnvelope (0.01f, 0.02f, 0.5f, 0.04f, -30.0f, 60.0f, 100.0f);
