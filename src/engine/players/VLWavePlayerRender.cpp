@@ -1,4 +1,5 @@
 #include "engine/players/VLWavePlayer.h"
+#include "engine/players/VLWavePlayerMemory.h"
 
 #include "engine/voices/VLGroup.h"
 #include "engine/voices/VLMPESampler.h"

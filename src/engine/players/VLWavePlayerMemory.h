@@ -1,3 +1,5 @@
+#pragma once
+
 #include "engine/players/VLWavePlayer.h"
 #include "engine/players/VLWavePlayerSliceControls.h"
 
@@ -6,14 +8,16 @@
 
 #include <cmath>
 
-namespace
-{
+/*  The memory-mode render of a wave player, inlined into the player's render: every
+    player calls it every block, and as a call its entry and exit were a good part of
+    the block's fixed cost. Only the player's render file includes this. */
+
 /** The frames one memory-mode block reads: the whole-file buffer's channels and the
     loop crossfade. Frames before the fade and inside the buffer (nearly all of them)
     are plain array reads that the render loop inlines. */
-struct MemoryFrames
+struct VLMemoryFrames
 {
-    MemoryFrames (const juce::AudioBuffer<float>& buffer, const VLLoopCrossfade& crossfade, bool equalPowerFade) noexcept
+    VLMemoryFrames (const juce::AudioBuffer<float>& buffer, const VLLoopCrossfade& crossfade, bool equalPowerFade) noexcept
         : numFrames (buffer.getNumSamples()),
           fade (crossfade),
           equalPower (equalPowerFade),
@@ -49,9 +53,8 @@ struct MemoryFrames
     const bool equalPower;
     const juce::int64 plainEnd;
 };
-} // namespace
 
-int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
+forcedinline int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     const auto* frames = source.file->preloadLoaded.load() ? source.file->preloadBuffer.get() : nullptr;
 
@@ -92,7 +95,7 @@ int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int count, const std:
 template <typename Writer>
 int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<float>& frames, bool& ended) noexcept
 {
-    const MemoryFrames reader (frames, blockFade, blockSettings.isEqualPower());
+    const VLMemoryFrames reader (frames, blockFade, blockSettings.isEqualPower());
     const auto isStereo = frames.getNumChannels() >= 2;
     const auto* sourceLeft = frames.getReadPointer (0);
     const auto* sourceRight = frames.getReadPointer (isStereo ? 1 : 0);
