@@ -24,7 +24,20 @@ forcedinline void vlPrefetchForRead (const void* address) noexcept
 forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFrames) noexcept
 {
     constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
-    const auto lines = juce::jmin ((juce::int64) linesAhead, (numFrames + framesPerLine - 1) / framesPerLine);
+
+    // Nearly every run reaches past the lines asked for: four requests, without the
+    // loop, which cost several times as many instructions as the requests themselves.
+    if (numFrames > framesPerLine * (linesAhead - 1))
+    {
+        static_assert (linesAhead == 4);
+        vlPrefetchForRead (frames);
+        vlPrefetchForRead (frames + framesPerLine);
+        vlPrefetchForRead (frames + 2 * framesPerLine);
+        vlPrefetchForRead (frames + 3 * framesPerLine);
+        return;
+    }
+
+    const auto lines = (numFrames + framesPerLine - 1) / framesPerLine;
 
     for (int i = 0; i < (int) lines; ++i)
         vlPrefetchForRead (frames + i * framesPerLine);
