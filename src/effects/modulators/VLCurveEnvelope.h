@@ -77,6 +77,7 @@ public:
         samplesLeft = std::max (0, samplesLeft - numSamples);
         return level;
     }
+
     void advanceStage() noexcept;
 
     State getState() const noexcept                       { return state; }
