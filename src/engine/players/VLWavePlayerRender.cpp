@@ -1,5 +1,6 @@
 #include "engine/players/VLWavePlayer.h"
 #include "engine/players/VLWavePlayerMemory.h"
+#include "engine/players/VLWavePlayerStreamedBlock.h"
 
 #include "engine/voices/VLGroup.h"
 #include "engine/voices/VLMPESampler.h"

@@ -1,5 +1,5 @@
 #include "engine/players/VLWavePlayer.h"
-#include "engine/players/VLWavePlayerSliceControls.h"
+#include "engine/players/VLSliceGainRamp.h"
 
 #include "engine/players/VLPlainFrameLoop.h"
 #include "engine/samples/VLSamplerSound.h"
@@ -188,46 +188,6 @@ VLWavePlayer::StreamPiece VLWavePlayer::findStreamPiece (int from, int count, in
     }
 
     return piece;
-}
-
-int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
-{
-    loader.prefetchReadState();
-    blockSettings = source.zone->getReadSettings (*source.file);
-    computeSliceControls (count, modulation);
-
-    // At pitches far above the file's a block may need more frames than the scratch
-    // holds: it renders in pieces that each fit, instead of growing it here.
-    const auto maxFrames = scratch->getStreamCapacity();
-    auto written = 0;
-    auto ended = false;
-
-    for (int from = 0; from < count && ! ended;)
-    {
-        const auto piece = findStreamPiece (from, count, maxFrames);
-        written += renderStreamedPiece (out, piece, maxFrames, ended);
-        from = piece.to;
-    }
-
-    samplesPlayed += written;
-
-    if (ended)
-    {
-        if (retriggerEnabled)
-        {
-            endReached = true;
-            waitingForRetrigger = true;
-        }
-        else
-        {
-            stopAfterBlock = true;
-        }
-    }
-
-    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
-        stopAfterBlock = true;
-
-    return written;
 }
 
 int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept

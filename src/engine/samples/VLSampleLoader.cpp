@@ -97,15 +97,8 @@ void VLSampleLoader::readSamples (juce::AudioBuffer<float>& destination, int des
     requestNextFillIfDue();
 }
 
-int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept
+int VLSampleLoader::peekFramesOutsideRun (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept
 {
-    if (count > 0 && lastRun.holds (position, count))
-    {
-        const auto index = position - lastRun.first;
-        runs[0] = { { lastRun.channels[0] + index, lastRun.channels[1] + index }, count };
-        return 1;
-    }
-
     const auto& settings = bound.settings;
 
     if (bound.file == nullptr || count <= 0 || (! settings.loopEnabled && position + count - 1 > settings.end))
@@ -146,23 +139,12 @@ int VLSampleLoader::peekFrames (juce::int64 position, int count, HeldRun (&runs)
     return 2;
 }
 
-void VLSampleLoader::finishPeek (juce::int64 position, int consumed, int numSamples) noexcept
+void VLSampleLoader::handOverIfLeft (juce::int64 position, int consumed) noexcept
 {
-    readPosition = position + consumed;
-    lastPace = { consumed, numSamples };
+    const auto held = findHeldFrames (position);
 
-    // Only now, with the frames read and the stream past them: the hand-over queues a
-    // fill of the buffer left, which the next read no longer needs. A stream still inside
-    // the run it read has not left its buffer.
-    if (! lastRun.holds (position, consumed + 1))
-    {
-        const auto held = findHeldFrames (position);
-
-        if (held.numFrames > 0 && held.numFrames <= consumed)
-            swapIfReady (position + held.numFrames);
-    }
-
-    requestNextFillIfDue();
+    if (held.numFrames > 0 && held.numFrames <= consumed)
+        swapIfReady (position + held.numFrames);
 }
 
 void VLSampleLoader::serveFrames (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept
@@ -278,11 +260,8 @@ void VLSampleLoader::restartFillsUnlessHeld (juce::int64 position) noexcept
     requestNextFillIfDue();
 }
 
-void VLSampleLoader::requestNextFillIfDue() noexcept
+void VLSampleLoader::queueNextFill() noexcept
 {
-    if (nextFillRequested || readBufferSize <= 0 || fillPending.load (std::memory_order_acquire))
-        return;
-
     // The buffer not being read gets the frames that follow.
     const auto target = currentBuffer == 0 ? 1 : 0;
     request.buffer = target;

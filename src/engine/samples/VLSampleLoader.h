@@ -66,13 +66,38 @@ public:
         read in place instead of copied: in one buffer (the preload or a read buffer), or at
         the end of one and the start of the buffer the stream moves on to. Returns how many
         runs hold them, one after the other (1 or 2), or 0 when they must be copied with
-        readSamples. The buffers stay as they are until finishPeek. Audio thread. */
-    int peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
+        readSamples. The buffers stay as they are until finishPeek. Audio thread.
+
+        Most reads lie inside the run the last one found: that case is inline, as every
+        streamed note reads every block. */
+    int peekFrames (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept
+    {
+        if (count > 0 && lastRun.holds (position, count))
+        {
+            const auto index = position - lastRun.first;
+            runs[0] = { { lastRun.channels[0] + index, lastRun.channels[1] + index }, count };
+            return 1;
+        }
+
+        return peekFramesOutsideRun (position, count, runs);
+    }
 
     /** Ends a read made with peekFrames, after which the stream goes on consumed frames
         past the position, which took it numSamples output samples: a buffer it has left
         hands over and the next fill is queued, as after readSamples. Audio thread. */
-    void finishPeek (juce::int64 position, int consumed, int numSamples) noexcept;
+    void finishPeek (juce::int64 position, int consumed, int numSamples) noexcept
+    {
+        readPosition = position + consumed;
+        lastPace = { consumed, numSamples };
+
+        // Only now, with the frames read and the stream past them: the hand-over queues a
+        // fill of the buffer left, which the next read no longer needs. A stream still inside
+        // the run it read has not left its buffer.
+        if (! lastRun.holds (position, consumed + 1))
+            handOverIfLeft (position, consumed);
+
+        requestNextFillIfDue();
+    }
 
     /** A fill that still has many times this many output samples to go before its frames
         are read (at the pace the stream last read) is queued to wait: the sampler wakes
@@ -188,7 +213,19 @@ private:
     HeldFrames findHeldFrames (juce::int64 position) const noexcept;
     bool bufferHolds (int buffer, juce::int64 position) const noexcept;
     bool swapIfReady (juce::int64 position) noexcept;
-    void requestNextFillIfDue() noexcept;
+    /** Queues the next fill unless one is queued or running. Inline: every read asks. */
+    void requestNextFillIfDue() noexcept
+    {
+        if (! nextFillRequested && readBufferSize > 0 && ! fillPending.load (std::memory_order_acquire))
+            queueNextFill();
+    }
+
+    void queueNextFill() noexcept;
+    int peekFramesOutsideRun (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
+
+    /** The stream has read consumed frames from the position on, past the run it found: a
+        buffer it has left hands over. */
+    void handOverIfLeft (juce::int64 position, int consumed) noexcept;
     bool nextFillCanWait() const noexcept;
     void restartFillsUnlessHeld (juce::int64 position) noexcept;
     void readOnCallingThread (juce::AudioBuffer<float>& destination, int destStart, int count, juce::int64 position) noexcept;
