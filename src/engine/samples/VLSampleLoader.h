@@ -213,6 +213,7 @@ private:
     HeldFrames findHeldFrames (juce::int64 position) const noexcept;
     bool bufferHolds (int buffer, juce::int64 position) const noexcept;
     bool swapIfReady (juce::int64 position) noexcept;
+
     /** Queues the next fill unless one is queued or running. Inline: every read asks. */
     void requestNextFillIfDue() noexcept
     {
