@@ -185,7 +185,6 @@ void VLWavePlayer::startNote (int midiNote, float velocity, juce::SynthesiserSou
                              ? VLPlayerTiming::toSamples (zone->getRetriggerInterval(), zone->getRetriggerIntervalUnit(), sampleRate, bpm, -1)
                              : -1;
     waitingForRetrigger = false;
-    endReached = false;
 
     ampEnvEnabled = zone->isAmpEnvEnabled();
 
@@ -392,7 +391,6 @@ void VLWavePlayer::applyZoneTiming (VLSamplerSound& zone)
     startDelaySamples = VLPlayerTiming::toSamples (zone.getDelay(), zone.getDelayUnit(), sampleRate, bpm, 0);
     retriggerCountdown = VLPlayerTiming::toSamples (zone.getRetriggerInterval(), zone.getRetriggerIntervalUnit(), sampleRate, bpm, -1);
     waitingForRetrigger = false;
-    endReached = false;
 
     if (ampEnvEnabled)
         ampEnvelope.noteOn();

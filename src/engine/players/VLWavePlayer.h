@@ -118,7 +118,6 @@ public:
     bool retriggerEnabled = false;
     int retriggerCountdown = -1;
     bool waitingForRetrigger = false;
-    bool endReached = false;
     float releaseAttenuation = 1.0f;
     bool ampEnvEnabled = true;
 
@@ -162,6 +161,24 @@ private:
     }
 
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
+
+    /** After a memory-mode or streamed block of written samples: a note that played to
+        its end waits for its next retrigger or stops, and so does one whose envelope ended. */
+    void endModeBlock (int written, bool ended) noexcept
+    {
+        samplesPlayed += written;
+
+        if (ended)
+        {
+            if (retriggerEnabled)
+                waitingForRetrigger = true;
+            else
+                stopAfterBlock = true;
+        }
+
+        if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
+            stopAfterBlock = true;
+    }
     float incrementFor (double pitch, int rootNote, float keyTrack, double fileRate) noexcept;
     VLPanLaw panFor (float zonePan, float groupPan, float instrumentPan) noexcept;
     int renderMemory (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation);

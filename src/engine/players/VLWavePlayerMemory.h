@@ -76,19 +76,7 @@ forcedinline int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int coun
 
     auto ended = false;
     const auto written = withOutputWriter (out, [&] (const auto& writer) { return playMemorySlices (writer, *frames, ended); });
-    samplesPlayed += written;
-
-    if (ended)
-    {
-        if (retriggerEnabled)
-            waitingForRetrigger = true;
-        else
-            stopAfterBlock = true;
-    }
-
-    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
-        stopAfterBlock = true;
-
+    endModeBlock (written, ended);
     return written;
 }
 

@@ -26,23 +26,6 @@ forcedinline int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int c
         from = piece.to;
     }
 
-    samplesPlayed += written;
-
-    if (ended)
-    {
-        if (retriggerEnabled)
-        {
-            endReached = true;
-            waitingForRetrigger = true;
-        }
-        else
-        {
-            stopAfterBlock = true;
-        }
-    }
-
-    if (ampEnvEnabled && ! ampEnvelope.isActive() && ! retriggerEnabled)
-        stopAfterBlock = true;
-
+    endModeBlock (written, ended);
     return written;
 }
