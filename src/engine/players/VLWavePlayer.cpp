@@ -137,6 +137,7 @@ void VLWavePlayer::startNote (int midiNote, float velocity, juce::SynthesiserSou
     releaseFadeRemaining = -1;
     stopAfterBlock = false;
     pitchCache = {};
+    settingsKey = {};
     panCache = {};
 
     auto* zone = dynamic_cast<VLSamplerSound*> (soundToPlay);

@@ -132,6 +132,16 @@ private:
         bool playable = false;
     };
 
+    /** What a block's read settings were worked out from; a file length of -1: nothing
+        since the note started. */
+    struct ZoneSettingsKey
+    {
+        juce::uint32 revision = 0;
+        int fileLength = -1, loadedLength = -1;
+
+        bool operator== (const ZoneSettingsKey&) const = default;
+    };
+
     int engineModeFor (const VLSamplerSound& zone) const noexcept;
     void startZone (VLSamplerSound& zone);
     void stopAtOnce();
@@ -161,6 +171,11 @@ private:
     }
 
     void computeSliceControls (int count, const std::shared_ptr<VLModulationData>& modulation);
+
+    /** Works out again what blocks read of the zone's settings, as the key describes them:
+        the read settings limited by the played file (and in memory mode by the frames its
+        whole-file buffer holds), the loop crossfade, and the routes that lead somewhere. */
+    void updateZoneSettings (const VLSamplerSound& zone, const ZoneSettingsKey& key) noexcept;
 
     /** After a memory-mode or streamed block of written samples: a note that played to
         its end waits for its next retrigger or stops, and so does one whose envelope ended. */
@@ -226,6 +241,13 @@ private:
     NoteSource source;
     VLZoneReadSettings blockSettings;
     VLLoopCrossfade blockFade;
+
+    // The zone's read settings and routes change seldom while a note plays: a block works
+    // them out again only when the zone's playback revision or the file's lengths have
+    // moved since the block before.
+    ZoneSettingsKey settingsKey;
+    int numNoteRoutes = 0;
+    std::array<VLOutputRoute, 8> noteRoutes;
     VLLinearSmoother groupGainSmoother;
 
     // The block's slices and the group gain where each starts, and where the last one

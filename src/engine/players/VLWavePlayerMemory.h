@@ -65,13 +65,6 @@ forcedinline int VLWavePlayer::renderMemory (const VLPlayerOutput& out, int coun
         return 0;
     }
 
-    blockSettings = source.zone->getReadSettings (*source.file);
-
-    // The whole-file buffer holds at most the file's first 100 seconds; the note ends there.
-    if (const auto loaded = source.file->loadedLength.load(); loaded > 0 && blockSettings.end >= loaded)
-        blockSettings.end = loaded - 1;
-
-    blockFade = VLLoopCrossfade::of (blockSettings);
     computeSliceControls (count, modulation);
 
     auto ended = false;

@@ -49,24 +49,21 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         renderCount = startDelaySamples == 0 ? numSamples - skip : 0;
     }
 
-    // Most zones play into one or two of their routes; the rest lead nowhere and are left out.
-    std::array<VLOutputRoute, VLSamplerSound::numRoutes> routes;
-    auto numRoutes = 0;
+    // The revision is read first: a change stored meanwhile moves it again, and the next
+    // block works the settings out once more.
+    if (const ZoneSettingsKey key { zone->getPlaybackRevision(), source.file->lengthInSamples.load(),
+                                    engineMode == memoryMode ? source.file->loadedLength.load() : 0 };
+        ! (key == settingsKey))
+        updateZoneSettings (*zone, key);
 
-    for (auto inUse = zone->getRoutesInUse(); inUse != 0; inUse &= inUse - 1)
-    {
-        const auto r = std::countr_zero (inUse) + 1;
-
-        if (const auto target = zone->getOutputTarget (r); target != VLOutputBusIndex::none)
-            routes[(size_t) numRoutes++] = { target, zone->getOutputVolume (r) };
-    }
-
+    const auto* routes = noteRoutes.data();
+    const auto numRoutes = numNoteRoutes;
     auto written = 0;
 
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
         computeGroupGains (renderCount, modulation);
-        auto out = findDirectOutput (routes.data(), numRoutes, output, buses, startSample + renderStart, renderCount);
+        auto out = findDirectOutput (routes, numRoutes, output, buses, startSample + renderStart, renderCount);
 
         if (out.adds)
         {
@@ -84,7 +81,7 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
 
             // Around the rendered samples the block is silent.
             if (written > 0)
-                VLOutputRoutes::addToRoutes (block, 0, routes.data(), numRoutes, output, buses,
+                VLOutputRoutes::addToRoutes (block, 0, routes, numRoutes, output, buses,
                                              startSample + renderStart, written);
         }
     }
@@ -102,6 +99,30 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
 
     if (stopAfterBlock && sound != nullptr)
         stopAtOnce();
+}
+
+void VLWavePlayer::updateZoneSettings (const VLSamplerSound& zone, const ZoneSettingsKey& key) noexcept
+{
+    settingsKey = key;
+    blockSettings = zone.getReadSettings (key.fileLength);
+
+    // The whole-file buffer holds at most the file's first 100 seconds; the note ends there.
+    if (key.loadedLength > 0 && blockSettings.end >= key.loadedLength)
+        blockSettings.end = key.loadedLength - 1;
+
+    blockFade = VLLoopCrossfade::of (blockSettings);
+
+    // Most zones play into one or two of their routes; the rest lead nowhere and are left out.
+    static_assert (std::tuple_size_v<decltype (noteRoutes)> == VLSamplerSound::numRoutes);
+    numNoteRoutes = 0;
+
+    for (auto inUse = zone.getRoutesInUse(); inUse != 0; inUse &= inUse - 1)
+    {
+        const auto r = std::countr_zero (inUse) + 1;
+
+        if (const auto target = zone.getOutputTarget (r); target != VLOutputBusIndex::none)
+            noteRoutes[(size_t) numNoteRoutes++] = { target, zone.getOutputVolume (r) };
+    }
 }
 
 // Inlined into render, as computeGroupGains is: both run for every player and block, and

@@ -10,7 +10,6 @@
 forcedinline int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int count, const std::shared_ptr<VLModulationData>& modulation)
 {
     loader.prefetchReadState();
-    blockSettings = source.zone->getReadSettings (*source.file);
     computeSliceControls (count, modulation);
 
     // At pitches far above the file's a block may need more frames than the scratch

@@ -245,7 +245,10 @@ void VLSamplerSound::storeReadSetting (Stored& stored, Value value)
 {
     // Told outside the zone's lock: the listener may build the preload, which takes it.
     if (storeUnderLock (lock, stored, value, preloadReady))
+    {
+        notePlaybackChange();
         listeners.call ([this] (Listener& l) { l.samplerSoundPreloadStale (this); });
+    }
 }
 
 void VLSamplerSound::setStart (int value)               { storeReadSetting (start, value); }
@@ -269,6 +272,8 @@ void VLSamplerSound::setEnd (int value)
         end = file->lengthInSamples - 1;
     else
         end = value;
+
+    notePlaybackChange();
 }
 
 void VLSamplerSound::setPan (float value)

@@ -198,6 +198,11 @@ public:
         target of none, which the player skips. */
     juce::uint32 getRoutesInUse() const noexcept   { return routesInUse.load (std::memory_order_acquire); }
 
+    /** Moves on after every change of a start, end, loop or crossfade setting or of an
+        output route, once the new value is stored: a playing note keeps what it worked
+        out of them from block to block until this moves. */
+    juce::uint32 getPlaybackRevision() const noexcept { return playbackRevision.load (std::memory_order_acquire); }
+
     int getGroupTagCount() const noexcept;
     const VLTagIndexList* getGroupTags() const noexcept;
     int getGroupIndex() const noexcept;
@@ -239,11 +244,11 @@ public:
     /** The start, end and loop settings as the getters limit them, taken together. */
     VLZoneReadSettings getReadSettings() const noexcept { return limitReadSettings (nullptr); }
 
-    /** The same settings limited by a file the caller holds (the one its note plays), for
-        the audio thread: it takes neither the file lock nor a reference to the file. */
-    VLZoneReadSettings getReadSettings (const VLWaveCacheFile& playedFile) const noexcept
+    /** The same settings limited by the length of a file the caller holds (the one its note
+        plays), for the audio thread: it takes neither the file lock nor a reference to the file. */
+    VLZoneReadSettings getReadSettings (int playedFileLength) const noexcept
     {
-        return VLZoneReadSettings::limitToFile (getStoredReadValues(), playedFile.lengthInSamples.load());
+        return VLZoneReadSettings::limitToFile (getStoredReadValues(), playedFileLength);
     }
 
     /** Writes the zone's frames position .. position + count - 1 into the destination
@@ -301,6 +306,7 @@ private:
     void readTags (VLTagIndexList& list, const juce::Identifier& name, bool inherit);
     bool readRoute (const juce::Identifier& name, bool inherit);
     void updateRoutesInUse() noexcept;
+    void notePlaybackChange() noexcept          { playbackRevision.fetch_add (1, std::memory_order_release); }
     void readFileDependent (const juce::Identifier& name, bool inherit);
     void recordFileFacts (const VLWaveCacheFile& file);
     void repairPath (const VLWaveCacheFile& file);
@@ -384,6 +390,7 @@ private:
     std::array<std::atomic<int>, numRoutes> outputTargets;
     std::array<std::atomic<float>, numRoutes> outputVolumes;
     std::atomic<juce::uint32> routesInUse { 0 };
+    std::atomic<juce::uint32> playbackRevision { 0 };
 
     std::atomic<bool> preloadReady { false };
     std::atomic<int> requestedPreloadSize { -1 };

@@ -274,6 +274,7 @@ bool VLSamplerSound::readRoute (const juce::Identifier& name, bool inherit)
         if (name == outputVolumeId (route))
         {
             outputVolumes[(size_t) route] = (float) (double) getAttribute (name, inherit, 1.0);
+            notePlaybackChange();
             return true;
         }
     }
@@ -290,6 +291,7 @@ void VLSamplerSound::updateRoutesInUse() noexcept
             inUse |= 1u << route;
 
     routesInUse.store (inUse, std::memory_order_release);
+    notePlaybackChange();
 }
 
 void VLSamplerSound::readNotes (bool inherit)

@@ -175,3 +175,33 @@ TEST_F (WavePlayerModesTest, ABlockLongerThanPreparedPlaysAsShortBlocksDo)
     EXPECT_GT (peak (expected), 0.05f);
     EXPECT_EQ (largestDifference (expected, rendered), 0.0f);
 }
+
+TEST_F (WavePlayerModesTest, AnEndMovedWhileANotePlaysEndsItThereAtTheNextBlock)
+{
+    // A note keeps what it worked out of its zone's settings from block to block; an edit
+    // must still reach the very next block, in either mode.
+    writeSample ("dc.wav", 48000, 1, 48000, [] (int, int) { return 0.5f; });
+    loadZones ("<sample path=\"dc.wav\" rootNote=\"60\"/>");
+    constexpr int block = 200, newEnd = 700;
+
+    for (const auto mode : { (int) VLWavePlayer::memoryMode, 0 })
+    {
+        SCOPED_TRACE (mode);
+        zone().setPlaybackMode (mode);
+        zone().setEnd (-1);
+        auto player = makePlayer (mode + 1);
+        start (*player, zone());
+
+        const auto before = renderWaitingForFills (*player, 2 * block, block);
+        ASSERT_GT (before.getSample (0, 2 * block - 1), 0.1f);
+
+        // Frames 400 on are played after the edit: up to the new end, then nothing.
+        zone().setEnd (newEnd);
+        const auto after = renderWaitingForFills (*player, 3 * block, block);
+        const auto lastPlayed = newEnd - 2 * block;
+
+        EXPECT_GT (after.getSample (0, lastPlayed), 0.1f);
+        EXPECT_EQ (after.getMagnitude (0, lastPlayed + 1, 3 * block - lastPlayed - 1), 0.0f);
+        EXPECT_FALSE (player->isBoundToNote());
+    }
+}
