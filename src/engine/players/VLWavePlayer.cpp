@@ -1,5 +1,6 @@
 #include "engine/players/VLWavePlayer.h"
 
+#include "engine/voices/VLBlockNoteTuning.h"
 #include "engine/voices/VLGroup.h"
 #include "engine/voices/VLMPESampler.h"
 #include "engine/players/VLPlayerTiming.h"
@@ -40,6 +41,7 @@ VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningMana
     else
         scratch = (ownScratch = std::make_unique<VLPlayerScratch>()).get();
 
+    blockTuning = dynamic_cast<const VLBlockNoteTuning*> (tuningManager);
     groupGainSmoother.setCurrentAndTargetValue (1.0f);
     setPlaybackSettings (sampleRate, blockSize);
 }

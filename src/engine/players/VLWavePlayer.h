@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class VLBlockNoteTuning;
 class VLGroup;
 class VLEngineInstrument;
 class VLSamplerSound;
@@ -237,6 +238,10 @@ private:
     // What every block reads comes first, side by side, so that a block touches as few
     // cache lines of the player as it can; what only note starts and effects use follows.
     VLEffectsChain* activeChain = nullptr;
+
+    // The sampler's tuning, when it is the one asked: its own type, so that asking for a
+    // note's pitch every block takes no virtual call.
+    const VLBlockNoteTuning* blockTuning = nullptr;
     VLFramesAhead framesAhead;
     NoteSource source;
     VLZoneReadSettings blockSettings;
@@ -246,6 +251,15 @@ private:
     // them out again only when the zone's playback revision or the file's lengths have
     // moved since the block before.
     ZoneSettingsKey settingsKey;
+
+    /** What the memory-mode loop reads of the settings, as it uses them. */
+    struct MemoryBounds
+    {
+        double loopStart = 0.0, loopLength = 1.0;
+        juce::int64 loopEnd = 0, end = 0;
+        juce::int64 plainLimit = 0;     // frames before this lie short of the fade and of the loop's or the zone's end
+    } memoryBounds;
+
     int numNoteRoutes = 0;
     std::array<VLOutputRoute, 8> noteRoutes;
     VLLinearSmoother groupGainSmoother;

@@ -81,10 +81,11 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
     const auto* sourceLeft = frames.getReadPointer (0);
     const auto* sourceRight = frames.getReadPointer (isStereo ? 1 : 0);
     const auto looping = blockSettings.loopEnabled;
-    const auto loopStart = (double) blockSettings.loopStart;
-    const auto loopLength = (double) blockSettings.getLoopLength();
-    const auto loopEnd = (juce::int64) blockSettings.loopEnd;
-    const auto end = (juce::int64) blockSettings.end;
+    const auto loopStart = memoryBounds.loopStart;
+    const auto loopLength = memoryBounds.loopLength;
+    const auto loopEnd = memoryBounds.loopEnd;
+    const auto end = memoryBounds.end;
+    const auto plain = juce::jmin (reader.numFrames, memoryBounds.plainLimit);
 
     auto position = memoryPosition;
     auto written = 0;
@@ -102,7 +103,7 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
         // Most samples read two frames inside the plain range, short of the loop end
         // and the zone's end, with a gain that is not silent: the tight loop below
         // does only their arithmetic, which is the general loop's to the bit.
-        if (const auto plain = juce::jmin (reader.plainEnd, looping ? loopEnd : end); increment > 0.0
+        if (increment > 0.0
             && ! (VLSliceGainRamp::mayBeSilent (slice.leftFrom, slice.leftStep, 0, slice.length)
                   && VLSliceGainRamp::mayBeSilent (slice.rightFrom, slice.rightStep, 0, slice.length)))
         {

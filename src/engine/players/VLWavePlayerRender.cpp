@@ -112,6 +112,13 @@ void VLWavePlayer::updateZoneSettings (const VLSamplerSound& zone, const ZoneSet
 
     blockFade = VLLoopCrossfade::of (blockSettings);
 
+    memoryBounds.loopStart = (double) blockSettings.loopStart;
+    memoryBounds.loopLength = (double) blockSettings.getLoopLength();
+    memoryBounds.loopEnd = blockSettings.loopEnd;
+    memoryBounds.end = blockSettings.end;
+    memoryBounds.plainLimit = juce::jmin (blockFade.isActive() ? blockFade.fadeStart : std::numeric_limits<juce::int64>::max(),
+                                          blockSettings.loopEnabled ? memoryBounds.loopEnd : memoryBounds.end);
+
     // Most zones play into one or two of their routes; the rest lead nowhere and are left out.
     static_assert (std::tuple_size_v<decltype (noteRoutes)> == VLSamplerSound::numRoutes);
     numNoteRoutes = 0;

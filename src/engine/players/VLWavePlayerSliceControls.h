@@ -4,6 +4,7 @@
 
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/host/VLNoteTuning.h"
+#include "engine/voices/VLBlockNoteTuning.h"
 #include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerPitch.h"
 #include "engine/samples/VLSamplerSound.h"
@@ -54,7 +55,9 @@ forcedinline void VLWavePlayer::computeSliceControls (int count, const std::shar
     const auto* group = source.group;
     const auto* instrument = source.instrument;
 
-    const auto tunedNote = tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note) : (double) note;
+    const auto tunedNote = blockTuning != nullptr     ? (double) blockTuning->getTunedNoteNumber (note)
+                           : tuningManager != nullptr ? (double) tuningManager->getTunedNoteNumber (note)
+                                                      : (double) note;
     const auto fileRate = source.file->sampleRate;
     const auto zonePan = zone.getPan();
     const auto zoneVolume = zone.getVolume();

@@ -12,7 +12,7 @@
     while the tuning is standard (as the sub-block starts) no note is asked at all.
 
     Audio thread only: what it was told it keeps in plain members. */
-class VLBlockNoteTuning : public VLNoteTuning
+class VLBlockNoteTuning final : public VLNoteTuning
 {
 public:
     explicit VLBlockNoteTuning (const VLNoteTuning& tuningToAsk) noexcept : tuning (tuningToAsk) {}
