@@ -52,7 +52,8 @@ public:
 
     // Last: every block reads the members above, so they share as few cache lines as
     // they can; the chain is read only when a note plays through it.
-    /** An empty chain, prepared with the player; notes without group effects run through it. */
+    /** An empty chain, prepared with the player; notes without group effects run through it.
+        It stays empty: the wave player's block takes that for granted and never asks it. */
     VLEffectsChain effectsChain;
 
 private:

@@ -138,8 +138,10 @@ forcedinline VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute*
                                                             juce::AudioBuffer<float>& output, VLBusBuffers buses,
                                                             int startSample, int count) const noexcept
 {
-    // An empty or unprepared chain leaves the block as it is.
-    if (activeChain != nullptr && activeChain->hasWork()
+    // An empty or unprepared chain leaves the block as it is. The player's own chain, which
+    // notes without group effects play through, is always empty: it is not looked at, which
+    // would cost its cache line every block.
+    if (activeChain != &effectsChain && activeChain != nullptr && activeChain->hasWork()
         && ! (sampler != nullptr && sampler->areVoiceLevelEffectsDisabled()))
         return {};
 
