@@ -454,8 +454,8 @@ void VLMPESamplerVoice::removePlayer (VLWavePlayer* player)
 }
 
 //==============================================================================
-const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectModulationData (const SharedModulationData& globalData,
-                                                                                        int numSamples)
+const VLMPESamplerVoice::SharedModulationData& VLMPESamplerVoice::selectOwnModulationData (const SharedModulationData& globalData,
+                                                                                           int numSamples)
 {
     const auto globalPresent = globalData != nullptr && globalData->hasData();
 

@@ -137,7 +137,18 @@ private:
     bool collectHeldNotes (bool* heldNotes) const;
     int getSelectionNote (int note) const;
     void writeMpeInputs();
-    const SharedModulationData& selectModulationData (const SharedModulationData& globalData, int numSamples);
+
+    /** The data the voice's players read this block: the engine's, unless the voice has
+        bindings of its own. Inline: every voice asks every block, and most have none. */
+    const SharedModulationData& selectModulationData (const SharedModulationData& globalData, int numSamples)
+    {
+        if (numOwnBindings.load (std::memory_order_relaxed) == 0 && globalData != nullptr)
+            return globalData;
+
+        return selectOwnModulationData (globalData, numSamples);
+    }
+
+    const SharedModulationData& selectOwnModulationData (const SharedModulationData& globalData, int numSamples);
 
     VLEngineHost& processor;
     VLMPESampler& sampler;
