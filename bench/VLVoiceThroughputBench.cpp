@@ -7,6 +7,11 @@
 // reference also has rows of its own. Then the largest polyphony that keeps the audio
 // thread under half of one core at 48 kHz with 256-sample blocks.
 //
+// On a shared virtual machine the whole machine's pace can move by half between two
+// repetitions, and the voice-seconds with it; "ref%" moves far less, as both loops see the
+// same pace, and since the reference's own throughput hardly depends on the block size,
+// the ratio of two rows' "ref%" compares their block sizes.
+//
 // Every note plays two looped zones, one stereo and one mono, so players = 2 x notes,
 // with up to 128 notes held at once. The main rows play an instrument as it is usually
 // sampled, a zone pair every few keys rooted in its middle, so no note plays far from
@@ -77,11 +82,27 @@ void renderBlocks (VLAudioProcessor& processor, juce::AudioBuffer<float>& buffer
         processor.processBlock (buffer, none);
 }
 
+double voiceSecondsOf (const benchmark::State& state, int players, int blockSize)
+{
+    return (double) state.iterations() * players * blockSize / vlbench::sampleRate;
+}
+
 void setVoiceCounters (benchmark::State& state, int players, int blockSize)
 {
-    const auto voiceSeconds = (double) state.iterations() * players * blockSize / vlbench::sampleRate;
-    state.counters["voiceSec/cpuSec"] = benchmark::Counter (voiceSeconds, benchmark::Counter::kIsRate);
+    state.counters["voiceSec/cpuSec"] = benchmark::Counter (voiceSecondsOf (state, players, blockSize), benchmark::Counter::kIsRate);
     vlbench::setRealtimeCounters (state, blockSize);
+}
+
+/** The same figures from the CPU time the engine's blocks took, as the loop measured it. */
+void setVoiceCounters (benchmark::State& state, int players, int blockSize, double engineSeconds)
+{
+    if (engineSeconds <= 0.0)
+        return;
+
+    const auto audioSeconds = (double) state.iterations() * blockSize / vlbench::sampleRate;
+    state.counters["voiceSec/cpuSec"] = voiceSecondsOf (state, players, blockSize) / engineSeconds;
+    state.counters["xRealtime"] = audioSeconds / engineSeconds;
+    state.counters["load%"] = 100.0 * engineSeconds / audioSeconds;
 }
 
 /** The least work a sample voice must do: a stereo float source read with linear
@@ -204,8 +225,14 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
     // figures see the same machine at the same moment; its share is the ratio of the two.
     ReferenceVoices reference (players, blockSize, keysPerZone, fileEachZone);
     juce::MidiBuffer none;
-    double engineSeconds = 0.0, referenceSeconds = 0.0;
+    double engineSeconds = 0.0, referenceSeconds = 0.0, clockSeconds = 0.0;
 
+    // Both loops are timed here, between reads of the thread's CPU clock, not by the
+    // benchmark's own timer: pausing it around the reference reads that clock twice more
+    // in every iteration. On a virtual machine each read is a system call of about half a
+    // microsecond, which a 64-sample block of 16 players would be charged a fifth of its
+    // time for. What a pair of reads adds to the time between them is measured in every
+    // iteration too and taken off both loops' times.
     for (auto _ : state)
     {
         const auto start = vlbench::threadCpuSeconds();
@@ -214,6 +241,8 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
         const auto engineDone = vlbench::threadCpuSeconds();
 
         state.PauseTiming();
+        const auto clockStart = vlbench::threadCpuSeconds();
+        clockSeconds += vlbench::threadCpuSeconds() - clockStart;
         // Played live, the disk fills have a whole block period to finish; back to back,
         // at several times real-time pace, they would fall behind and the audio thread
         // would read the files itself, which playing never asks of it. Fills left to wait
@@ -227,7 +256,9 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
         state.ResumeTiming();
     }
 
-    setVoiceCounters (state, players, blockSize);
+    engineSeconds -= clockSeconds;
+    referenceSeconds -= clockSeconds;
+    setVoiceCounters (state, players, blockSize, engineSeconds);
 
     if (engineSeconds > 0.0)
         state.counters["ref%"] = 100.0 * referenceSeconds / engineSeconds;
