@@ -49,7 +49,7 @@ void VLAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     tempoManager.updateFromPlayHead (getPlayHead());
     takeHostMidi (midi);
-    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    keyboardState.processBlockMidi (blockMidi, numSamples);
     preprocessMidi();
     sequenceManager.processBlock (blockMidi, numSamples);
     pitchBendModWheelState.processMidiBuffer (blockMidi, numSamples);

@@ -15,6 +15,7 @@
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
 #include "processor/parameters/VLHostParameterBindings.h"
+#include "processor/realtime/VLKeyboardState.h"
 #include "processor/realtime/VLPitchBendModWheelState.h"
 #include "processor/sequences/VLSequenceManager.h"
 #include "processor/tuning/VLTuningManager.h"
@@ -302,7 +303,7 @@ public:
     int currentScreen = 1;              // 1 main view, 2 library browser, 3 preset editor
 
     juce::UndoManager undoManager;
-    juce::MidiKeyboardState keyboardState;
+    VLKeyboardState keyboardState;
     VLPitchBendModWheelState pitchBendModWheelState;
     VLScopeBuffer scopeBuffer;
 
