@@ -54,10 +54,17 @@ void VLPitchBendModWheelState::queue (const QueuedEvent& event, juce::uint32 now
     std::copy (queuedEvents.begin() + stale, queuedEvents.begin() + numQueuedEvents, queuedEvents.begin());
     numQueuedEvents -= stale;
     queuedEvents[(size_t) numQueuedEvents++] = event;
+    movesQueued.store (true, std::memory_order_release);
 }
 
 void VLPitchBendModWheelState::processMidiBuffer (juce::MidiBuffer& midi, int numSamples)
 {
+    // Most blocks bring no MIDI and find nothing queued or left to tell. A move queued
+    // just now is merged with the next block, as when a wheel holds the lock.
+    if (midi.isEmpty() && pendingPitchBendChannel == 0 && pendingModWheelChannel == 0
+        && ! movesQueued.load (std::memory_order_acquire))
+        return;
+
     const juce::ScopedTryLock tryLock (lock);
     const auto locked = tryLock.isLocked();
 
@@ -131,6 +138,7 @@ void VLPitchBendModWheelState::mergeQueuedEvents (juce::MidiBuffer& midi, int nu
     }
 
     numQueuedEvents = 0;
+    movesQueued.store (false, std::memory_order_relaxed);
 }
 
 void VLPitchBendModWheelState::notifyPitchBend (int channel, float value)

@@ -90,6 +90,10 @@ private:
     std::array<QueuedEvent, queueCapacity> queuedEvents {};
     int numQueuedEvents = 0;
 
+    // Set with a queued move and cleared when the moves are merged, both under lock: a
+    // block that finds it clear, with no MIDI of its own, passes without the lock.
+    std::atomic<bool> movesQueued { false };
+
     // Guarded by lock; a listener may leave from inside its callback.
     juce::Array<Listener*> listeners;
 
