@@ -1,8 +1,6 @@
 #include "engine/voices/VLExtraVoices.h"
 
-VLExtraVoices::VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument,
-                              juce::CriticalSection& lockToUse, int numPlayers)
-    : ccVoiceLock (lockToUse)
+VLExtraVoices::VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument, int numPlayers)
 {
     for (size_t i = 0; i < controllerVoices.size(); ++i)
         controllerVoices[i] = std::make_unique<VLMPESamplerVoice> (processor, sampler, instrument, (int) i + 1);
@@ -13,7 +11,6 @@ VLExtraVoices::VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VL
 
 void VLExtraVoices::setSampleRate (double sampleRate)
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     forEachVoice ([sampleRate] (VLMPESamplerVoice& voice) { voice.setCurrentSampleRate (sampleRate); });
 }
 
@@ -29,14 +26,12 @@ void VLExtraVoices::updateModulationDataShape()
 
 void VLExtraVoices::reservePlayers (int numPlayers)
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     forEachVoice ([numPlayers] (VLMPESamplerVoice& voice) { voice.reservePlayers (numPlayers); });
 }
 
 //==============================================================================
 void VLExtraVoices::triggerController (int channel, int controller, int value)
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     auto* chosen = controllerVoices.front().get();
 
     for (auto& voice : controllerVoices)
@@ -53,15 +48,12 @@ void VLExtraVoices::triggerController (int channel, int controller, int value)
 
 void VLExtraVoices::attachContinuousSounds()
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     continuousVoice->attachContinuousSounds();
 }
 
 void VLExtraVoices::render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
                             const VLMPESamplerVoice::SharedModulationData& data)
 {
-    const juce::ScopedLock sl (ccVoiceLock);
-
     forEachVoice ([&] (VLMPESamplerVoice& voice)
     {
         if (voice.isActive())
@@ -71,8 +63,6 @@ void VLExtraVoices::render (juce::AudioBuffer<float>& output, VLBusBuffers buses
 
 void VLExtraVoices::turnOff()
 {
-    const juce::ScopedLock sl (ccVoiceLock);
-
     for (auto& voice : controllerVoices)
         voice->turnOff (false);
 
@@ -81,7 +71,6 @@ void VLExtraVoices::turnOff()
 
 int VLExtraVoices::getNumActiveControllerVoices() const
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     int count = 0;
 
     for (const auto& voice : controllerVoices)
@@ -93,6 +82,5 @@ int VLExtraVoices::getNumActiveControllerVoices() const
 
 bool VLExtraVoices::isContinuousVoiceActive() const
 {
-    const juce::ScopedLock sl (ccVoiceLock);
     return continuousVoice->isActive();
 }

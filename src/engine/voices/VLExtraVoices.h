@@ -9,15 +9,16 @@
 /** The engine's voices that JUCE does not allocate: four for zones triggered by MIDI
     controllers and the one that keeps continuous zones playing.
 
-    Audio-thread calls come with the engine's voices lock held; this class takes the
-    controller-voice lock inside it. Set-up calls run where the engine's own do. */
+    Audio-thread calls, and the others that start, stop or render these voices, come
+    with the engine's voices lock held, as the engine's own voices' do: that lock keeps
+    them to one thread at a time, so they take no lock of their own (the audio thread
+    would take it twice more in every block). Set-up calls run where the engine's own do. */
 class VLExtraVoices
 {
 public:
     static constexpr int numControllerVoices = 4;
 
-    VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument,
-                   juce::CriticalSection& ccVoiceLock, int numPlayers);
+    VLExtraVoices (VLEngineHost& processor, VLMPESampler& sampler, VLEngineInstrument& instrument, int numPlayers);
 
     //==============================================================================
     // Set-up
@@ -60,7 +61,6 @@ private:
         function (static_cast<VLMPESamplerVoice&> (*continuousVoice));
     }
 
-    juce::CriticalSection& ccVoiceLock;
     std::array<std::unique_ptr<VLMPESamplerVoice>, numControllerVoices> controllerVoices;
     std::unique_ptr<VLContinuousSoundsMPESamplerVoice> continuousVoice;
 

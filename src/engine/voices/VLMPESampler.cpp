@@ -47,7 +47,7 @@ VLMPESampler::VLMPESampler (VLEngineHost& processorToUse, VLEngineInstrument& in
         addVoice (voice);
     }
 
-    extraVoices = std::make_unique<VLExtraVoices> (processor, *this, instrument, ccVoiceLock, maxVoices);
+    extraVoices = std::make_unique<VLExtraVoices> (processor, *this, instrument, maxVoices);
 
     globalModulationEngine.onBindingsChanged = [this] { updateModulationDataShape(); };
     updateModulationDataShape();

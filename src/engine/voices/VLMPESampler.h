@@ -315,9 +315,6 @@ public:
     /** Guards the oscillator players. */
     juce::CriticalSection oscillatorPlayerLock;
 
-    /** Guards the controller voices and the continuous voice. */
-    juce::CriticalSection ccVoiceLock;
-
     // Read and written by the voices.
     int playerStartCounter = 0;
     int lastTriggeredNote = -1;
