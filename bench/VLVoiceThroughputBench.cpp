@@ -230,9 +230,9 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
     // Both loops are timed here, between reads of the thread's CPU clock, not by the
     // benchmark's own timer: pausing it around the reference reads that clock twice more
     // in every iteration. On a virtual machine each read is a system call of about half a
-    // microsecond, which a 64-sample block of 16 players would be charged a fifth of its
-    // time for. What a pair of reads adds to the time between them is measured in every
-    // iteration too and taken off both loops' times.
+    // microsecond, where a 64-sample block of 16 players takes about five. What a pair of
+    // reads adds to the time between them is measured in every iteration too and taken off
+    // both loops' times.
     for (auto _ : state)
     {
         const auto start = vlbench::threadCpuSeconds();
