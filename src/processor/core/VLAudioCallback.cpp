@@ -126,11 +126,17 @@ void VLAudioProcessor::meterAndLimitOutput (juce::AudioBuffer<float>& buffer) no
 
     // A view of the main output's channels; the auxiliary outputs follow them.
     juce::AudioBuffer<float> mainOutput (buffer.getArrayOfWritePointers(), mainChannels, buffer.getNumSamples());
-    juce::MidiBuffer noMidi;
+    // Switched off, the limiter leaves the block as it is, so the peaks after it are the
+    // peaks before it and one pass meters both. A switch in between shows in one block's
+    // meters at most.
+    const auto limiting = masterLimiter.isEnabled();
 
     updateLevelMeters (mainOutput, true);
-    masterLimiter.processBlock (mainOutput, noMidi);
-    updateLevelMeters (mainOutput, false);
+    masterLimiter.processBlock (mainOutput, noMidiForLimiter);
+
+    if (limiting)
+        updateLevelMeters (mainOutput, false);
+
     scopeBuffer.pushSamples (mainOutput, mainChannels);
 }
 

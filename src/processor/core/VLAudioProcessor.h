@@ -131,7 +131,8 @@ public:
 
     //==============================================================================
     /** The steps after the sampler's render: the main output's peaks and clips into the
-        scope record, the master limiter, the peaks again and the oscilloscope rings.
+        scope record, the master limiter, the peaks again when it is on, and the
+        oscilloscope rings.
         Audio thread; public so tests can drive it with a block of their own. */
     void meterAndLimitOutput (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -376,6 +377,8 @@ private:
     // The block's MIDI as it is worked on, and what it is built from; the long events
     // kept from JUCE's note handling. Room reserved when prepared.
     juce::MidiBuffer blockMidi, preprocessedMidi, longEvents;
+    // The master limiter takes no MIDI; it is handed this, which stays empty.
+    juce::MidiBuffer noMidiForLimiter;
 
     void samplerControllerChanged (int channel, int controller, int value) override;
 

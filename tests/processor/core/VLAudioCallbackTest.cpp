@@ -148,6 +148,31 @@ TEST_F (AudioCallbackTest, APeakAboveOneCountsOneClipWhileTheLimitedOutputStaysW
     EXPECT_EQ (right[10], buffer.getSample (1, 10));
 }
 
+TEST_F (AudioCallbackTest, WithTheLimiterOffTheBlockPassesAsItIsAndTheMetersShowItsPeaksAndClips)
+{
+    auto& scope = processor.scopeBuffer;
+    processor.masterLimiter.setEnabled (false);
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        buffer.setSample (0, i, 0.25f * std::sin ((float) i * 0.2f));
+        buffer.setSample (1, i, -1.25f * std::sin ((float) i * 0.3f));
+    }
+
+    juce::AudioBuffer<float> before (buffer);
+    processor.meterAndLimitOutput (buffer);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), before.getSample (channel, i));
+
+    EXPECT_EQ (scope.clipCountLeft.load(), 0);
+    EXPECT_EQ (scope.clipCountRight.load(), 1);
+    EXPECT_EQ (scope.levelLeft.load(), before.getMagnitude (0, 0, blockSize));
+    EXPECT_EQ (scope.levelRight.load(), before.getMagnitude (1, 0, blockSize));
+    EXPECT_GT (scope.levelRight.load(), 1.0f);
+}
+
 TEST_F (AudioCallbackTest, AMonoMainOutputMetersOneSideAndFeedsBothRings)
 {
     juce::AudioProcessor::BusesLayout layout;
