@@ -173,9 +173,10 @@ forcedinline VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute*
         }
     }
 
-    // A cleared destination takes its first samples as a copy, not a sum; the separate
-    // passes do that.
-    if (destination == nullptr || destination->hasBeenCleared())
+    // A cleared destination holds zeros (JUCE clears the memory with the flag), so the
+    // first player into it adds onto silence: the same sums the separate passes' copy
+    // gives, without a pass to store, scale and copy the block.
+    if (destination == nullptr)
         return {};
 
     return { destination->getWritePointer (firstChannel, startSample), destination->getWritePointer (firstChannel + 1, startSample),

@@ -95,8 +95,9 @@ TEST_F (WavePlayerTest, RoutesChangedWhileANotePlaysTakeEffectAtTheNextBlock)
 
 TEST_F (WavePlayerTest, APlayerAddsIntoSoundingDestinationsExactlyWhatItPlaysIntoSilentOnes)
 {
-    // Into silence the first samples are copied; into destinations already sounding the
-    // player adds its samples straight into its route where it can. Both must agree to the bit.
+    // Where it can, the player adds its samples straight into its route, into cleared
+    // destinations as into sounding ones; otherwise it stores the block and adds it in
+    // passes, which copy into silence. Sounding or silent, the sums must agree to the bit.
     struct Case
     {
         const char* name;
