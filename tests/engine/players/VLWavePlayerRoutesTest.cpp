@@ -176,3 +176,47 @@ TEST_F (WavePlayerTest, APlayerAddsIntoSoundingDestinationsExactlyWhatItPlaysInt
         EXPECT_GT (renderedOutput.getMagnitude (0, numSamples) + renderedBuses[0].getMagnitude (0, numSamples), 0.01f);
     }
 }
+
+TEST_F (WavePlayerTest, IntoAClearedBusTheDirectAddAndTheSeparatePassesGiveTheSameSamples)
+{
+    // With one route the player adds straight into the cleared main bus; a second route
+    // makes it store its block, scale it and copy it in with the separate passes. The
+    // main bus must come out the same to the bit either way.
+    const char* modes[] = { "playbackMode=\"memory\"", "playbackMode=\"auto\"" };
+    writeSample ("tone.wav", 44100, 2, 48000, vltest::sineSignal (330.0, 44100));
+
+    for (const auto* mode : modes)
+    {
+        SCOPED_TRACE (mode);
+        juce::AudioBuffer<float> direct;
+
+        for (const auto* secondRoute : { "", "output2Target=\"BUS_3\" output2Volume=\"2\"" })
+        {
+            loadZones (juce::String ("<sample path=\"tone.wav\" rootNote=\"60\" loopEnabled=\"1\" loopStart=\"100\" "
+                                     "loopEnd=\"40000\" output1Volume=\"0.5\" ") + mode + " " + secondRoute + "/>",
+                       "volume=\"0.3\" pan=\"20\"");
+
+            auto player = makePlayer();
+            player->getLoader().setReadBufferSize (8192);
+            start (*player, zone(), 67, 0.8f);
+            render (*player, 4 * blockSize, 64);
+
+            if (direct.getNumSamples() == 0)
+            {
+                direct.makeCopyOf (renderedBuses[0]);
+                continue;
+            }
+
+            auto mismatches = 0;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < direct.getNumSamples(); ++i)
+                    mismatches += renderedBuses[0].getSample (channel, i) != direct.getSample (channel, i);
+
+            EXPECT_EQ (mismatches, 0);
+            EXPECT_GT (renderedBuses[3].getMagnitude (0, 4 * blockSize), 0.01f) << "the second route plays";
+        }
+
+        EXPECT_GT (direct.getMagnitude (0, 4 * blockSize), 0.01f);
+    }
+}
