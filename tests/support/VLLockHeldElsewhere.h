@@ -14,10 +14,12 @@ namespace vltest
 class LockHeldElsewhere
 {
 public:
-    explicit LockHeldElsewhere (const juce::CriticalSection& lock)
+    /** Any JUCE lock: a juce::CriticalSection, a juce::SpinLock... */
+    template <typename Lock>
+    explicit LockHeldElsewhere (const Lock& lock)
         : holder ([this, &lock]
           {
-              const juce::ScopedLock sl (lock);
+              const juce::GenericScopedLock<Lock> sl (lock);
               std::unique_lock<std::mutex> guard (m);
               held = true;
               cv.notify_all();

@@ -63,7 +63,7 @@ void VLScopeBuffer::pushSamples (const juce::AudioBuffer<float>& buffer, int num
     if (channels <= 0)
         return;
 
-    const juce::ScopedTryLock tryLock (lock);
+    const juce::SpinLock::ScopedTryLockType tryLock (lock);
 
     if (! tryLock.isLocked())
         return;
@@ -89,7 +89,7 @@ void VLScopeBuffer::pushSamples (const juce::AudioBuffer<float>& buffer, int num
 int VLScopeBuffer::copyRecentSamples (float* left, float* right, int numSamples) const noexcept
 {
     const auto count = juce::jlimit (0, ringSize, numSamples);
-    const juce::ScopedLock reading (lock);
+    const juce::SpinLock::ScopedLockType reading (lock);
     const auto start = (writePosition - count + ringSize) % ringSize;
 
     for (int i = 0; i < count; ++i)

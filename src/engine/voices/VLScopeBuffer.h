@@ -12,7 +12,9 @@
     The audio thread writes everything. Levels, counters and the rate are single
     words that status displays read from their timers without a lock; the rings are
     guarded by `lock`, which the audio thread only ever tries: while a reader holds
-    it, that block's samples are left out of the rings. */
+    it, that block's samples are left out of the rings. A spin lock: its try and
+    release, every block, are single atomic operations rather than library calls,
+    and a reader spins at most for one block's copy. */
 struct VLScopeBuffer
 {
     static constexpr int ringSize = 2048;
@@ -30,7 +32,7 @@ struct VLScopeBuffer
 
     std::atomic<int> sampleRate { 44100 };
 
-    juce::CriticalSection lock;                   // guards the rings and writePosition
+    juce::SpinLock lock;                          // guards the rings and writePosition
     std::array<float, ringSize> ringLeft {};
     std::array<float, ringSize> ringRight {};
     int writePosition = 0;                        // where the next sample goes
