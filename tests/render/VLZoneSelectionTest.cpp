@@ -454,6 +454,37 @@ TEST (ZoneSelection, ContinuousZonesPlayWhileEnabledAndRestartAfterAllNotesOff)
     EXPECT_EQ (engine.sampler.getExtraVoices().getContinuousVoice().getNumAttachedZones(), 1);
 }
 
+// With a current zone index that lists no continuous zone and none attached, a block
+// passes the attach by; a zone made continuous makes the index stale at once, so the
+// next block still starts it, and one made plain again is still let go of.
+TEST (ZoneSelection, ContinuousZonesFollowTriggerChangesWhileTheIndexIsCurrent)
+{
+    RenderFixture fixture;
+    loadZones (fixture, { { "drone.wav", "rootNote=\"57\"" }, { "keys.wav", "loNote=\"60\" hiNote=\"60\"" } });
+    EngineBlockDriver engine (fixture);
+    auto node = fixture.renderer->getProcessor().instrument.groupsTree.getChild (0).getChild (0);
+    ASSERT_EQ (node.getProperty ("path").toString(), "drone.wav");
+
+    const auto blockWithCurrentIndex = [&]
+    {
+        engine.sampler.rebuildZoneIndex();
+        EXPECT_NE (engine.sampler.getZoneIndex(), nullptr);
+        engine.block();
+        return engine.countBound ("drone.wav");
+    };
+
+    EXPECT_EQ (blockWithCurrentIndex(), 0);
+
+    node.setProperty ("trigger", "continuous", nullptr);
+    engine.block();
+    EXPECT_EQ (engine.countBound ("drone.wav"), 1) << "started in the block after the change";
+    EXPECT_EQ (blockWithCurrentIndex(), 1);
+
+    node.setProperty ("trigger", "attack", nullptr);
+    EXPECT_EQ (blockWithCurrentIndex(), 0) << "let go of, though the index lists no continuous zone";
+    EXPECT_EQ (engine.sampler.getExtraVoices().getContinuousVoice().getNumAttachedZones(), 0);
+}
+
 //==============================================================================
 // Bad input: all zones disabled starts nothing; without MPE, notes arrive on all sixteen
 // channels and each starts its zone.

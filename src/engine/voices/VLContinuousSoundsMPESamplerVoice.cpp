@@ -55,7 +55,7 @@ bool VLContinuousSoundsMPESamplerVoice::visitCandidate (VLSamplerSound& zone, bo
 void VLContinuousSoundsMPESamplerVoice::attachContinuousSounds()
 {
     // Only the attached zones' flags are read; a zone attached below sets its own.
-    std::fill_n (stillWanted.begin(), numAttached, false);
+    std::fill_n (stillWanted.begin(), numAttached.load(), false);
     const auto streaming = engine.engineMode.load (std::memory_order_relaxed) == VLMPESampler::streamingMode;
     bool started = false;
 

@@ -2,7 +2,10 @@
 
 #include "engine/voices/VLMPESamplerVoice.h"
 
+#include "engine/voices/VLZoneIndex.h"
+
 #include <array>
+#include <atomic>
 
 /** The engine's one voice for zones whose trigger is "continuous": such a zone plays
     from the block in which it becomes playable until it stops being continuous or
@@ -23,6 +26,16 @@ public:
         no longer continuous, enabled or among the engine's zones. Once per block. */
     void attachContinuousSounds();
 
+    /** Whether attachContinuousSounds has anything to do, as far as the engine's current
+        zone index (null: none is current) tells: an attached zone to check, or a
+        continuous zone to start. Without the voices lock: only the audio thread attaches
+        zones, so a count of none read here stays none until it attaches one. */
+    bool mayHaveContinuousWork (const VLZoneIndex* currentIndex) const noexcept
+    {
+        return numAttached.load (std::memory_order_relaxed) > 0 || currentIndex == nullptr
+            || ! currentIndex->getContinuousZones().empty();
+    }
+
     /** Stops the zone's players at once and forgets the zone. */
     void detachSound (const VLSamplerSound* zone);
 
@@ -39,5 +52,5 @@ private:
     VLMPESampler& engine;
     std::array<const VLSamplerSound*, maxAttachedZones> attachedZones {};
     std::array<bool, maxAttachedZones> stillWanted {};
-    int numAttached = 0;
+    std::atomic<int> numAttached { 0 };    // changed under the voices lock
 };

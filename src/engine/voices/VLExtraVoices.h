@@ -38,6 +38,10 @@ public:
     /** Starts continuous zones that became playable; once per block. */
     void attachContinuousSounds();
 
+    /** Whether attachContinuousSounds has anything to do; see the continuous voice's.
+        Any thread, without the voices lock. */
+    bool mayHaveContinuousWork (const VLZoneIndex* currentIndex) const noexcept;
+
     /** Lets every busy controller voice and then the continuous voice render. */
     void render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
                  const VLMPESamplerVoice::SharedModulationData& data);

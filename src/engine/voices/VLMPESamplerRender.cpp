@@ -47,6 +47,9 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     copyControllersToModulationEngine();
     globalModulationEngine.process (data, numSamples);
 
+    // Most presets have no continuous zones: their blocks skip the voices lock here.
+    // The attach reads the index again under the lock, as a zone change may come first.
+    if (extraVoices->mayHaveContinuousWork (getZoneIndex().get()))
     {
         const juce::ScopedLock sl (voicesLock);
         extraVoices->attachContinuousSounds();
