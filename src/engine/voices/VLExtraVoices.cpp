@@ -51,11 +51,6 @@ void VLExtraVoices::attachContinuousSounds()
     continuousVoice->attachContinuousSounds();
 }
 
-bool VLExtraVoices::mayHaveContinuousWork (const VLZoneIndex* currentIndex) const noexcept
-{
-    return continuousVoice->mayHaveContinuousWork (currentIndex);
-}
-
 void VLExtraVoices::render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
                             const VLMPESamplerVoice::SharedModulationData& data)
 {

@@ -40,7 +40,10 @@ public:
 
     /** Whether attachContinuousSounds has anything to do; see the continuous voice's.
         Any thread, without the voices lock. */
-    bool mayHaveContinuousWork (const VLZoneIndex* currentIndex) const noexcept;
+    bool mayHaveContinuousWork (const VLZoneIndex* currentIndex) const noexcept
+    {
+        return continuousVoice->mayHaveContinuousWork (currentIndex);
+    }
 
     /** Lets every busy controller voice and then the continuous voice render. */
     void render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
