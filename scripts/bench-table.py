@@ -49,6 +49,43 @@ def counters(row):
     return "  ".join("=".join(fmt_value(k, v)) for k, v in row.items() if k != "cpu")
 
 
+def voice_share(rows, mode, players, block):
+    """The median ref% of a voice-throughput row, or None when the run has no such row."""
+    name = f"Voices/{mode}/players:{players}/block:{block}"
+    row = rows.get(name + "_median") or rows.get(name)
+    return row.get("ref%") if row and "error" not in row else None
+
+
+def print_voice_ratios(rows):
+    """Block 64 against block 256, and streamed against memory mode, from the rows' ref%:
+    as the reference loop runs beside each row, these ratios hold still while the
+    machine's pace moves."""
+    modes = ["memory", "streaming", "memory/fileEachZone", "streaming/fileEachZone"]
+    players = [16, 64, 256]
+    lines = []
+    for mode in modes:
+        cells = []
+        for count in players:
+            small, large = voice_share(rows, mode, count, 64), voice_share(rows, mode, count, 256)
+            cells.append(f"{small / large:6.3f}" if small and large else f"{'-':>6}")
+        if any(c.strip() != "-" for c in cells):
+            lines.append(f"  block 64 / block 256   {mode:<24}" + "  ".join(cells))
+    for plain in ("", "/fileEachZone"):
+        for block in (64, 256):
+            cells = []
+            for count in players:
+                streamed = voice_share(rows, "streaming" + plain, count, block)
+                memory = voice_share(rows, "memory" + plain, count, block)
+                cells.append(f"{streamed / memory:6.3f}" if streamed and memory else f"{'-':>6}")
+            if any(c.strip() != "-" for c in cells):
+                lines.append(f"  streaming / memory     {'block ' + str(block) + plain:<24}" + "  ".join(cells))
+    if lines:
+        print()
+        print("Voice throughput ratios, of the rows' ref% medians")
+        print(f"{'players:':>49}" + "  ".join(f"{p:>6}" for p in players))
+        print("\n".join(lines))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("results")
@@ -66,6 +103,7 @@ def main():
                 print(f"{name:<{width}}  {'ERROR':>10}  {row['error']}")
             else:
                 print(f"{name:<{width}}  {fmt_time(row['cpu']):>10}  {counters(row)}")
+        print_voice_ratios(new)
         return 0
 
     print(f"{'benchmark':<{width}}  {'old CPU':>10}  {'new CPU':>10}  {'change':>8}  new figures")
@@ -79,6 +117,7 @@ def main():
             continue
         change = (row["cpu"] / before["cpu"] - 1.0) * 100.0 if before["cpu"] > 0 else 0.0
         print(f"{name:<{width}}  {fmt_time(before['cpu']):>10}  {fmt_time(row['cpu']):>10}  {change:+7.1f}%  {counters(row)}")
+    print_voice_ratios(new)
     return 0
 
 
