@@ -49,7 +49,7 @@ def counters(row):
     return "  ".join("=".join(fmt_value(k, v)) for k, v in row.items() if k != "cpu")
 
 
-def voice_share(rows, mode, players, block):
+def voice_share(rows, mode, block, players):
     """The median ref% of a voice-throughput row, or None when the run has no such row."""
     name = f"Voices/{mode}/players:{players}/block:{block}"
     row = rows.get(name + "_median") or rows.get(name)
@@ -60,25 +60,21 @@ def print_voice_ratios(rows):
     """Block 64 against block 256, and streamed against memory mode, from the rows' ref%:
     as the reference loop runs beside each row, these ratios hold still while the
     machine's pace moves."""
-    modes = ["memory", "streaming", "memory/fileEachZone", "streaming/fileEachZone"]
     players = [16, 64, 256]
     lines = []
-    for mode in modes:
-        cells = []
-        for count in players:
-            small, large = voice_share(rows, mode, count, 64), voice_share(rows, mode, count, 256)
-            cells.append(f"{small / large:6.3f}" if small and large else f"{'-':>6}")
-        if any(c.strip() != "-" for c in cells):
-            lines.append(f"  block 64 / block 256   {mode:<24}" + "  ".join(cells))
+
+    def add_line(title, cases):
+        """One line of ratios, one per player count, from (numerator, denominator) row keys."""
+        top, bottom = cases
+        shares = [(voice_share(rows, *top, count), voice_share(rows, *bottom, count)) for count in players]
+        if any(a and b for a, b in shares):
+            lines.append(f"  {title:<47}" + "  ".join(f"{a / b:6.3f}" if a and b else f"{'-':>6}" for a, b in shares))
+
+    for mode in ["memory", "streaming", "memory/fileEachZone", "streaming/fileEachZone"]:
+        add_line(f"block 64 / block 256   {mode}", ((mode, 64), (mode, 256)))
     for plain in ("", "/fileEachZone"):
         for block in (64, 256):
-            cells = []
-            for count in players:
-                streamed = voice_share(rows, "streaming" + plain, count, block)
-                memory = voice_share(rows, "memory" + plain, count, block)
-                cells.append(f"{streamed / memory:6.3f}" if streamed and memory else f"{'-':>6}")
-            if any(c.strip() != "-" for c in cells):
-                lines.append(f"  streaming / memory     {'block ' + str(block) + plain:<24}" + "  ".join(cells))
+            add_line(f"streaming / memory     block {block}{plain}", (("streaming" + plain, block), ("memory" + plain, block)))
     if lines:
         print()
         print("Voice throughput ratios, of the rows' ref% medians")
