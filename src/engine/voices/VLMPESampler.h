@@ -376,6 +376,7 @@ private:
 
     std::shared_ptr<VLJobPool> wavePlayerPool;
     int samplesFillsWaited = 0;   // since a fill that could wait was queued without a wake
+    int wavePlayersLastSubBlock = 0;   // audio thread: how many the voices held when it began
     VLPlayerScratch playerScratch;
     struct PreloadRebuild;
     std::unique_ptr<PreloadRebuild> preloadRebuild;   // leaves the pool before the pool can go

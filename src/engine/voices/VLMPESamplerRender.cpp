@@ -90,16 +90,24 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
         const auto& data = getModulationData();
         const VLBusBuffers busSpan (busBuffers.data(), busBuffers.size());
 
-        // Each voice renders once the next one's first frames have been asked for, so that
-        // they arrive while it renders: with many notes sounding, the frames a note asked
-        // for at the end of its last block have left the cache before it renders again.
+        // With many notes sounding, the frames a note asked for at the end of its last
+        // block have left the cache before it renders again: each voice then renders once
+        // the next one's first frames have been asked for, so that they arrive while it
+        // renders. With a few, those frames are still there, and asking again would cost
+        // a pass over every player for nothing.
+        constexpr int playersWhoseFramesStay = 32;
+        const auto prefetchAhead = wavePlayersLastSubBlock > playersWhoseFramesStay;
+        auto wavePlayersNow = 0;
         VLMPESamplerVoice* pending = nullptr;
 
         for (auto* voice : voices)
         {
             if (auto* next = static_cast<VLMPESamplerVoice*> (voice); next->isActive())
             {
-                next->prefetchPlayers();
+                wavePlayersNow += next->getNumActiveWavePlayers();
+
+                if (prefetchAhead)
+                    next->prefetchPlayers();
 
                 if (pending != nullptr)
                     pending->renderPlayers (output, busSpan, startSample, numSamples, data);
@@ -111,6 +119,7 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
         if (pending != nullptr)
             pending->renderPlayers (output, busSpan, startSample, numSamples, data);
 
+        wavePlayersLastSubBlock = wavePlayersNow;
         extraVoices->render (output, busSpan, startSample, numSamples, data);
     }
 
