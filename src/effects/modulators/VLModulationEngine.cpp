@@ -146,20 +146,25 @@ void VLModulationEngine::process (const std::shared_ptr<VLModulationData>& data,
     if (data == nullptr || numSamples <= 0)
         return;
 
-    const auto set = modulatorSet.load();
-    const auto& modulators = set->modulators;
+    // Read in place: the set outlives the block's work, and no reference is counted for it.
+    modulatorSet.read ([&] (const VLModulatorSet& set) { processModulators (set, *data, numSamples); });
+}
+
+void VLModulationEngine::processModulators (const VLModulatorSet& set, VLModulationData& data, int numSamples)
+{
+    const auto& modulators = set.modulators;
 
     if (modulators.empty())
         return;
 
     const auto numModulators = modulators.size();
-    const auto isSkipped = [&] (size_t i) { return set->needsMpe[i] != 0 && ! inputs.mpeEnabled; };
+    const auto isSkipped = [&] (size_t i) { return set.needsMpe[i] != 0 && ! inputs.mpeEnabled; };
 
     for (size_t i = 0; i < numModulators; ++i)
         if (! isSkipped (i))
             modulators[i]->readInputs (inputs);
 
-    const auto numWritableSlices = data->getNumSlices();
+    const auto numWritableSlices = data.getNumSlices();
     VLModulationValue entry;
 
     for (int start = 0, slice = 0; start < numSamples; start += VLModulationData::samplesPerSlice, ++slice)
@@ -198,7 +203,7 @@ void VLModulationEngine::process (const std::shared_ptr<VLModulationData>& data,
                                         ? static_cast<double> (settings->translateOffset (output))
                                         : static_cast<double> (settings->translateValue (output, settings->inputMin, settings->inputMax));
 
-                        data->addValue (slice, entry);
+                        data.addValue (slice, entry);
                     }
                 }
             }

@@ -86,6 +86,7 @@ private:
     void rebuildFromSection();
     void publish (std::vector<std::shared_ptr<VLModulator>> modulators);
     void bindingsChanged();
+    void processModulators (const VLModulatorSet& set, VLModulationData& data, int numSamples);
 
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;

@@ -285,7 +285,9 @@ void VLJobPool::closeWakeBatch (bool jobsMayWait) noexcept
 
 void VLJobPool::wakeForDeferredJobs() noexcept
 {
-    if (wakeDeferred.exchange (false, std::memory_order_seq_cst))
+    // Looked at before it is taken: most batches close with nothing deferred, and the
+    // exchange would lock the bus for them all.
+    if (wakeDeferred.load (std::memory_order_seq_cst) && wakeDeferred.exchange (false, std::memory_order_seq_cst))
     {
         // The worker woken takes the waiting jobs too (and wakes others for them).
         waitingJobs.store (0, std::memory_order_seq_cst);

@@ -49,7 +49,7 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
 
     // Most presets have no continuous zones: their blocks skip the voices lock here.
     // The attach reads the index again under the lock, as a zone change may come first.
-    if (extraVoices->mayHaveContinuousWork (getZoneIndex().get()))
+    if (zoneIndex.readCurrentIndex ([this] (const VLZoneIndex* index) { return extraVoices->mayHaveContinuousWork (index); }))
     {
         const juce::ScopedLock sl (voicesLock);
         extraVoices->attachContinuousSounds();
@@ -61,7 +61,8 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
     instrumentGain.process (output, numSamples, instrument.getMasterGain(), data);
     wakeFillsThatWaited (numSamples);
-    renderedBlocks.fetch_add (1, std::memory_order_release);
+    // Only the rendering thread counts, so a plain store serves, where an add would lock the bus.
+    renderedBlocks.store (renderedBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void VLMPESampler::wakeFillsThatWaited (int numSamples) noexcept

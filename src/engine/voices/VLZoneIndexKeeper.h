@@ -34,6 +34,18 @@ public:
     /** The index if it is current, else null. Any thread; allocates nothing. */
     std::shared_ptr<const VLZoneIndex> getCurrentIndex() const noexcept;
 
+    /** Calls reader with the index if it is current, else with null, and returns what it
+        returns; the index lives while reader runs. Any thread; allocates nothing, and
+        counts no reference, for readers that keep nothing of it. */
+    template <typename Reader>
+    decltype (auto) readCurrentIndex (Reader&& reader) const noexcept
+    {
+        return published.read ([this, &reader] (const VLZoneIndex& index)
+        {
+            return reader (index.getRevision() == revision.load() ? &index : nullptr);
+        });
+    }
+
 private:
     void handleAsyncUpdate() override   { rebuild(); }
 

@@ -42,6 +42,18 @@ public:
         return record;
     }
 
+    /** Calls reader with the record published last and returns what it returns. The
+        record lives while reader runs, and no reference to it is counted: for a reader
+        that keeps nothing of it, this costs two atomic counts where load() takes four.
+        Any thread. */
+    template <typename Reader>
+    decltype (auto) read (Reader&& reader) const noexcept
+    {
+        activeReaders.fetch_add (1);
+        const ReadingNow leavesAtEnd { activeReaders };
+        return reader (*current.load());
+    }
+
     /** The record published last, for the owner's thread only. */
     const Record& getOwned() const noexcept     { return *owned; }
 
@@ -71,6 +83,12 @@ public:
     int getNumRetired() const noexcept     { return (int) retired.size(); }
 
 private:
+    struct ReadingNow
+    {
+        std::atomic<int>& readers;
+        ~ReadingNow()   { readers.fetch_sub (1); }
+    };
+
     std::shared_ptr<const Record> owned;
     std::atomic<const Record*> current { nullptr };
     mutable std::atomic<int> activeReaders { 0 };

@@ -47,15 +47,16 @@ float VLTuningManager::getTunedNoteNumber (int midiNote) const noexcept
     if (masterMayRetune.load() && mtsLibrary.hasMaster())
         return (float) (midiNote + mtsLibrary.getRetuningInSemitones (midiNote));
 
-    const auto current = lookup.load();
+    return lookup.read ([this, midiNote] (const Lookup& current)
+    {
+        if (! current.customTuningActive)
+            return (float) midiNote;
 
-    if (! current->customTuningActive)
-        return (float) midiNote;
-
-    const auto index = juce::jlimit<int64_t> (0, Tunings::TuningTable::numEntries - 1,
-                                              (int64_t) midiNote - Tunings::TuningTable::lowestNote);
-    const auto frequency = current->ratios[(size_t) index] * Tunings::midiNoteZeroFrequency;
-    return frequencyToNote.processSample ((float) frequency);
+        const auto index = juce::jlimit<int64_t> (0, Tunings::TuningTable::numEntries - 1,
+                                                  (int64_t) midiNote - Tunings::TuningTable::lowestNote);
+        const auto frequency = current.ratios[(size_t) index] * Tunings::midiNoteZeroFrequency;
+        return frequencyToNote.processSample ((float) frequency);
+    });
 }
 
 bool VLTuningManager::isStandardTuning() const noexcept
@@ -63,7 +64,7 @@ bool VLTuningManager::isStandardTuning() const noexcept
     if (masterMayRetune.load() && mtsLibrary.hasMaster())
         return false;
 
-    return ! lookup.load()->customTuningActive;
+    return lookup.read ([] (const Lookup& current) { return ! current.customTuningActive; });
 }
 
 //==============================================================================
