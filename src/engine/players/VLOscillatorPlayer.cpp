@@ -21,7 +21,8 @@ VLOscillatorPlayer::VLOscillatorPlayer (VLMPESampler* samplerToUse, VLNoteTuning
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
       oscillators (VLWaveformTables::getInstance()),
       effectChains (tempoManagerToUse),
-      random (VLRandomSeeds::next())
+      random (VLRandomSeeds::next()),
+      effectsChain (tempoManagerToUse)
 {
     workBuffer.setSize (2, 0);
     setPlaybackSettings (sampleRate, blockSize);

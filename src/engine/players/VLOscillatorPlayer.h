@@ -119,5 +119,8 @@ private:
     int noteGroupIndex = -1;
     juce::MidiBuffer emptyMidi;
 
+    /** An empty chain, prepared with the player; notes without group effects run through it. */
+    VLEffectsChain effectsChain;
+
     JUCE_DECLARE_NON_COPYABLE (VLOscillatorPlayer)
 };

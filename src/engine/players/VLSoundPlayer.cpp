@@ -5,8 +5,7 @@ VLSoundPlayer::VLSoundPlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningMa
     : sampler (samplerToUse),
       tuningManager (tuningManagerToUse),
       tempoManager (tempoManagerToUse),
-      playerIndex (indexInPool),
-      effectsChain (tempoManagerToUse)
+      playerIndex (indexInPool)
 {
 }
 

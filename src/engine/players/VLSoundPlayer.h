@@ -1,7 +1,6 @@
 #pragma once
 
 #include "effects/modulators/VLCurveEnvelope.h"
-#include "effects/framework/VLEffectsChain.h"
 #include "engine/players/VLPlayerVoice.h"
 #include "engine/players/VLSliceGainRamp.h"
 
@@ -12,8 +11,8 @@ class VLTempoManager;
 class VLNoteTuning;
 
 /** What both pooled player kinds need for one note: the links to the engine, the
-    note and its sound, pitch bend and glide, an amplitude envelope, the effects
-    chain the note runs through and the left and right gains.
+    note and its sound, pitch bend and glide, an amplitude envelope and the left and
+    right gains. Each kind keeps its own empty effects chain, after its per-block members.
 
     The sampler makes every player up front and keeps it for its whole life; a
     voice takes a free player (or the oldest, by start serial), binds it to itself
@@ -50,11 +49,8 @@ public:
     float glideTime = 0.0f;
     int glideSourceNote = -1;
 
-    // Last: every block reads the members above, so they share as few cache lines as
-    // they can; the chain is read only when a note plays through it.
-    /** An empty chain, prepared with the player; notes without group effects run through it.
-        It stays empty: the wave player's block takes that for granted and never asks it. */
-    VLEffectsChain effectsChain;
+    // Every block reads the members above: the player kinds' own come straight after
+    // them, so that a block's reads share as few cache lines as they can.
 
 private:
     JUCE_DECLARE_NON_COPYABLE (VLSoundPlayer)

@@ -34,6 +34,7 @@ VLWavePlayer::VLWavePlayer (VLMPESampler* samplerToUse, VLNoteTuning* tuningMana
     : VLSoundPlayer (samplerToUse, tuningManagerToUse, tempoManagerToUse, indexInPool),
       groupGainSmoother (VLSliceGainRamp::rampLength),
       effectChains (tempoManagerToUse),
+      effectsChain (tempoManagerToUse),
       loader (std::move (pool))
 {
     if (sampler != nullptr)

@@ -261,7 +261,6 @@ private:
     } memoryBounds;
 
     int numNoteRoutes = 0;
-    std::array<VLOutputRoute, 8> noteRoutes;
     VLLinearSmoother groupGainSmoother;
 
     // The block's slices and the group gain where each starts, and where the last one
@@ -288,6 +287,14 @@ private:
 
     VLPlayerScratch* scratch = nullptr;
 
+    int releaseFadeLength = 0;
+    int releaseFadeRemaining = -1;
+    bool stopAfterBlock = false;
+
+    // Last of what every block reads: most zones use one or two of the routes, and the
+    // rest, with the streaming members below, lies on lines a memory-mode block leaves alone.
+    std::array<VLOutputRoute, 8> noteRoutes;
+
     // The source frames a streamed block ends on, which the next one starts with: the
     // history, and one more for the frame the block's estimate of its frames may add.
     static constexpr int historyCapacity = historyFrames + 1;
@@ -295,16 +302,16 @@ private:
     juce::int64 historyStart = 0;
     int historyLength = 0;
 
-    int releaseFadeLength = 0;
-    int releaseFadeRemaining = -1;
-    bool stopAfterBlock = false;
-
     std::unique_ptr<VLPlayerScratch> ownScratch;    // only without a sampler
     VLPlayerEffectChains effectChains;
     VLPlayerEffectChains::ChainPtr noteChain;
     std::array<int, VLTagIndexList::capacity> noteTags {};
     int noteTagCount = 0;
     juce::MidiBuffer emptyMidi;
+
+    /** An empty chain, prepared with the player; notes without group effects run through it.
+        It stays empty: the block takes that for granted and never asks it. */
+    VLEffectsChain effectsChain;
 
     VLSampleLoader loader;
 
