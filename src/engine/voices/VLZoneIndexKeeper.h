@@ -38,7 +38,7 @@ public:
         returns; the index lives while reader runs. Any thread; allocates nothing, and
         counts no reference, for readers that keep nothing of it. */
     template <typename Reader>
-    decltype (auto) readCurrentIndex (Reader&& reader) const noexcept
+    decltype (auto) readCurrentIndex (Reader&& reader) const noexcept (noexcept (reader (static_cast<const VLZoneIndex*> (nullptr))))
     {
         return published.read ([this, &reader] (const VLZoneIndex& index)
         {

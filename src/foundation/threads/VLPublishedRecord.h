@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** Hands an immutable record from its owner's thread to readers on other
@@ -47,7 +48,7 @@ public:
         that keeps nothing of it, this costs two atomic counts where load() takes four.
         Any thread. */
     template <typename Reader>
-    decltype (auto) read (Reader&& reader) const noexcept
+    decltype (auto) read (Reader&& reader) const noexcept (noexcept (reader (std::declval<const Record&>())))
     {
         activeReaders.fetch_add (1);
         const ReadingNow leavesAtEnd { activeReaders };
