@@ -34,10 +34,8 @@ void VLZoneIndexKeeper::rebuild()
 
 std::shared_ptr<const VLZoneIndex> VLZoneIndexKeeper::getCurrentIndex() const noexcept
 {
-    auto index = published.load();
-
-    if (index->getRevision() != revision.load())
-        return nullptr;
-
-    return index;
+    return readCurrentIndex ([] (const VLZoneIndex* index)
+    {
+        return index != nullptr ? index->shared_from_this() : std::shared_ptr<const VLZoneIndex>();
+    });
 }

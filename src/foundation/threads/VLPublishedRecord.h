@@ -37,10 +37,7 @@ public:
     /** A counted reference to the record published last. Any thread. */
     std::shared_ptr<const Record> load() const noexcept
     {
-        activeReaders.fetch_add (1);
-        auto record = current.load()->shared_from_this();
-        activeReaders.fetch_sub (1);
-        return record;
+        return read ([] (const Record& record) { return record.shared_from_this(); });
     }
 
     /** Calls reader with the record published last and returns what it returns. The
