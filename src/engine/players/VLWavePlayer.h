@@ -104,9 +104,9 @@ public:
     VLPlayerEffectChains& getEffectChains() noexcept     { return effectChains; }
     VLSampleLoader& getLoader() noexcept                 { return loader; }
 
-    /** Asks the cache for the first frames the player's next block reads, as its last
-        block left them. Audio thread. */
-    void prefetchNextFrames() const noexcept             { framesAhead.prefetch(); }
+    /** Asks the cache for the frames the player's next block reads, as its last block
+        left them, just before it renders. Audio thread. */
+    void prefetchNextFrames() const noexcept             { framesAhead.prefetchBeforeRender(); }
 
     //==============================================================================
     int engineMode = noMode;

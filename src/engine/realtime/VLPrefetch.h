@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 /** Asks the cache for the line that holds an address, to be read soon; it never faults,
     so the address may lie anywhere.
 
@@ -43,6 +45,24 @@ forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFra
         vlPrefetchForRead (frames + i * framesPerLine);
 }
 
+/** Asks the cache for every line of a run of frames, numFrames long, up to maxLines of
+    them. For frames that have long left every cache, as streamed frames have: the
+    processor's own prefetch finds a stream only after its first misses, too late for the
+    short run one block reads. */
+forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrames, int maxLines) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    constexpr std::uintptr_t lineBytes = 64;
+    const auto first = reinterpret_cast<std::uintptr_t> (frames) & ~(lineBytes - 1);
+    const auto last = reinterpret_cast<std::uintptr_t> (frames + numFrames - 1) & ~(lineBytes - 1);
+    const auto lines = juce::jmin ((std::uintptr_t) maxLines, (last - first) / lineBytes + 1);
+
+    for (std::uintptr_t i = 0; i < lines; ++i)
+        vlPrefetchForRead (reinterpret_cast<const void*> (first + i * lineBytes));
+}
+
 /** Where a note's next block starts reading, noted at the end of its block. Its first
     lines are asked for then, which serves a few notes: they are still in the cache when
     the note renders again. With many notes they have left it by then, so the sampler asks
@@ -50,14 +70,16 @@ forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFra
 struct VLFramesAhead
 {
     const float* channels[2] {};
-    juce::int64 numFrames = 0;
+    int numFrames = 0;          // at most; only ever compared with what a block reads
+    int wholeBlockFrames = 0;   // the frames the next block is likely to read, all asked for before it; 0: the first lines only
 
-    /** The frames from these on, numFrames of them per channel; right null for one channel. */
-    void set (const float* left, const float* right, juce::int64 framesLeft) noexcept
+    /** The frames from these on, framesLeft of them per channel; right null for one channel. */
+    void set (const float* left, const float* right, juce::int64 framesLeft, int nextBlockFrames = 0) noexcept
     {
         channels[0] = left;
         channels[1] = right;
-        numFrames = framesLeft;
+        numFrames = (int) juce::jmin (framesLeft, (juce::int64) std::numeric_limits<int>::max());
+        wholeBlockFrames = nextBlockFrames;
     }
 
     void clear() noexcept                    { numFrames = 0; }
@@ -74,5 +96,28 @@ struct VLFramesAhead
 
         if (channels[1] != nullptr)
             vlPrefetchFirstFrames (channels[1], numFrames);
+    }
+
+    /** Asks, just before the note renders, for what its next block reads: when the whole
+        block was noted, its lines up to eight per channel (streamed frames, which a fill
+        wrote long ago and no other note reads, come from memory, and the processor's own
+        prefetch finds their stream too late for a short block), else the first lines.
+        Past eight the processor has found the stream, and more requests at once held up
+        the note rendering meanwhile more than they saved. */
+    void prefetchBeforeRender() const noexcept
+    {
+        if (wholeBlockFrames <= 0)
+        {
+            prefetch();
+            return;
+        }
+
+        constexpr int maxLines = 8;
+        const auto frames = juce::jmin (wholeBlockFrames, numFrames);
+
+        vlPrefetchAllFrames (channels[0], frames, maxLines);
+
+        if (channels[1] != nullptr)
+            vlPrefetchAllFrames (channels[1], frames, maxLines);
     }
 };

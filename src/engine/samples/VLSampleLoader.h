@@ -106,8 +106,8 @@ public:
     static constexpr int longestFillWait = 2048;
 
     /** Where the frames from the position on, count of them, of numChannels channels, are
-        held in place, as a next read is likely to find them; nothing noted when they are
-        not. Audio thread. */
+        held in place, as a next read is likely to find them, to be asked for whole before
+        it; nothing noted when they are not. Audio thread. */
     VLFramesAhead framesAt (juce::int64 position, int count, int numChannels) const noexcept
     {
         VLFramesAhead ahead;
@@ -116,7 +116,7 @@ public:
         {
             const auto offset = position - lastRun.first;
             ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
-                       lastRun.end - position);
+                       lastRun.end - position, count);
         }
 
         return ahead;
