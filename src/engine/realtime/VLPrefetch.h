@@ -19,6 +19,24 @@ forcedinline void vlPrefetchForRead (const void* address) noexcept
 #endif
 }
 
+/** Asks the cache for every line of a run of frames, numFrames long, up to maxLines of
+    them. For frames that have long left every cache, as streamed frames have: the
+    processor's own prefetch finds a stream only after its first misses, too late for the
+    short run one block reads. */
+forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrames, int maxLines) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    constexpr std::uintptr_t lineBytes = 64;
+    const auto first = reinterpret_cast<std::uintptr_t> (frames) & ~(lineBytes - 1);
+    const auto last = reinterpret_cast<std::uintptr_t> (frames + numFrames - 1) & ~(lineBytes - 1);
+    const auto lines = juce::jmin ((std::uintptr_t) maxLines, (last - first) / lineBytes + 1);
+
+    for (std::uintptr_t i = 0; i < lines; ++i)
+        vlPrefetchForRead (reinterpret_cast<const void*> (first + i * lineBytes));
+}
+
 /** Asks the cache for the first lines of a run of frames, numFrames long, that a note
     reads next. Only the first lines: by the time the read reaches the lines after them,
     the processor's own prefetch has found the stream, and asking for a whole large block
@@ -39,34 +57,14 @@ forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFra
         return;
     }
 
-    const auto lines = (numFrames + framesPerLine - 1) / framesPerLine;
-
-    for (int i = 0; i < (int) lines; ++i)
-        vlPrefetchForRead (frames + i * framesPerLine);
-}
-
-/** Asks the cache for every line of a run of frames, numFrames long, up to maxLines of
-    them. For frames that have long left every cache, as streamed frames have: the
-    processor's own prefetch finds a stream only after its first misses, too late for the
-    short run one block reads. */
-forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrames, int maxLines) noexcept
-{
-    if (numFrames <= 0)
-        return;
-
-    constexpr std::uintptr_t lineBytes = 64;
-    const auto first = reinterpret_cast<std::uintptr_t> (frames) & ~(lineBytes - 1);
-    const auto last = reinterpret_cast<std::uintptr_t> (frames + numFrames - 1) & ~(lineBytes - 1);
-    const auto lines = juce::jmin ((std::uintptr_t) maxLines, (last - first) / lineBytes + 1);
-
-    for (std::uintptr_t i = 0; i < lines; ++i)
-        vlPrefetchForRead (reinterpret_cast<const void*> (first + i * lineBytes));
+    vlPrefetchAllFrames (frames, numFrames, linesAhead);
 }
 
 /** Where a note's next block starts reading, noted at the end of its block. Its first
     lines are asked for then, which serves a few notes: they are still in the cache when
     the note renders again. With many notes they have left it by then, so the sampler asks
-    for them once more just before the note renders, while the note before it renders. */
+    for them once more just before the note renders, while the note before it renders; for
+    a streamed note, for its whole next block then. */
 struct VLFramesAhead
 {
     const float* channels[2] {};
