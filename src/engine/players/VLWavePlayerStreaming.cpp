@@ -28,14 +28,6 @@ struct TwoRuns
     float operator[] (juce::int64 index) const noexcept    { return index < split ? first[index] : second[index - split]; }
 };
 
-/** The whole frame a stream position lies in: its floor, without the library call that
-    std::floor is on targets without SSE4.1. */
-juce::int64 frameOf (double position) noexcept
-{
-    const auto truncated = (juce::int64) position;
-    return truncated - ((double) truncated > position ? 1 : 0);
-}
-
 /** A block's frames indexed by their stream positions, as the plain loop reads them. */
 template <typename Frames>
 struct AtStreamPositions
@@ -148,46 +140,6 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
     }
 
     return written;
-}
-
-VLWavePlayer::StreamPiece VLWavePlayer::findStreamPiece (int from, int count, int maxFrames) const noexcept
-{
-    // The frames of samples from..count. The render sums its positions sample by sample;
-    // one product per slice differs from that sum by far less than the frames left spare.
-    const auto firstFrame = frameOf (streamPosition);
-    const auto intoFirstFrame = streamPosition - (double) firstFrame;
-    StreamPiece piece { from, count, firstFrame, intoFirstFrame };
-    auto budget = (double) (maxFrames - streamExtraFrames) - intoFirstFrame;
-
-    for (int s = 0; s < numSlices; ++s)
-    {
-        const auto& slice = slices[(size_t) s];
-        const auto lo = juce::jmax (from, slice.start);
-        const auto hi = slice.start + slice.length;
-
-        if (hi <= lo)
-            continue;
-
-        const auto increment = (double) slice.increment;
-        const auto frames = increment * (double) (hi - lo);
-
-        if (frames <= budget)
-        {
-            budget -= frames;
-            piece.span += frames;
-            continue;
-        }
-
-        // The scratch holds a sample's frames at the highest pitch, so a piece has at least one.
-        piece.to = juce::jmax (from + 1, lo + (int) (budget / increment));
-
-        if (piece.to > lo)
-            piece.span += increment * (double) (piece.to - lo);
-
-        break;
-    }
-
-    return piece;
 }
 
 int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept
