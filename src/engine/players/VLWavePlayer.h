@@ -106,7 +106,7 @@ public:
 
     /** Asks the cache for the frames the player's next block reads, as its last block
         left them, just before it renders. Audio thread. */
-    void prefetchNextFrames() const noexcept             { framesAhead.prefetchBeforeRender(); }
+    forcedinline void prefetchNextFrames() const noexcept { framesAhead.prefetchBeforeRender(); }
 
     //==============================================================================
     int engineMode = noMode;
@@ -217,8 +217,11 @@ private:
         fit in maxFrames. */
     StreamPiece findStreamPiece (int from, int count, int maxFrames) const noexcept;
 
-    /** Streams one piece of the block, reading at most maxFrames source frames. */
-    int renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept;
+    /** Streams one piece of the block, its samples from..to over the frames from firstFrame
+        on that span covers, reading at most maxFrames source frames. Given field by field,
+        so that they come in registers: a streamed note calls this every block. */
+    int renderStreamedPiece (const VLPlayerOutput& out, int from, int to, juce::int64 firstFrame, double span, int maxFrames,
+                             bool& ended) noexcept;
 
     /** A streamed piece's sample loop, over frames indexed from the piece's first frame. */
     template <typename Writer, typename Frames>

@@ -70,7 +70,7 @@ forcedinline int VLWavePlayer::renderStreaming (const VLPlayerOutput& out, int c
     for (int from = 0; from < count && ! ended;)
     {
         const auto piece = findStreamPiece (from, count, maxFrames);
-        written += renderStreamedPiece (out, piece, maxFrames, ended);
+        written += renderStreamedPiece (out, piece.from, piece.to, piece.firstFrame, piece.span, maxFrames, ended);
         from = piece.to;
     }
 

@@ -142,9 +142,9 @@ int VLWavePlayer::renderStreamedFrames (const Writer& out, int from, int to, con
     return written;
 }
 
-int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPiece& piece, int maxFrames, bool& ended) noexcept
+int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, int from, int to, juce::int64 firstFrame, double span,
+                                       int maxFrames, bool& ended) noexcept
 {
-    const auto [from, to, firstFrame, span] = piece;
     auto need = juce::jmin ((int) span + historyFrames, maxFrames);
 
     const auto looping = blockSettings.loopEnabled;
@@ -227,8 +227,7 @@ int VLWavePlayer::renderStreamedPiece (const VLPlayerOutput& out, const StreamPi
 
     if (numRuns > 0)
     {
-        loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame), to - from);
-        framesAhead = loader.framesAt (nextFirstFrame, need, isMono ? 1 : 2);
+        framesAhead = loader.finishPeek (firstFrame, (int) (nextFirstFrame - firstFrame), to - from, need, isMono ? 1 : 2);
         framesAhead.prefetch();
     }
     else

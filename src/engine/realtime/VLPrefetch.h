@@ -23,18 +23,33 @@ forcedinline void vlPrefetchForRead (const void* address) noexcept
     them. For frames that have long left every cache, as streamed frames have: the
     processor's own prefetch finds a stream only after its first misses, too late for the
     short run one block reads. */
-forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrames, int maxLines) noexcept
+template <int maxLines>
+forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrames) noexcept
 {
+    static_assert (maxLines >= 1 && maxLines <= 8);
+
     if (numFrames <= 0)
         return;
 
     constexpr std::uintptr_t lineBytes = 64;
-    const auto first = reinterpret_cast<std::uintptr_t> (frames) & ~(lineBytes - 1);
-    const auto last = reinterpret_cast<std::uintptr_t> (frames + numFrames - 1) & ~(lineBytes - 1);
-    const auto lines = juce::jmin ((std::uintptr_t) maxLines, (last - first) / lineBytes + 1);
+    const auto start = reinterpret_cast<std::uintptr_t> (frames);
+    const auto first = start & ~(lineBytes - 1);
+    const auto lastLine = (start + (std::uintptr_t) numFrames * sizeof (float) - 1) / lineBytes - first / lineBytes;
+    const auto lines = juce::jmin ((std::uintptr_t) maxLines, lastLine + 1);
+    const auto line = [first] (int i) { vlPrefetchForRead (reinterpret_cast<const void*> (first + (std::uintptr_t) i * lineBytes)); };
 
-    for (std::uintptr_t i = 0; i < lines; ++i)
-        vlPrefetchForRead (reinterpret_cast<const void*> (first + i * lineBytes));
+    // Unrolled: a loop's count, step and branch cost several times the requests themselves.
+    switch (lines)
+    {
+        case 8: line (7); [[fallthrough]];
+        case 7: line (6); [[fallthrough]];
+        case 6: line (5); [[fallthrough]];
+        case 5: line (4); [[fallthrough]];
+        case 4: line (3); [[fallthrough]];
+        case 3: line (2); [[fallthrough]];
+        case 2: line (1); [[fallthrough]];
+        default: line (0);
+    }
 }
 
 /** Asks the cache for the first lines of a run of frames, numFrames long, that a note
@@ -57,7 +72,7 @@ forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFra
         return;
     }
 
-    vlPrefetchAllFrames (frames, numFrames, linesAhead);
+    vlPrefetchAllFrames<linesAhead> (frames, numFrames);
 }
 
 /** Where a note's next block starts reading, noted at the end of its block. Its first
@@ -85,7 +100,7 @@ struct VLFramesAhead
     /** Asks for the first lines of each channel; nothing when nothing is noted. Asking for
         lines the note no longer reads (a buffer that has since been swapped or freed)
         costs a wasted request and never faults. */
-    void prefetch() const noexcept
+    forcedinline void prefetch() const noexcept
     {
         if (numFrames <= 0)
             return;
@@ -102,7 +117,7 @@ struct VLFramesAhead
         prefetch finds their stream too late for a short block), else the first lines.
         Past eight the processor has found the stream, and more requests at once held up
         the note rendering meanwhile more than they saved. */
-    void prefetchBeforeRender() const noexcept
+    forcedinline void prefetchBeforeRender() const noexcept
     {
         if (wholeBlockFrames <= 0)
         {
@@ -113,9 +128,9 @@ struct VLFramesAhead
         constexpr int maxLines = 8;
         const auto frames = juce::jmin (wholeBlockFrames, numFrames);
 
-        vlPrefetchAllFrames (channels[0], frames, maxLines);
+        vlPrefetchAllFrames<maxLines> (channels[0], frames);
 
         if (channels[1] != nullptr)
-            vlPrefetchAllFrames (channels[1], frames, maxLines);
+            vlPrefetchAllFrames<maxLines> (channels[1], frames);
     }
 };

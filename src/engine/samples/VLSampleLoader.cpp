@@ -139,6 +139,18 @@ int VLSampleLoader::peekFramesOutsideRun (juce::int64 position, int count, HeldR
     return 2;
 }
 
+VLFramesAhead VLSampleLoader::finishPeekPastRun (juce::int64 position, int consumed, int nextCount, int numChannels) noexcept
+{
+    // Only now, with the frames read and the stream past them: the hand-over queues a
+    // fill of the buffer left, which the next read no longer needs. A stream still inside
+    // the run it read has not left its buffer.
+    if (! lastRun.holds (position, consumed + 1))
+        handOverIfLeft (position, consumed);
+
+    requestNextFillIfDue();
+    return framesAt (position + consumed, nextCount, numChannels);
+}
+
 void VLSampleLoader::handOverIfLeft (juce::int64 position, int consumed) noexcept
 {
     const auto held = findHeldFrames (position);

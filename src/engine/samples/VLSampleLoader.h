@@ -84,19 +84,31 @@ public:
 
     /** Ends a read made with peekFrames, after which the stream goes on consumed frames
         past the position, which took it numSamples output samples: a buffer it has left
-        hands over and the next fill is queued, as after readSamples. Audio thread. */
-    void finishPeek (juce::int64 position, int consumed, int numSamples) noexcept
+        hands over and the next fill is queued, as after readSamples. Returns what framesAt
+        returns afterwards for the next read, nextCount frames of numChannels channels from
+        where the stream now is. Audio thread.
+
+        Most next reads lie inside the run this one read, and then the stream has not left
+        its buffer either: one comparison tells both, as every streamed note asks every block. */
+    VLFramesAhead finishPeek (juce::int64 position, int consumed, int numSamples, int nextCount, int numChannels) noexcept
     {
-        readPosition = position + consumed;
+        const auto next = position + consumed;
+        readPosition = next;
         lastPace = { consumed, numSamples };
 
-        // Only now, with the frames read and the stream past them: the hand-over queues a
-        // fill of the buffer left, which the next read no longer needs. A stream still inside
-        // the run it read has not left its buffer.
-        if (! lastRun.holds (position, consumed + 1))
-            handOverIfLeft (position, consumed);
+        // The read found its frames in this run, so the stream, which has not gone back, is
+        // at or past its first frame.
+        if (nextCount > 0 && next + nextCount <= lastRun.end)
+        {
+            requestNextFillIfDue();
+            VLFramesAhead ahead;
+            const auto offset = next - lastRun.first;
+            ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
+                       lastRun.end - next, nextCount);
+            return ahead;
+        }
 
-        requestNextFillIfDue();
+        return finishPeekPastRun (position, consumed, nextCount, numChannels);
     }
 
     /** A fill that still has many times this many output samples to go before its frames
@@ -223,6 +235,9 @@ private:
 
     void queueNextFill() noexcept;
     int peekFramesOutsideRun (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
+
+    /** The rest of finishPeek, for a next read that does not lie inside the run this one read. */
+    VLFramesAhead finishPeekPastRun (juce::int64 position, int consumed, int nextCount, int numChannels) noexcept;
 
     /** The stream has read consumed frames from the position on, past the run it found: a
         buffer it has left hands over. */

@@ -238,6 +238,7 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
         juce::AudioBuffer<float> streamed (2, total + 400);
         streamed.clear();
         int blocksAcrossTwoBuffers = 0, blocksNotInPlace = 0, blocksNotedAhead = 0;
+        VLFramesAhead notedByLastBlock;
 
         for (int done = 0, index = 0; done < total; ++index)
         {
@@ -245,6 +246,16 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
             const auto count = consumed + slack;
             const auto position = settings.start + done;
             const auto ahead = loader.framesAt (position, count, 2);
+
+            // What the last block's end noted is where the frames are found now.
+            if (index > 0)
+            {
+                EXPECT_EQ (notedByLastBlock.numFrames, ahead.numFrames) << c.name;
+                EXPECT_EQ (notedByLastBlock.channels[0], ahead.channels[0]) << c.name;
+                EXPECT_EQ (notedByLastBlock.channels[1], ahead.channels[1]) << c.name;
+                EXPECT_EQ (notedByLastBlock.wholeBlockFrames, ahead.wholeBlockFrames) << c.name;
+            }
+
             VLSampleLoader::HeldRun runs[2];
             const auto numRuns = loader.peekFrames (position, count, runs);
 
@@ -269,7 +280,8 @@ TEST (SampleLoader, FramesAreReadInPlaceAcrossPreloadAndBufferEnds)
                 for (int channel = 0; channel < 2; ++channel)
                     streamed.copyFrom (channel, frame, runs[r].channels[channel], runs[r].numFrames);
 
-            loader.finishPeek (position, consumed, consumed);
+            const auto nextCount = consumedPerBlock[(size_t) (index + 1) % consumedPerBlock.size()] + slack;
+            notedByLastBlock = loader.finishPeek (position, consumed, consumed, nextCount, 2);
             done += consumed;
             waitForFills (loader);
         }
