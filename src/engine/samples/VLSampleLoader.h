@@ -101,11 +101,7 @@ public:
         if (nextCount > 0 && next + nextCount <= lastRun.end)
         {
             requestNextFillIfDue();
-            VLFramesAhead ahead;
-            const auto offset = next - lastRun.first;
-            ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
-                       lastRun.end - next, nextCount);
-            return ahead;
+            return framesInRun (next, nextCount, numChannels);
         }
 
         return finishPeekPastRun (position, consumed, nextCount, numChannels);
@@ -122,16 +118,7 @@ public:
         it; nothing noted when they are not. Audio thread. */
     VLFramesAhead framesAt (juce::int64 position, int count, int numChannels) const noexcept
     {
-        VLFramesAhead ahead;
-
-        if (count > 0 && lastRun.holds (position, count))
-        {
-            const auto offset = position - lastRun.first;
-            ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
-                       lastRun.end - position, count);
-        }
-
-        return ahead;
+        return count > 0 && lastRun.holds (position, count) ? framesInRun (position, count, numChannels) : VLFramesAhead {};
     }
 
     /** Asks the cache for what a block's peek and its end read of the loader, so that it
@@ -235,6 +222,16 @@ private:
 
     void queueNextFill() noexcept;
     int peekFramesOutsideRun (juce::int64 position, int count, HeldRun (&runs)[2]) noexcept;
+
+    /** What framesAt returns for frames that lie inside the run. */
+    VLFramesAhead framesInRun (juce::int64 position, int count, int numChannels) const noexcept
+    {
+        VLFramesAhead ahead;
+        const auto offset = position - lastRun.first;
+        ahead.set (lastRun.channels[0] + offset, numChannels > 1 ? lastRun.channels[1] + offset : nullptr,
+                   lastRun.end - position, count);
+        return ahead;
+    }
 
     /** The rest of finishPeek, for a next read that does not lie inside the run this one read. */
     VLFramesAhead finishPeekPastRun (juce::int64 position, int consumed, int nextCount, int numChannels) noexcept;
