@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 /** Where a wave player's render loops put a sample pair they have scaled by the note's gains.
 
     Mostly a player plays into one route with a steady group gain and no effects of its
@@ -40,6 +44,34 @@ struct VLPlayerOutputWriter
             right[k] = rightSample;
         }
     }
+
+#if defined(__SSE2__)
+    /** put for samples k..k + 3, each the same to the bit. */
+    void putFour (int k, __m128 leftSamples, __m128 rightSamples) const noexcept
+    {
+        if constexpr (adds)
+        {
+            _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k), scaledFour (leftSamples)));
+            _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k), scaledFour (rightSamples)));
+        }
+        else
+        {
+            _mm_storeu_ps (left + k, leftSamples);
+            _mm_storeu_ps (right + k, rightSamples);
+        }
+    }
+
+    __m128 scaledFour (__m128 samples) const noexcept
+    {
+        if constexpr (scalesByGroup)
+            samples = _mm_mul_ps (samples, _mm_set1_ps (groupGain));
+
+        if constexpr (scalesByVolume)
+            samples = _mm_mul_ps (samples, _mm_set1_ps (volume));
+
+        return samples;
+    }
+#endif
 
     float scaled (float sample) const noexcept
     {
