@@ -52,13 +52,16 @@ forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrame
     }
 }
 
+constexpr int vlPrefetchFirstLines = 4;
+constexpr int vlPrefetchFirstLinesFrames = vlPrefetchFirstLines * 64 / (int) sizeof (float);
+
 /** Asks the cache for the first lines of a run of frames, numFrames long, that a note
     reads next. Only the first lines: by the time the read reaches the lines after them,
     the processor's own prefetch has found the stream, and asking for a whole large block
     would only crowd the cache. */
 forcedinline void vlPrefetchFirstFrames (const float* frames, juce::int64 numFrames) noexcept
 {
-    constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = 4;
+    constexpr int framesPerLine = 64 / (int) sizeof (float), linesAhead = vlPrefetchFirstLines;
 
     // Nearly every run reaches past the lines asked for: four requests, without the
     // loop, which cost several times as many instructions as the requests themselves.
@@ -86,6 +89,11 @@ struct VLFramesAhead
     int numFrames = 0;          // at most; only ever compared with what a block reads
     int wholeBlockFrames = 0;   // the frames the next block is likely to read, all asked for before it; 0: the first lines only
 
+    int lastFrame = 0;          // where the next block's last frame lies, when past the first lines; 0: within them
+
+    /** At most this many frames, the first lines ask for them all. */
+    static constexpr int firstLinesFrames = vlPrefetchFirstLinesFrames;
+
     /** The frames from these on, framesLeft of them per channel; right null for one channel. */
     void set (const float* left, const float* right, juce::int64 framesLeft, int nextBlockFrames = 0) noexcept
     {
@@ -93,9 +101,21 @@ struct VLFramesAhead
         channels[1] = right;
         numFrames = (int) juce::jmin (framesLeft, (juce::int64) std::numeric_limits<int>::max());
         wholeBlockFrames = nextBlockFrames;
+        lastFrame = 0;
     }
 
-    void clear() noexcept                    { numFrames = 0; }
+    /** Notes that the next block reads about this many frames, when they reach past the
+        first lines: before it renders, the line after those and the run's last line are
+        asked for besides them. A few lines past the first, the processor's own prefetch
+        has not found the stream by the time the note reads them, and the note waited for
+        each; past that, it finds the lines between. */
+    void setFramesToRead (juce::int64 frames) noexcept
+    {
+        const auto last = juce::jmin (frames, (juce::int64) numFrames) - 1;
+        lastFrame = last >= firstLinesFrames ? (int) last : 0;
+    }
+
+    void clear() noexcept                    { numFrames = 0; lastFrame = 0; }
 
     /** Asks for the first lines of each channel; nothing when nothing is noted. Asking for
         lines the note no longer reads (a buffer that has since been swapped or freed)
@@ -114,14 +134,27 @@ struct VLFramesAhead
     /** Asks, just before the note renders, for what its next block reads: when the whole
         block was noted, its lines up to eight per channel (streamed frames, which a fill
         wrote long ago and no other note reads, come from memory, and the processor's own
-        prefetch finds their stream too late for a short block), else the first lines.
-        Past eight the processor has found the stream, and more requests at once held up
+        prefetch finds their stream too late for a short block), else the first lines,
+        and, when the frames to read were noted, the line after them and the last. Past eight the processor has found the stream, and more requests at once held up
         the note rendering meanwhile more than they saved. */
     forcedinline void prefetchBeforeRender() const noexcept
     {
         if (wholeBlockFrames <= 0)
         {
             prefetch();
+
+            if (lastFrame > 0)
+            {
+                for (const auto* channel : channels)
+                {
+                    if (channel != nullptr)
+                    {
+                        vlPrefetchForRead (channel + firstLinesFrames);
+                        vlPrefetchForRead (channel + lastFrame);
+                    }
+                }
+            }
+
             return;
         }
 
