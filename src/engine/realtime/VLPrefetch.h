@@ -135,8 +135,9 @@ struct VLFramesAhead
         block was noted, its lines up to eight per channel (streamed frames, which a fill
         wrote long ago and no other note reads, come from memory, and the processor's own
         prefetch finds their stream too late for a short block), else the first lines,
-        and, when the frames to read were noted, the line after them and the last. Past eight the processor has found the stream, and more requests at once held up
-        the note rendering meanwhile more than they saved. */
+        and, when the frames to read were noted, the line after them and the last. Past
+        eight the processor has found the stream, and more requests at once held up the
+        note rendering meanwhile more than they saved. */
     forcedinline void prefetchBeforeRender() const noexcept
     {
         if (wholeBlockFrames <= 0)
