@@ -52,6 +52,7 @@ forcedinline void vlPrefetchAllFrames (const float* frames, juce::int64 numFrame
     }
 }
 
+/** The lines vlPrefetchFirstFrames asks for, and the frames they hold at least. */
 constexpr int vlPrefetchFirstLines = 4;
 constexpr int vlPrefetchFirstLinesFrames = vlPrefetchFirstLines * 64 / (int) sizeof (float);
 
@@ -91,9 +92,6 @@ struct VLFramesAhead
 
     int lastFrame = 0;          // where the next block's last frame lies, when past the first lines; 0: within them
 
-    /** At most this many frames, the first lines ask for them all. */
-    static constexpr int firstLinesFrames = vlPrefetchFirstLinesFrames;
-
     /** The frames from these on, framesLeft of them per channel; right null for one channel. */
     void set (const float* left, const float* right, juce::int64 framesLeft, int nextBlockFrames = 0) noexcept
     {
@@ -112,7 +110,7 @@ struct VLFramesAhead
     void setFramesToRead (juce::int64 frames) noexcept
     {
         const auto last = juce::jmin (frames, (juce::int64) numFrames) - 1;
-        lastFrame = last >= firstLinesFrames ? (int) last : 0;
+        lastFrame = last >= vlPrefetchFirstLinesFrames ? (int) last : 0;
     }
 
     void clear() noexcept                    { numFrames = 0; lastFrame = 0; }
@@ -150,7 +148,7 @@ struct VLFramesAhead
                 {
                     if (channel != nullptr)
                     {
-                        vlPrefetchForRead (channel + firstLinesFrames);
+                        vlPrefetchForRead (channel + vlPrefetchFirstLinesFrames);
                         vlPrefetchForRead (channel + lastFrame);
                     }
                 }
