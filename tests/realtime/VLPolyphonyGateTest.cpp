@@ -1,7 +1,8 @@
-// Real-time gate at full polyphony: sixty-four notes of two zones each (one streamed,
+// Real-time gate at full polyphony: seventy-two notes of two zones each (one streamed,
 // one from memory), struck together and struck again every bar, so that JUCE's fifteen
-// voices are taken over again and again and every player of a 128-player pool sounds,
-// while the message thread edits the zones. After the warm-up the audio thread must
+// voices are taken over again and again and every player of a 144-player pool sounds,
+// while the message thread edits the zones. Past 128 players each voice also asks for
+// the next one's frames before it renders, so that path is watched too. After the warm-up the audio thread must
 // neither allocate nor take a lock that a worker thread takes.
 
 #include "VLAudioThreadRun.h"
@@ -17,7 +18,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr int numNotes = 64, zonesPerNote = 2, firstNote = 30;
+constexpr int numNotes = 72, zonesPerNote = 2, firstNote = 30;
 constexpr int barBlocks = 96;
 
 juce::String makePresetXml()
@@ -122,12 +123,12 @@ void expectCleanPolyphonyRun (int readBufferSize)
 }
 } // namespace
 
-TEST (VLRealtimeGate, SixtyFourNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOnWorkers)
+TEST (VLRealtimeGate, SeventyTwoNotesOfTwoZonesRenderWithoutAllocatingOrWaitingOnWorkers)
 {
     expectCleanPolyphonyRun (4096);
 }
 
-TEST (VLRealtimeGate, SixtyFourNotesWhoseFillsWaitForALaterWakeRenderWithoutAllocatingOrWaiting)
+TEST (VLRealtimeGate, SeventyTwoNotesWhoseFillsWaitForALaterWakeRenderWithoutAllocatingOrWaiting)
 {
     expectCleanPolyphonyRun (32768);
 }
