@@ -2,8 +2,9 @@
 // one from memory), struck together and struck again every bar, so that JUCE's fifteen
 // voices are taken over again and again and every player of a 144-player pool sounds,
 // while the message thread edits the zones. Past 128 players each voice also asks for
-// the next one's frames before it renders, so that path is watched too. After the warm-up the audio thread must
-// neither allocate nor take a lock that a worker thread takes.
+// the next one's frames before it renders, so that path is watched too. After the
+// warm-up the audio thread must neither allocate nor take a lock that a worker thread
+// takes.
 
 #include "VLAudioThreadRun.h"
 #include "VLLoadedPreset.h"

@@ -94,9 +94,9 @@ void VLMPESampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int sta
         // With many notes sounding, the frames a note asked for at the end of its last
         // block have left the cache before it renders again: each voice then renders once
         // the next one's first frames have been asked for, so that they arrive while it
-        // renders. With fewer, those frames are still close at hand (64 players' frames
-        // leave the first-level cache but not the second, which the processor reads
-        // without stalling), and asking again costs every player more than it saves.
+        // renders. Up to 128 players, what a note asked for at the end of its last block
+        // is still near enough: asking again costs every player more than it saves (so
+        // measured at 64 players, block 64).
         constexpr int playersWhoseFramesStay = 128;
         const auto prefetchAhead = wavePlayersLastSubBlock > playersWhoseFramesStay;
         auto wavePlayersNow = 0;
