@@ -177,10 +177,10 @@ int VLWavePlayer::playMemorySlices (const Writer& out, const juce::AudioBuffer<f
     memoryPosition = position;
 
     // The next block's first frames are asked for now, while the other players render, and
-    // noted to be asked for again just before this player renders (see VLFramesAhead): a
-    // note that reads frames of its own (a file per zone, or a pitch no other note plays)
-    // would otherwise wait for them at its next block's start, and for those past the
-    // first lines: the next block reads about as many frames as this one.
+    // noted to be asked for again just before this player renders when many players sound
+    // (see VLFramesAhead): a note that reads frames of its own (a file per zone, or a pitch
+    // no other note plays) would otherwise wait for them at its next block's start, and
+    // for those past the first lines: the next block reads about as many frames as this one.
     if (const auto next = (juce::int64) position; ! ended && next >= 0 && next < reader.numFrames)
     {
         framesAhead.set (sourceLeft + next, isStereo ? sourceRight + next : nullptr, reader.numFrames - next);
