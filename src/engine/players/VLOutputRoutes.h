@@ -55,6 +55,27 @@ inline juce::AudioBuffer<float>* findDestination (int target, juce::AudioBuffer<
     return nullptr;
 }
 
+/** Whether a route plays at all: it leads somewhere, at a volume above silence. */
+inline bool isAudible (const VLOutputRoute& route) noexcept
+{
+    return route.target != VLOutputBusIndex::none && route.volume > 0.0f && std::isfinite (route.volume);
+}
+
+/** The destination of a target and its first channel, when it has the two channels and the
+    samples startSample..startSample + numSamples - 1; else null. */
+inline juce::AudioBuffer<float>* findDestinationWithRoom (int target, juce::AudioBuffer<float>& output, VLBusBuffers buses,
+                                                          int startSample, int numSamples, int& firstChannel) noexcept
+{
+    auto* destination = findDestination (target, output, buses, firstChannel);
+
+    if (destination == nullptr
+        || destination->getNumChannels() < firstChannel + 2
+        || destination->getNumSamples() < startSample + numSamples)
+        return nullptr;
+
+    return destination;
+}
+
 /** Where addToRoutes would add a route's samples startSample..startSample + numSamples - 1:
     the destination and its first channel, or null when it would skip the route. Inline:
     every player asks for it every block. */
@@ -64,16 +85,9 @@ inline juce::AudioBuffer<float>* findUsableDestination (const VLOutputRoute& rou
 {
     firstChannel = 0;
 
-    if (route.target == VLOutputBusIndex::none || ! (route.volume > 0.0f) || ! std::isfinite (route.volume))
+    if (! isAudible (route))
         return nullptr;
 
-    auto* destination = findDestination (route.target, output, buses, firstChannel);
-
-    if (destination == nullptr
-        || destination->getNumChannels() < firstChannel + 2
-        || destination->getNumSamples() < startSample + numSamples)
-        return nullptr;
-
-    return destination;
+    return findDestinationWithRoom (route.target, output, buses, startSample, numSamples, firstChannel);
 }
 } // namespace VLOutputRoutes

@@ -119,7 +119,8 @@ void VLWavePlayer::updateZoneSettings (const VLSamplerSound& zone, const ZoneSet
     memoryBounds.plainLimit = juce::jmin (blockFade.isActive() ? blockFade.fadeStart : std::numeric_limits<juce::int64>::max(),
                                           blockSettings.loopEnabled ? memoryBounds.loopEnd : memoryBounds.end);
 
-    // Most zones play into one or two of their routes; the rest lead nowhere and are left out.
+    // Most zones play into one or two of their routes; the rest lead nowhere or are silent,
+    // and are left out here rather than skipped in every block.
     static_assert (std::tuple_size_v<decltype (noteRoutes)> == VLSamplerSound::numRoutes);
     numNoteRoutes = 0;
 
@@ -127,8 +128,8 @@ void VLWavePlayer::updateZoneSettings (const VLSamplerSound& zone, const ZoneSet
     {
         const auto r = std::countr_zero (inUse) + 1;
 
-        if (const auto target = zone.getOutputTarget (r); target != VLOutputBusIndex::none)
-            noteRoutes[(size_t) numNoteRoutes++] = { target, zone.getOutputVolume (r) };
+        if (const VLOutputRoute route { zone.getOutputTarget (r), zone.getOutputVolume (r) }; VLOutputRoutes::isAudible (route))
+            noteRoutes[(size_t) numNoteRoutes++] = route;
     }
 }
 
@@ -162,7 +163,8 @@ forcedinline VLPlayerOutput VLWavePlayer::findDirectOutput (const VLOutputRoute*
     {
         int channel = 0;
 
-        if (auto* usable = VLOutputRoutes::findUsableDestination (routes[r], output, buses, startSample, count, channel))
+        // The note's routes all play (see updateZoneSettings): only their destinations are checked.
+        if (auto* usable = VLOutputRoutes::findDestinationWithRoom (routes[r].target, output, buses, startSample, count, channel))
         {
             if (destination != nullptr)
                 return {};

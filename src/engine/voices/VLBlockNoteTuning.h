@@ -2,6 +2,8 @@
 
 #include "engine/host/VLNoteTuning.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +31,18 @@ public:
         }
     }
 
-    float getTunedNoteNumber (int midiNote) const noexcept override
+    forcedinline float getTunedNoteNumber (int midiNote) const noexcept override
     {
-        if (standard)
-            return (float) midiNote;
+        return standard ? (float) midiNote : askTuning (midiNote);
+    }
 
+private:
+    static constexpr int numNotes = 128;
+
+    // Kept out of line: every player asks every block, and while the tuning is standard
+    // (nearly always) the answer is the note itself, which the inlined check gives without a call.
+    [[gnu::noinline]] float askTuning (int midiNote) const noexcept
+    {
         if (midiNote < 0 || midiNote >= numNotes)
             return tuning.getTunedNoteNumber (midiNote);
 
@@ -47,9 +56,6 @@ public:
 
         return tuned[index];
     }
-
-private:
-    static constexpr int numNotes = 128;
 
     const VLNoteTuning& tuning;
     std::uint32_t block = 1;
