@@ -70,11 +70,26 @@ public:
     /** Ends the note; a release time above 0 replaces the zone's. */
     void stopNote (bool allowTailOff, float releaseTime);
 
+    /** What one block renders into, and with which modulation: the same for every player
+        of a voice, so the voice fills it in once and hands each player a reference. */
+    struct Block
+    {
+        juce::AudioBuffer<float>& output;
+        VLBusBuffers buses;
+        int startSample, numSamples;
+        const std::shared_ptr<VLModulationData>& modulation;
+    };
+
     /** Renders numSamples and adds them from startSample on to the zone's routes:
         the main and auxiliary outputs in output (two channels each, main first)
         and the sampler's bus buffers. */
+    void render (const Block& block);
+
     void render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
-                 const std::shared_ptr<VLModulationData>& modulation);
+                 const std::shared_ptr<VLModulationData>& modulation)
+    {
+        render (Block { output, buses, startSample, numSamples, modulation });
+    }
 
     /** Frees the player at once. */
     void reset();

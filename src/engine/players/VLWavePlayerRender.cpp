@@ -17,9 +17,11 @@ namespace
 constexpr int sliceLength = VLModulationData::samplesPerSlice;
 } // namespace
 
-void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses, int startSample, int numSamples,
-                           const std::shared_ptr<VLModulationData>& modulation)
+void VLWavePlayer::render (const Block& block)
 {
+    const auto numSamples = block.numSamples;
+    const auto& modulation = block.modulation;
+
     if (sound == nullptr || numSamples <= 0)
         return;
 
@@ -63,7 +65,7 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
     if (renderCount > 0 && ! handleFinished (renderCount))
     {
         computeGroupGains (renderCount, modulation);
-        auto out = findDirectOutput (routes, numRoutes, output, buses, startSample + renderStart, renderCount);
+        auto out = findDirectOutput (routes, numRoutes, block.output, block.buses, block.startSample + renderStart, renderCount);
 
         if (out.adds)
         {
@@ -73,16 +75,16 @@ void VLWavePlayer::render (juce::AudioBuffer<float>& output, VLBusBuffers buses,
         else
         {
             // Refers to the shared scratch; two channels fit in the buffer's own pointer space, so this allocates nothing.
-            juce::AudioBuffer<float> block (scratch->getWork (renderCount), 2, renderCount);
-            out = { block.getWritePointer (0), block.getWritePointer (1) };
+            juce::AudioBuffer<float> rendered (scratch->getWork (renderCount), 2, renderCount);
+            out = { rendered.getWritePointer (0), rendered.getWritePointer (1) };
             written = engineMode == memoryMode ? renderMemory (out, renderCount, modulation)
                                                : renderStreaming (out, renderCount, modulation);
-            finishBlock (block, written, modulation);
+            finishBlock (rendered, written, modulation);
 
             // Around the rendered samples the block is silent.
             if (written > 0)
-                VLOutputRoutes::addToRoutes (block, 0, routes, numRoutes, output, buses,
-                                             startSample + renderStart, written);
+                VLOutputRoutes::addToRoutes (rendered, 0, routes, numRoutes, block.output, block.buses,
+                                             block.startSample + renderStart, written);
         }
     }
 

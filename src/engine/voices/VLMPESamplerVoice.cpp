@@ -517,6 +517,7 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
                                        const SharedModulationData& globalData)
 {
     const auto& data = selectModulationData (globalData, numSamples);
+    const VLWavePlayer::Block block { output, buses, startSample, numSamples, data };
 
     for (int i = (int) activeWavePlayers.size(); --i >= 0;)
     {
@@ -532,7 +533,7 @@ void VLMPESamplerVoice::renderPlayers (juce::AudioBuffer<float>& output, VLBusBu
             continue;
         }
 
-        player->render (output, buses, startSample, numSamples, data);
+        player->render (block);
     }
 
     // Most voices play no oscillator: they skip the call.
