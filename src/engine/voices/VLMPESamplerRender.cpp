@@ -55,7 +55,14 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
         extraVoices->attachContinuousSounds();
     }
 
-    MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
+    // JUCE's split at the block's events holds its note-state lock, which guards the note
+    // tracker only against a change of sample rate: preparation makes that, never while a
+    // block renders. A block without events renders whole, as the split would render it,
+    // without taking the lock.
+    if (midi.isEmpty())
+        renderNextSubBlock (output, 0, numSamples);
+    else
+        MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
 
     processBusEffects (data);
     VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
