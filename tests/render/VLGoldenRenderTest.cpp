@@ -196,6 +196,50 @@ TEST (GoldenRender, AuxBusesPassTheirEffectsOnTheWayToTheirRoutes)
     }
 }
 
+// With no main-bus effects and nothing mixed into the main bus, the players add straight
+// into the output's first pair; a silent bus routed to the main output keeps the main bus
+// in the path. Both ways give the same samples to the bit, in both engine modes, at block
+// sizes that do and do not fall on the engine's slices.
+TEST (GoldenRender, TheOutputSumsTheSameWithOrWithoutTheMainBusInThePath)
+{
+    const auto groups = juce::String ("<group volume=\"0.7\">"
+                                      "<sample path=\"stereo.wav\" rootNote=\"60\" loNote=\"48\" hiNote=\"72\"/>"
+                                      "<sample path=\"mono.wav\" rootNote=\"64\" loNote=\"48\" hiNote=\"72\" pan=\"0.3\"/>"
+                                      "</group>");
+    const auto silentBusIntoMain = juce::String ("<buses><bus output1Target=\"MAIN_OUTPUT\"/></buses>");
+    const auto notes = makeSequence ({ { 0.0, 60, 100, 0.3 }, { 0.05, 64, 70, 0.4 }, { 0.1, 69, 127, 0.2 } });
+
+    for (const auto engineMode : { 1, 2 })
+    {
+        for (const auto blockSize : { 64, 100 })
+        {
+            std::vector<juce::AudioBuffer<float>> renders;
+
+            for (const auto& sections : { juce::String(), silentBusIntoMain })
+            {
+                RenderFixture fixture;
+                auto stereo = VLFixtureAudio::loopedTone (VLFixtureAudio::Waveform::saw, 220.0, 1.0, 0.5, 0.4f, 48000.0);
+                stereo.channels = 2;
+                stereo.bitsPerSample = 32;
+                ASSERT_TRUE (VLFixtureAudio::writeTone (fixture.folder.getChildFile ("stereo.wav"), stereo));
+                fixture.writeTone ("mono.wav", 330.0, 0.3f);
+                fixture.options.engineMode = engineMode;
+                fixture.loadPreset (preset (groups, "attack=\"0\" release=\"0.02\"", sections));
+                renders.push_back (fixture.render (notes, 0.6, blockSize));
+            }
+
+            const auto label = "engine mode " + juce::String (engineMode) + ", block " + juce::String (blockSize);
+            ASSERT_EQ (renders[0].getNumSamples(), renders[1].getNumSamples()) << label;
+            EXPECT_GT (renders[0].getMagnitude (0, renders[0].getNumSamples()), 0.1f) << label;
+
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_TRUE (std::equal (renders[0].getReadPointer (channel), renders[0].getReadPointer (channel) + renders[0].getNumSamples(),
+                                         renders[1].getReadPointer (channel)))
+                    << label << ", channel " << channel;
+        }
+    }
+}
+
 // Changing the instrument's volume between blocks ramps the output linearly over 64 samples.
 TEST (GoldenRender, InstrumentVolumeChangesRampOverSixtyFourSamples)
 {

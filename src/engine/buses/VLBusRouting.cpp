@@ -41,6 +41,13 @@ void forEachRoute (const juce::OwnedArray<VLAudioBusSetting>& settings, int numB
 }
 } // namespace
 
+bool VLBusRouting::anyAuxBusIntoMain (const juce::OwnedArray<VLAudioBusSetting>& settings, int numBuses)
+{
+    auto any = false;
+    forEachRoute (settings, numBuses, [&any] (int, int target, float) { any = any || target == mainOutput; });
+    return any;
+}
+
 void VLBusRouting::mixAuxBusesIntoMain (juce::OwnedArray<VLSamplerBus>& buses,
                                         const juce::OwnedArray<VLAudioBusSetting>& settings, int numSamples)
 {

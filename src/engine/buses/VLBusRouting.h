@@ -17,6 +17,9 @@ constexpr int mainOutput = 1;           // "MAIN_OUTPUT"
 constexpr int firstAuxOutput = 2;       // "AUX_STEREO_OUTPUT_1"
 constexpr int lastAuxOutput = 17;       // "AUX_STEREO_OUTPUT_16"
 
+/** Whether any auxiliary bus plays into "MAIN_OUTPUT", and so into bus 0. */
+bool anyAuxBusIntoMain (const juce::OwnedArray<VLAudioBusSetting>& settings, int numBuses);
+
 /** Adds every auxiliary bus routed to "MAIN_OUTPUT" into bus 0. */
 void mixAuxBusesIntoMain (juce::OwnedArray<VLSamplerBus>& buses,
                           const juce::OwnedArray<VLAudioBusSetting>& settings, int numSamples);

@@ -335,7 +335,7 @@ private:
     void buildPreload (VLSamplerSound& zone, bool applyWholeFile);
     void buildStalePreloadsNow();
     void prepareBuses (int numSamples);
-    void processBusEffects (const SharedModulationData& data);
+    void processBusEffects (const SharedModulationData& data, bool includingMainBus);
     void wakeFillsThatWaited (int numSamples) noexcept;
     void copyControllersToModulationEngine() noexcept;
     void notifyControllerListeners (int channel, int controller, int value);

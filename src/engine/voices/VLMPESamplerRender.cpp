@@ -41,6 +41,15 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
         bus->buffer.clear();
     }
 
+    // With nothing to do on the main bus but be added to a cleared output's first pair,
+    // the block's players add into that pair themselves: the same sums to the bit, as
+    // both start from cleared samples, without the bus's clear and copy.
+    auto& mainBus = *buses.getUnchecked (0);
+    const auto mainBusIsOutput = output.getNumChannels() >= 2 && output.hasBeenCleared()
+                              && (disableGlobalEffects.load (std::memory_order_relaxed) || ! mainBus.effectsChain.hasWork())
+                              && ! VLBusRouting::anyAuxBusIntoMain (instrument.getBusSettings(), buses.size());
+    busBuffers[0] = mainBusIsOutput ? &output : &mainBus.buffer;
+
     const auto& data = getModulationData();
     data->clear();
 
@@ -64,7 +73,7 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     else
         MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
 
-    processBusEffects (data);
+    processBusEffects (data, ! mainBusIsOutput);
     VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
     instrumentGain.process (output, numSamples, instrument.getMasterGain(), data);
     wakeFillsThatWaited (numSamples);
@@ -297,7 +306,7 @@ int VLMPESampler::copyWavePlayers (VLWavePlayer** destination, int capacity) con
     return count;
 }
 
-void VLMPESampler::processBusEffects (const SharedModulationData& data)
+void VLMPESampler::processBusEffects (const SharedModulationData& data, bool includingMainBus)
 {
     const auto numSamples = buses.getUnchecked (0)->buffer.getNumSamples();
 
@@ -319,7 +328,11 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data)
         processChainOf (*buses.getUnchecked (i));
 
     VLBusRouting::mixAuxBusesIntoMain (buses, instrument.getBusSettings(), numSamples);
-    processChainOf (*buses.getUnchecked (0));
+
+    // A main bus whose chain had no work as the block began holds nothing for it: a
+    // chain switched on meanwhile starts with the next block.
+    if (includingMainBus)
+        processChainOf (*buses.getUnchecked (0));
 }
 
 void VLMPESampler::copyControllersToModulationEngine() noexcept
