@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -25,10 +26,18 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int channel) noexcept
             peaks[(size_t) lane] = peaks[(size_t) lane] < magnitude ? magnitude : peaks[(size_t) lane];
         }
 
-    auto peak = 0.0f;
+    // Halved in place, so the lanes are compared side by side rather than one after another.
+    const auto foldHalf = [&peaks] (auto width)
+    {
+        for (size_t lane = 0; lane < width; ++lane)
+            peaks[lane] = peaks[lane] < peaks[lane + width] ? peaks[lane + width] : peaks[lane];
+    };
 
-    for (const auto lanePeak : peaks)
-        peak = juce::jmax (peak, lanePeak);
+    foldHalf (std::integral_constant<size_t, 4>());
+    foldHalf (std::integral_constant<size_t, 2>());
+    foldHalf (std::integral_constant<size_t, 1>());
+    static_assert (lanes == 8);
+    auto peak = peaks[0];
 
     for (; i < numSamples; ++i)
         peak = juce::jmax (peak, std::abs (samples[i]));
@@ -81,8 +90,14 @@ void VLScopeBuffer::pushSamples (const juce::AudioBuffer<float>& buffer, int num
 
     std::copy_n (left + skipped, beforeWrap, ringLeft.data() + start);
     std::copy_n (right + skipped, beforeWrap, ringRight.data() + start);
-    std::copy_n (left + skipped + beforeWrap, count - beforeWrap, ringLeft.data());
-    std::copy_n (right + skipped + beforeWrap, count - beforeWrap, ringRight.data());
+
+    // Most blocks fit before the rings' end.
+    if (const auto afterWrap = count - beforeWrap; afterWrap > 0)
+    {
+        std::copy_n (left + skipped + beforeWrap, afterWrap, ringLeft.data());
+        std::copy_n (right + skipped + beforeWrap, afterWrap, ringRight.data());
+    }
+
     writePosition = (start + count) % ringSize;
 }
 
