@@ -73,6 +73,8 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     else
         MPESynthesiserBase::renderNextBlock (output, midi, 0, numSamples);
 
+    // Outside the block's render, bus 0 is the bus's own buffer again: the output is the host's.
+    busBuffers[0] = &mainBus.buffer;
     processBusEffects (data, ! mainBusIsOutput);
     VLBusRouting::routeBusesToOutputs (buses, instrument.getBusSettings(), output, numSamples);
     instrumentGain.process (output, numSamples, instrument.getMasterGain(), data);
@@ -329,8 +331,9 @@ void VLMPESampler::processBusEffects (const SharedModulationData& data, bool inc
 
     VLBusRouting::mixAuxBusesIntoMain (buses, instrument.getBusSettings(), numSamples);
 
-    // A main bus whose chain had no work as the block began holds nothing for it: a
-    // chain switched on meanwhile starts with the next block.
+    // A main bus the players went round holds at most what the auxiliary buses added
+    // meanwhile; its chain had no work as the block began, and one switched on since
+    // starts with the next block.
     if (includingMainBus)
         processChainOf (*buses.getUnchecked (0));
 }
