@@ -198,8 +198,8 @@ TEST (GoldenRender, AuxBusesPassTheirEffectsOnTheWayToTheirRoutes)
 
 // With no main-bus effects and nothing mixed into the main bus, the players add straight
 // into the output's first pair; a silent bus routed to the main output keeps the main bus
-// in the path. Both ways give the same samples to the bit, in both engine modes, at block
-// sizes that do and do not fall on the engine's slices.
+// in the path. Both ways give equal samples, in both engine modes, at block sizes that do
+// and do not fall on the engine's slices.
 TEST (GoldenRender, TheOutputSumsTheSameWithOrWithoutTheMainBusInThePath)
 {
     const auto groups = juce::String ("<group volume=\"0.7\">"
