@@ -42,8 +42,9 @@ void VLMPESampler::renderNextBlockWithBuses (juce::AudioBuffer<float>& output, c
     }
 
     // With nothing to do on the main bus but be added to a cleared output's first pair,
-    // the block's players add into that pair themselves: the same sums to the bit, as
-    // both start from cleared samples, without the bus's clear and copy.
+    // the block's players add into that pair themselves: the same sums, as both start
+    // from cleared samples, without the bus's clear and copy. (Only the sign of a zero
+    // can differ, where a note's other route now copies onto silence instead of adding.)
     auto& mainBus = *buses.getUnchecked (0);
     const auto mainBusIsOutput = output.getNumChannels() >= 2 && output.hasBeenCleared()
                               && (disableGlobalEffects.load (std::memory_order_relaxed) || ! mainBus.effectsChain.hasWork())

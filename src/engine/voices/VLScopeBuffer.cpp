@@ -33,10 +33,10 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int channel) noexcept
             peaks[lane] = peaks[lane] < peaks[lane + width] ? peaks[lane + width] : peaks[lane];
     };
 
+    static_assert (lanes == 8);
     foldHalf (std::integral_constant<size_t, 4>());
     foldHalf (std::integral_constant<size_t, 2>());
     foldHalf (std::integral_constant<size_t, 1>());
-    static_assert (lanes == 8);
     auto peak = peaks[0];
 
     for (; i < numSamples; ++i)
