@@ -25,7 +25,14 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then commit="$commit-dirty"; fi
 out="bench-results/$commit.json"
 
-build/bench/vl_bench --benchmark_out="$out" --benchmark_out_format=json \
+# The benchmarks run from a fresh copy of the program: the same bytes, run from a build
+# file that had stayed in the page cache for an hour, measured memory-mode blocks of 64
+# samples about 13 % slower, every time, until the file was written anew.
+run_dir=$(mktemp -d)
+trap 'rm -rf "$run_dir"' EXIT
+cp build/bench/vl_bench "$run_dir/vl_bench"
+
+"$run_dir/vl_bench" --benchmark_out="$out" --benchmark_out_format=json \
     --benchmark_format=console ${filter:+--benchmark_filter="$filter"} ${extra[@]+"${extra[@]}"} >/dev/null
 
 echo "Results of $commit ($(nproc) CPUs, $(date '+%Y-%m-%d %H:%M')): $out"
