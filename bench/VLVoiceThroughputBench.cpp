@@ -4,7 +4,9 @@
 // the least work a sample voice needs (stereo float source, linear interpolation, gain,
 // accumulate into a stereo bus) for as many voices, and reports "ref%", the engine's
 // throughput as a share of the reference's on the same machine at the same moment; the
-// reference also has rows of its own. Then the largest polyphony that keeps the audio
+// reference also has rows of its own. The "noNotes" rows time the same engine with
+// nothing sounding: what every block costs before any player renders, which weighs most
+// where few players share small blocks. Then the largest polyphony that keeps the audio
 // thread under half of one core at 48 kHz with 256-sample blocks.
 //
 // On a shared virtual machine the whole machine's pace can move by half between two
@@ -264,6 +266,53 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
         state.counters["ref%"] = 100.0 * referenceSeconds / engineSeconds;
 }
 
+// The engine's blocks with no note sounding, timed as the voice rows time theirs.
+void engineWithoutNotes (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+
+    vlbench::EngineSettings settings;
+    settings.engineMode = memoryMode;
+    settings.blockSize = blockSize;
+
+    juce::String error;
+    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerSampledZone), settings, error);
+
+    if (renderer == nullptr)
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    auto& processor = renderer->getProcessor();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    renderBlocks (processor, buffer, (int) (0.5 * vlbench::sampleRate) / blockSize);
+    juce::MidiBuffer none;
+    double engineSeconds = 0.0, clockSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = vlbench::threadCpuSeconds();
+        processor.processBlock (buffer, none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        const auto engineDone = vlbench::threadCpuSeconds();
+        engineSeconds += engineDone - start;
+
+        state.PauseTiming();
+        const auto clockStart = vlbench::threadCpuSeconds();
+        clockSeconds += vlbench::threadCpuSeconds() - clockStart;
+        state.ResumeTiming();
+    }
+
+    engineSeconds -= clockSeconds;
+
+    if (engineSeconds > 0.0 && state.iterations() > 0)
+    {
+        state.counters["us/block"] = 1.0e6 * engineSeconds / (double) state.iterations();
+        state.counters["load%"] = 100.0 * engineSeconds / ((double) state.iterations() * blockSize / vlbench::sampleRate);
+    }
+}
+
 void referenceThroughput (benchmark::State& state)
 {
     const auto players = (int) state.range (0);
@@ -375,6 +424,8 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
 
 BENCHMARK (referenceThroughput)->Name ("Voices/reference")->ArgNames ({ "players", "block" })
     ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (engineWithoutNotes)->Name ("Voices/noNotes")->ArgNames ({ "block" })->Args ({ 64 })->Args ({ 256 })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, memory, memoryMode, keysPerSampledZone)->Name ("Voices/memory")->ArgNames ({ "players", "block" })
     ->ArgsProduct ({ { 16, 64, 256 }, { 32, 64, 256, 1024 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceThroughput, streaming, streamingMode, keysPerSampledZone)->Name ("Voices/streaming")
