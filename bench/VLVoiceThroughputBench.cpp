@@ -84,6 +84,22 @@ void renderBlocks (VLAudioProcessor& processor, juce::AudioBuffer<float>& buffer
         processor.processBlock (buffer, none);
 }
 
+/** One engine block, timed between two reads of the thread's CPU clock. */
+double timeOneBlock (VLAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto start = vlbench::threadCpuSeconds();
+    processor.processBlock (buffer, midi);
+    benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    return vlbench::threadCpuSeconds() - start;
+}
+
+/** What a pair of clock reads adds to the time between them, taken off every timed block. */
+double timeClockPair()
+{
+    const auto start = vlbench::threadCpuSeconds();
+    return vlbench::threadCpuSeconds() - start;
+}
+
 double voiceSecondsOf (const benchmark::State& state, int players, int blockSize)
 {
     return (double) state.iterations() * players * blockSize / vlbench::sampleRate;
@@ -237,14 +253,10 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
     // both loops' times.
     for (auto _ : state)
     {
-        const auto start = vlbench::threadCpuSeconds();
-        processor.processBlock (buffer, none);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        const auto engineDone = vlbench::threadCpuSeconds();
+        const auto blockSeconds = timeOneBlock (processor, buffer, none);
 
         state.PauseTiming();
-        const auto clockStart = vlbench::threadCpuSeconds();
-        clockSeconds += vlbench::threadCpuSeconds() - clockStart;
+        clockSeconds += timeClockPair();
         // Played live, the disk fills have a whole block period to finish; back to back,
         // at several times real-time pace, they would fall behind and the audio thread
         // would read the files itself, which playing never asks of it. Fills left to wait
@@ -254,7 +266,7 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
         reference.render (blockSize);
         benchmark::DoNotOptimize (reference.bus.getReadPointer (0));
         referenceSeconds += vlbench::threadCpuSeconds() - referenceStart;
-        engineSeconds += engineDone - start;
+        engineSeconds += blockSeconds;
         state.ResumeTiming();
     }
 
@@ -292,15 +304,10 @@ void engineWithoutNotes (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto start = vlbench::threadCpuSeconds();
-        processor.processBlock (buffer, none);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        const auto engineDone = vlbench::threadCpuSeconds();
-        engineSeconds += engineDone - start;
+        engineSeconds += timeOneBlock (processor, buffer, none);
 
         state.PauseTiming();
-        const auto clockStart = vlbench::threadCpuSeconds();
-        clockSeconds += vlbench::threadCpuSeconds() - clockStart;
+        clockSeconds += timeClockPair();
         state.ResumeTiming();
     }
 
@@ -373,14 +380,13 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
             const auto measureLoad = [&]
             {
                 auto renderSeconds = 0.0;
+                juce::MidiBuffer none;
 
                 // Fills finish between the blocks, as they would at real-time pace.
                 for (int block = 0; block < measuredBlocks; ++block)
                 {
                     processor.sampler.waitForPendingRefills (false);
-                    const auto start = vlbench::threadCpuSeconds();
-                    renderBlocks (processor, buffer, 1);
-                    renderSeconds += vlbench::threadCpuSeconds() - start;
+                    renderSeconds += timeOneBlock (processor, buffer, none);
                 }
 
                 return renderSeconds / (measuredBlocks * blockSeconds);
