@@ -111,16 +111,22 @@ void setVoiceCounters (benchmark::State& state, int players, int blockSize)
     vlbench::setRealtimeCounters (state, blockSize);
 }
 
+/** "xRealtime" and "load%" from the CPU time the engine's blocks took, as the loop measured it. */
+void setEngineLoadCounters (benchmark::State& state, int blockSize, double engineSeconds)
+{
+    const auto audioSeconds = (double) state.iterations() * blockSize / vlbench::sampleRate;
+    state.counters["xRealtime"] = audioSeconds / engineSeconds;
+    state.counters["load%"] = 100.0 * engineSeconds / audioSeconds;
+}
+
 /** The same figures from the CPU time the engine's blocks took, as the loop measured it. */
 void setVoiceCounters (benchmark::State& state, int players, int blockSize, double engineSeconds)
 {
     if (engineSeconds <= 0.0)
         return;
 
-    const auto audioSeconds = (double) state.iterations() * blockSize / vlbench::sampleRate;
     state.counters["voiceSec/cpuSec"] = voiceSecondsOf (state, players, blockSize) / engineSeconds;
-    state.counters["xRealtime"] = audioSeconds / engineSeconds;
-    state.counters["load%"] = 100.0 * engineSeconds / audioSeconds;
+    setEngineLoadCounters (state, blockSize, engineSeconds);
 }
 
 /** The least work a sample voice must do: a stereo float source read with linear
@@ -316,7 +322,7 @@ void engineWithoutNotes (benchmark::State& state)
     if (engineSeconds > 0.0 && state.iterations() > 0)
     {
         state.counters["us/block"] = 1.0e6 * engineSeconds / (double) state.iterations();
-        state.counters["load%"] = 100.0 * engineSeconds / ((double) state.iterations() * blockSize / vlbench::sampleRate);
+        setEngineLoadCounters (state, blockSize, engineSeconds);
     }
 }
 
