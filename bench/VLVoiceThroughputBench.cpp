@@ -319,7 +319,8 @@ void engineWithoutNotes (benchmark::State& state)
 
     engineSeconds -= clockSeconds;
 
-    if (engineSeconds > 0.0 && state.iterations() > 0)
+    // Positive only once some block was timed, so the division below has iterations.
+    if (engineSeconds > 0.0)
     {
         state.counters["us/block"] = 1.0e6 * engineSeconds / (double) state.iterations();
         setEngineLoadCounters (state, blockSize, engineSeconds);
