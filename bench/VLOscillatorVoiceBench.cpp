@@ -33,14 +33,10 @@ void oscillatorThroughput (benchmark::State& state)
     vlbench::EngineSettings settings;
     settings.blockSize = blockSize;
 
-    juce::String error;
-    auto renderer = vlbench::loadEngine (makeOscillatorPreset (kind, layers), settings, error);
+    auto renderer = vlbench::loadEngineOrSkip (state, makeOscillatorPreset (kind, layers), settings);
 
     if (renderer == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
 
     auto& processor = renderer->getProcessor();
     processor.sampler.setMaxOscillatorVoices (players);

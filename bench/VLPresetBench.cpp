@@ -58,17 +58,13 @@ void noteOnCost (benchmark::State& state, bool throughIndex)
     settings.engineMode = memoryMode;
     settings.blockSize = blockSize;
 
-    juce::String error;
     const auto preset = makeZonePreset (zones);
     const auto loadStart = juce::Time::getMillisecondCounterHiRes();
-    auto renderer = vlbench::loadEngine (preset, settings, error);
+    auto renderer = vlbench::loadEngineOrSkip (state, preset, settings);
     state.counters["loadSec"] = (juce::Time::getMillisecondCounterHiRes() - loadStart) / 1000.0;
 
     if (renderer == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
 
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -202,15 +198,12 @@ void blockTimesWhileLoading (benchmark::State& state)
     settings.engineMode = streamingMode;
     settings.blockSize = blockSize;
 
-    juce::String error;
-    auto playing = vlbench::loadEngine (vlbench::writePreset ("long", "<group volume='0.1'>" + zones + "</group>"), settings, error);
-    const auto second = makeThousandZonePreset();
+    auto playing = vlbench::loadEngineOrSkip (state, vlbench::writePreset ("long", "<group volume='0.1'>" + zones + "</group>"), settings);
 
     if (playing == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
+
+    const auto second = makeThousandZonePreset();
 
     for (int layer = 0; layer < layers; ++layer)
         vlbench::evictFromPageCache (vlbench::getFixtureFolder().getChildFile ("long" + juce::String (layer) + ".wav"));

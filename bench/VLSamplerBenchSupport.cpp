@@ -79,6 +79,18 @@ std::unique_ptr<VLOfflineRenderer> loadEngine (const juce::File& preset, const E
     return renderer;
 }
 
+std::unique_ptr<VLOfflineRenderer> loadEngineOrSkip (benchmark::State& state, const juce::File& preset,
+                                                     const EngineSettings& settings)
+{
+    juce::String error;
+    auto renderer = loadEngine (preset, settings, error);
+
+    if (renderer == nullptr)
+        state.SkipWithError (error.toRawUTF8());
+
+    return renderer;
+}
+
 juce::MidiBuffer noteOns (int count, int firstNote, int velocity)
 {
     juce::MidiBuffer midi;

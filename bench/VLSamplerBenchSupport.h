@@ -2,6 +2,8 @@
 
 #include "VLOfflineRenderer.h"
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 /** What the engine benchmarks share: generated sample files and presets (no third-party
@@ -35,6 +37,11 @@ struct EngineSettings
 /** A processor with the settings applied, the preset and all its samples loaded and
     prepared; null (and the reason in error) when loading failed. */
 std::unique_ptr<VLOfflineRenderer> loadEngine (const juce::File& preset, const EngineSettings& settings, juce::String& error);
+
+/** loadEngine for a benchmark: when loading fails, the run is skipped with the reason and
+    null comes back. */
+std::unique_ptr<VLOfflineRenderer> loadEngineOrSkip (benchmark::State& state, const juce::File& preset,
+                                                     const EngineSettings& settings);
 
 /** MIDI note-ons of `count` notes on MPE member channels 2.., one note per channel. */
 juce::MidiBuffer noteOns (int count, int firstNote = 48, int velocity = 100);

@@ -220,14 +220,10 @@ void voiceThroughput (benchmark::State& state, int mode, int keysPerZone, bool f
     settings.blockSize = blockSize;
     settings.maxVoices = players;
 
-    juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerZone, fileEachZone), settings, error);
+    auto renderer = vlbench::loadEngineOrSkip (state, makeLayeredPreset (1, keysPerZone, fileEachZone), settings);
 
     if (renderer == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
 
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -293,14 +289,10 @@ void engineWithoutNotes (benchmark::State& state)
     settings.engineMode = memoryMode;
     settings.blockSize = blockSize;
 
-    juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (1, keysPerSampledZone), settings, error);
+    auto renderer = vlbench::loadEngineOrSkip (state, makeLayeredPreset (1, keysPerSampledZone), settings);
 
     if (renderer == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
 
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -356,14 +348,10 @@ void largestPolyphonyUnderHalfACore (benchmark::State& state, int mode)
     // Thousands of players stream at once: smaller read buffers keep the memory in bounds.
     settings.readBufferSize = 8192;
 
-    juce::String error;
-    auto renderer = vlbench::loadEngine (makeLayeredPreset (layerPairs), settings, error);
+    auto renderer = vlbench::loadEngineOrSkip (state, makeLayeredPreset (layerPairs), settings);
 
     if (renderer == nullptr)
-    {
-        state.SkipWithError (error.toRawUTF8());
         return;
-    }
 
     auto& processor = renderer->getProcessor();
     juce::AudioBuffer<float> buffer (2, blockSize);
