@@ -10,7 +10,7 @@
 
 #include "effects/framework/VLEffectsChain.h"
 #include "effects/modulators/VLModulationEngine.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"

@@ -5,10 +5,10 @@
 #include "engine/oscillators/GayageumPluckOscillator.h"
 #include "engine/oscillators/HarmonicOscillator.h"
 #include "engine/oscillators/HarmonicSnapshotOscillator.h"
-#include "engine/oscillators/SteppedWavetableOscillator.h"
+#include "signal/oscillators/SteppedWavetableOscillator.h"
 #include "engine/oscillators/UserWavetableOscillator.h"
-#include "engine/oscillators/VLWaveformTables.h"
-#include "engine/oscillators/WavetableOscillator.h"
+#include "signal/oscillators/VLWaveformTables.h"
+#include "signal/oscillators/WavetableOscillator.h"
 #include "engine/oscillators/WhiteNoiseOscillator.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/oscillators/VLOscillator.h"
+#include "signal/oscillators/VLOscillator.h"
 #include "engine/oscillators/VLOscillatorSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -4,7 +4,7 @@
 
 #include "engine/voices/VLGroup.h"
 #include "engine/samples/VLSampleLoader.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "engine/players/VLWavePlayer.h"
 #include "processor/instrument/VLInstrument.h"
 

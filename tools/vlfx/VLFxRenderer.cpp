@@ -1,7 +1,7 @@
 #include "VLFxRenderer.h"
 
 #include "effects/framework/VLEffectsChain.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "engine/samples/VLAudioFileChunks.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/presetsettings/VLEffectSetting.h"

@@ -3,7 +3,7 @@
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/tables/VLRandomSeeds.h"
-#include "ui/browser/curves/VLCurveSettingsStorage.h"
+#include "processor/curves/VLCurveSettingsStorage.h"
 
 namespace
 {

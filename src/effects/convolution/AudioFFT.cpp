@@ -1,6 +1,6 @@
 #include "effects/convolution/AudioFFT.h"
 
-#include "engine/realtime/VLFftwPlan.h"
+#include "signal/realtime/VLFftwPlan.h"
 #include "foundation/logging/VLLogger.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/convolution/TwoStageFFTConvolver.h"
-#include "engine/samples/VLJobPool.h"
+#include "signal/realtime/VLJobPool.h"
 
 #include <atomic>
 #include <memory>

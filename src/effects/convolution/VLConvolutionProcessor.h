@@ -4,7 +4,7 @@
 #include "effects/framework/VLModulatableProcessorBase.h"
 #include "effects/convolution/MultiThreadedFFTConvolver.h"
 #include "effects/convolution/VLImpulseResponseCache.h"
-#include "engine/realtime/VLRealtimeHandover.h"
+#include "signal/realtime/VLRealtimeHandover.h"
 
 /** The "convolution" effect: a convolution reverb over an impulse-response file,
     resampled to the playback rate, one convolver per channel of the first two (a

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/framework/VLProcessorBase.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "effects/modulators/VLLFOModulator.h"
 
 #include "effects/framework/VLSafeClamp.h"
-#include "engine/oscillators/SteppedWavetableOscillator.h"
-#include "engine/oscillators/VLWaveformTables.h"
-#include "engine/oscillators/WavetableOscillator.h"
+#include "signal/oscillators/SteppedWavetableOscillator.h"
+#include "signal/oscillators/VLWaveformTables.h"
+#include "signal/oscillators/WavetableOscillator.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/tables/VLTempoDivisions.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "effects/modulators/VLModulator.h"
-#include "engine/oscillators/VLOscillator.h"
-#include "engine/realtime/VLRealtimeHandover.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/oscillators/VLOscillator.h"
+#include "signal/realtime/VLRealtimeHandover.h"
+#include "signal/modulation/VLTempoManager.h"
 
 /** An "lfo" node of the "modulators" section: a sine, square, saw or triangle
     from the shared single-cycle tables, at a rate in hertz or a tempo division

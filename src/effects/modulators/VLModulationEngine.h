@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/modulators/VLModulator.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/realtime/VLSharedSlot.h"
+#include "signal/realtime/VLSharedSlot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/framework/VLModulatableProcessorBase.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 
 #include <juce_dsp/juce_dsp.h>
 

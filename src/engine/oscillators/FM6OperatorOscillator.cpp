@@ -1,5 +1,5 @@
 #include "engine/oscillators/FM6OperatorOscillator.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/oscillators/GayageumPluckString.h"
-#include "engine/oscillators/VLOscillator.h"
+#include "signal/oscillators/VLOscillator.h"
 
 /** The plucked-string oscillator: one string, excited at note-on. Only the frequency changes
     during a note; damping and the excitation mix apply when the note starts.

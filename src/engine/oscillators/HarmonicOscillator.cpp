@@ -1,5 +1,5 @@
 #include "engine/oscillators/HarmonicOscillator.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 
 #include <cmath>
 

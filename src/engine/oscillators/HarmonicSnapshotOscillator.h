@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/oscillators/VLHarmonicSnapshotData.h"
-#include "engine/oscillators/VLOscillator.h"
+#include "signal/oscillators/VLOscillator.h"
 #include <array>
 #include <memory>
 

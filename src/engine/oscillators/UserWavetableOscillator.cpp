@@ -1,7 +1,7 @@
 #include "engine/oscillators/UserWavetableOscillator.h"
 
-#include "engine/modulation/VLModulationData.h"
-#include "engine/oscillators/VLOscillatorPhase.h"
+#include "signal/modulation/VLModulationData.h"
+#include "signal/oscillators/VLOscillatorPhase.h"
 
 #include <algorithm>
 #include <cmath>

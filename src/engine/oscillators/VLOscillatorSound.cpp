@@ -5,7 +5,7 @@
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "effects/framework/VLSafeClamp.h"
 #include "engine/host/VLEngineInstrument.h"
-#include "engine/modulation/VLModulationSlice.h"
+#include "signal/modulation/VLModulationSlice.h"
 #include "engine/voices/VLGroup.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"

@@ -4,7 +4,7 @@
 #include "engine/oscillators/FM6OperatorOscillator.h"
 #include "engine/oscillators/HarmonicOscillator.h"
 #include "engine/oscillators/VLHarmonicSnapshotData.h"
-#include "engine/realtime/VLSharedSlot.h"
+#include "signal/realtime/VLSharedSlot.h"
 #include "engine/oscillators/VLWavetable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

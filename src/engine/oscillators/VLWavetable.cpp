@@ -1,6 +1,6 @@
 #include "engine/oscillators/VLWavetable.h"
 
-#include "engine/realtime/VLFftwPlan.h"
+#include "signal/realtime/VLFftwPlan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/oscillators/VLOscillator.h"
+#include "signal/oscillators/VLOscillator.h"
 
 #include <juce_core/juce_core.h>
 

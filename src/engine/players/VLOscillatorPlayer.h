@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "engine/players/VLOutputRoutes.h"
 #include "engine/players/VLPlayerEffectChains.h"
 #include "engine/players/VLPlayerOscillators.h"
 #include "engine/players/VLSoundPlayer.h"
-#include "engine/realtime/VLTagIndexList.h"
+#include "signal/realtime/VLTagIndexList.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/players/VLPanLaw.h"
 
-#include "engine/oscillators/VLWaveformTables.h"
+#include "signal/oscillators/VLWaveformTables.h"
 
 #include <cmath>
 

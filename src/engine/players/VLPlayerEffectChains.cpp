@@ -1,6 +1,6 @@
 #include "engine/players/VLPlayerEffectChains.h"
 
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 
 VLPlayerEffectChains::VLPlayerEffectChains (VLTempoManager* tempoManagerToUse)
     : tempoManager (tempoManagerToUse)

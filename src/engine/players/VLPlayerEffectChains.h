@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/framework/VLEffectsChain.h"
-#include "engine/realtime/VLRealtimeHandover.h"
+#include "signal/realtime/VLRealtimeHandover.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "engine/players/VLPlayerPitch.h"
 #include "engine/players/VLSliceControls.h"
 

@@ -5,7 +5,7 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/players/VLPlayerTiming.h"
 #include "engine/samples/VLSamplerSound.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "engine/players/VLVelocityFilterBinding.h"
 #include "effects/filters/VLFilterProcessor.h"
 #include "effects/filters/VLOnePoleLowPassFilterProcessor.h"

@@ -2,17 +2,17 @@
 
 #include "engine/players/VLLinearSmoother.h"
 #include "engine/samples/VLLoopCrossfade.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "engine/players/VLOutputRoutes.h"
 #include "engine/players/VLPanLaw.h"
 #include "engine/players/VLPlayerEffectChains.h"
 #include "engine/players/VLPlayerOutput.h"
 #include "engine/players/VLPlayerScratch.h"
-#include "engine/realtime/VLPrefetch.h"
+#include "signal/realtime/VLPrefetch.h"
 #include "engine/players/VLSliceControls.h"
 #include "engine/samples/VLSampleLoader.h"
 #include "engine/players/VLSoundPlayer.h"
-#include "engine/realtime/VLTagIndexList.h"
+#include "signal/realtime/VLTagIndexList.h"
 #include "engine/samples/VLZoneReadSettings.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 #include "engine/samples/VLPreloadSlot.h"
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 
 VLPreloadSlot::~VLPreloadSlot()
 {

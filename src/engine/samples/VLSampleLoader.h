@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/realtime/VLPrefetch.h"
-#include "engine/samples/VLJobPool.h"
+#include "signal/realtime/VLPrefetch.h"
+#include "signal/realtime/VLJobPool.h"
 #include "engine/samples/VLZonePreload.h"
 
 #include <array>

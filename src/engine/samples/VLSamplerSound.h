@@ -2,7 +2,7 @@
 
 #include "effects/modulators/VLEnvelopeParameters.h"
 #include "engine/samples/VLPreloadSlot.h"
-#include "engine/realtime/VLTagIndexList.h"
+#include "signal/realtime/VLTagIndexList.h"
 #include "engine/samples/VLWaveCacheFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

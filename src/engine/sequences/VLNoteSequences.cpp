@@ -1,6 +1,6 @@
 #include "engine/sequences/VLNoteSequences.h"
 
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 #include "foundation/ids/VLIds.h"
 
 VLNoteSequences::VLNoteSequences()

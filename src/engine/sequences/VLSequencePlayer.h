@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sequences/VLSequenceSource.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sequences/VLCompiledSequence.h"
-#include "engine/realtime/VLSharedSlot.h"
+#include "signal/realtime/VLSharedSlot.h"
 
 /** Where sequence players find the latest compiled form of one sequence. The
     message thread compiles the node again whenever it changes; a player picks the

@@ -1,7 +1,7 @@
 #include "engine/voices/VLGroup.h"
 
 #include "engine/voices/VLMPESampler.h"
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 #include "engine/samples/VLWaveCache.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"

@@ -2,7 +2,7 @@
 
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "engine/samples/VLSamplerSound.h"
-#include "engine/realtime/VLTagIndexList.h"
+#include "signal/realtime/VLTagIndexList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "effects/modulators/VLModulationEngine.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "engine/players/VLOutputRoutes.h"
 #include "engine/players/VLPlayerVoice.h"
-#include "engine/realtime/VLRealtimeHandover.h"
+#include "signal/realtime/VLRealtimeHandover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

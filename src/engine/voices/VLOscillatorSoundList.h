@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/oscillators/VLOscillatorSound.h"
-#include "engine/realtime/VLRealtimeHandover.h"
+#include "signal/realtime/VLRealtimeHandover.h"
 
 #include <vector>
 

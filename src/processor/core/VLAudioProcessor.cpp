@@ -3,7 +3,7 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "foundation/threads/VLMessageThread.h"
-#include "ui/shell/editor/VLAudioProcessorEditor.h"
+#include "ui/editor/window/VLAudioProcessorEditor.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "effects/dynamics/VLLimiterProcessor.h"
 #include "effects/parameters/VLAudioParameterFloat.h"
 #include "engine/host/VLEngineHost.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "engine/samples/VLWaveCache.h"
 #include "engine/voices/VLMPESampler.h"
 #include "engine/voices/VLScopeBuffer.h"
@@ -20,9 +20,9 @@
 #include "processor/sequences/VLSequenceManager.h"
 #include "processor/tuning/VLTuningManager.h"
 #include "store/client/VLOnlineManager.h"
-#include "ui/browser/curves/VLMPECurveSettings.h"
-#include "ui/browser/curves/VLVelocityPreprocessor.h"
-#include "ui/shell/editor/VLFileManagerPluginDelegate.h"
+#include "processor/curves/VLMPECurveSettings.h"
+#include "processor/curves/VLVelocityPreprocessor.h"
+#include "ui/editor/window/VLFileManagerPluginDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>

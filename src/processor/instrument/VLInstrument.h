@@ -3,7 +3,7 @@
 #include "engine/host/VLEngineInstrument.h"
 #include "engine/voices/VLGroup.h"
 #include "engine/samples/VLSamplerSound.h"
-#include "engine/realtime/VLSharedSlot.h"
+#include "signal/realtime/VLSharedSlot.h"
 #include "engine/sequences/VLNoteSequences.h"
 #include "foundation/presetsettings/VLAudioBusSetting.h"
 #include "foundation/bindings/VLBinding.h"

@@ -12,7 +12,7 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/loading/VLUrlFileName.h"
 #include "processor/tuning/VLTuningError.h"
-#include "ui/browser/curves/VLCurveSettingsStorage.h"
+#include "processor/curves/VLCurveSettingsStorage.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/parameters/VLAudioParameterFloat.h"
-#include "engine/realtime/VLSharedSlot.h"
+#include "signal/realtime/VLSharedSlot.h"
 #include "processor/core/VLHostCallGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "engine/sequences/VLSequencePlayer.h"
 #include "processor/realtime/VLRequestQueue.h"
 #include "processor/sequences/VLSequenceName.h"

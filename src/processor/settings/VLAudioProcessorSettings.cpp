@@ -3,7 +3,7 @@
 #include "foundation/logging/VLLogger.h"
 #include "processor/settings/VLEngineSettingsReader.h"
 #include "processor/settings/VLProcessorSettingsKeys.h"
-#include "ui/browser/curves/VLCurveSettingsStorage.h"
+#include "processor/curves/VLCurveSettingsStorage.h"
 
 namespace keys = VLProcessorSettingsKeys;
 

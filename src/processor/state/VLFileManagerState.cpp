@@ -9,7 +9,7 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/state/VLHostStateBytes.h"
 #include "processor/state/VLStateAttributes.h"
-#include "ui/browser/curves/VLCurveSettingsStorage.h"
+#include "processor/curves/VLCurveSettingsStorage.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "effects/framework/VLEffectsChain.h"
 #include "effects/timebased/VLChorusProcessor.h"
 #include "effects/timebased/VLDelayProcessor.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/ids/VLIds.h"
 #include "support/VLAllocationCounter.h"

@@ -1,9 +1,9 @@
 #include "effects/modulators/VLLFOModulator.h"
 #include "effects/modulators/VLModulationEngine.h"
 #include "effects/modulators/VLModulatorFactory.h"
-#include "engine/oscillators/SteppedWavetableOscillator.h"
-#include "engine/oscillators/VLWaveformTables.h"
-#include "engine/oscillators/WavetableOscillator.h"
+#include "signal/oscillators/SteppedWavetableOscillator.h"
+#include "signal/oscillators/VLWaveformTables.h"
+#include "signal/oscillators/WavetableOscillator.h"
 #include "foundation/ids/VLIds.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "VLTimeEffectTestSupport.h"
 #include "effects/framework/VLEffectsChain.h"
 #include "effects/timebased/VLDelayProcessor.h"
-#include "engine/modulation/VLTempoManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "support/VLAllocationCounter.h"
 

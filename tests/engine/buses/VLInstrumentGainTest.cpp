@@ -1,5 +1,5 @@
 #include "engine/buses/VLInstrumentGain.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
 #include "support/VLAllocationCounter.h"

@@ -2,7 +2,7 @@
 #include "engine/oscillators/GayageumPluckOscillator.h"
 #include "engine/oscillators/HarmonicOscillator.h"
 #include "engine/oscillators/HarmonicSnapshotOscillator.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "support/VLAllocationCounter.h"
 
 #include <gtest/gtest.h>

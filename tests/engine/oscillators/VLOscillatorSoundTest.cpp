@@ -1,5 +1,5 @@
 #include "engine/voices/VLGroup.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 #include "engine/oscillators/VLOscillatorSound.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"

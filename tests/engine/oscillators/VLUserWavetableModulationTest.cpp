@@ -1,5 +1,5 @@
 #include "engine/oscillators/UserWavetableOscillator.h"
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 
 #include <gtest/gtest.h>
 

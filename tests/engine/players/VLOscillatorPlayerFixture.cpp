@@ -2,8 +2,8 @@
 #include "VLPlayerBlockRender.h"
 
 #include <engine/voices/VLGroup.h>
-#include <engine/oscillators/VLWaveformTables.h>
-#include <engine/oscillators/WavetableOscillator.h>
+#include <signal/oscillators/VLWaveformTables.h>
+#include <signal/oscillators/WavetableOscillator.h>
 #include <processor/instrument/VLInstrument.h>
 
 namespace vltest

@@ -4,7 +4,7 @@
 
 #include <engine/players/VLOscillatorPlayer.h>
 #include <engine/oscillators/VLOscillatorSound.h>
-#include <engine/modulation/VLTempoManager.h>
+#include <signal/modulation/VLTempoManager.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/modulation/VLModulationData.h"
+#include "signal/modulation/VLModulationData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

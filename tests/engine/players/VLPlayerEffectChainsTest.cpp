@@ -1,7 +1,7 @@
 #include "support/VLAllocationCounter.h"
 
 #include <engine/players/VLPlayerEffectChains.h>
-#include <engine/realtime/VLReleasePool.h>
+#include <signal/realtime/VLReleasePool.h>
 #include <processor/core/VLAudioProcessor.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <engine/players/VLPlayerPitch.h>
 #include <engine/players/VLPlayerTiming.h>
 #include <engine/players/VLSliceGainRamp.h>
-#include <engine/oscillators/VLWaveformTables.h>
+#include <signal/oscillators/VLWaveformTables.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "VLLoadedPreset.h"
 
-#include <engine/modulation/VLTempoManager.h>
+#include <signal/modulation/VLTempoManager.h>
 #include <engine/players/VLWavePlayer.h>
 
 #include <gtest/gtest.h>

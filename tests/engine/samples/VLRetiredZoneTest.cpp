@@ -4,7 +4,7 @@
 
 #include "VLLoadedPreset.h"
 #include "support/VLAllocationCounter.h"
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 
 #include <gtest/gtest.h>
 

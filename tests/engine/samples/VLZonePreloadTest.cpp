@@ -1,7 +1,7 @@
 #include "VLZoneStreamFixtures.h"
 #include "support/VLTestSupport.h"
 #include "engine/samples/VLPreloadSlot.h"
-#include "engine/realtime/VLReleasePool.h"
+#include "signal/realtime/VLReleasePool.h"
 #include "support/VLAllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/browser/library/VLLibraryBrowser.h"
 
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/shell/editor/VLAudioProcessorEditor.h"
+#include "ui/editor/window/VLAudioProcessorEditor.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 #include <VLResources.h>

@@ -1,7 +1,7 @@
 #include "ui/browser/settings/VLAdvancedMPESettingsScreen.h"
 
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/browser/curves/VLMPECurvePresetFiles.h"
+#include "processor/curves/VLMPECurvePresetFiles.h"
 #include "ui/browser/settings/VLSettingsScreenStyle.h"
 #include "ui/shell/dialogs/VLSimpleTextboxModal.h"
 #include "ui/shell/modals/VLModalManager.h"

@@ -1,7 +1,7 @@
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
 
-#include "ui/shell/editor/VLAudioProcessorEditor.h"
-#include "ui/shell/editor/VLEditorScreen.h"
+#include "ui/editor/window/VLAudioProcessorEditor.h"
+#include "ui/shell/window/VLEditorScreen.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "foundation/logging/VLLogger.h"
 #include "processor/tuning/VLTuningError.h"
-#include "store/account/VLLoginModal.h"
-#include "store/account/VLMyAccountModal.h"
+#include "ui/store/account/VLLoginModal.h"
+#include "ui/store/account/VLMyAccountModal.h"
 #include "ui/browser/preferences/VLPreferencesModal.h"
 #include "ui/browser/settings/VLPerInstrumentUserSettingsModal.h"
 #include "ui/shell/dialogs/VLAboutBoxModal.h"

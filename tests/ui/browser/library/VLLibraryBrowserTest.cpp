@@ -3,7 +3,7 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/browser/library/VLLibraryBrowser.h"
 #include "ui/shell/dialogs/VLSimpleMessageModal.h"
-#include "ui/shell/editor/VLAudioProcessorEditor.h"
+#include "ui/editor/window/VLAudioProcessorEditor.h"
 
 #include "VLUITestSupport.h"
 #include "support/VLTestSupport.h"

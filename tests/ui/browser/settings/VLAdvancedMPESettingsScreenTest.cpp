@@ -1,4 +1,4 @@
-#include "ui/browser/curves/VLMPECurvePresetFiles.h"
+#include "processor/curves/VLMPECurvePresetFiles.h"
 #include "ui/browser/settings/VLAdvancedMPESettingsScreen.h"
 
 #include "../VLSettingsScreenTestSupport.h"

@@ -1,7 +1,7 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/performance/mainview/VLMainViewScreen.h"
-#include "ui/shell/editor/VLAudioProcessorEditor.h"
-#include "ui/shell/editor/VLEditorScreen.h"
+#include "ui/editor/window/VLAudioProcessorEditor.h"
+#include "ui/shell/window/VLEditorScreen.h"
 
 #include "support/VLTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "VLMainMenuTestSupport.h"
 
-#include "store/account/VLLoginModal.h"
-#include "store/account/VLMyAccountModal.h"
+#include "ui/store/account/VLLoginModal.h"
+#include "ui/store/account/VLMyAccountModal.h"
 #include "support/VLFakeFileBrowser.h"
 #include "support/VLLogCapture.h"
 #include "ui/browser/preferences/VLPreferencesModal.h"

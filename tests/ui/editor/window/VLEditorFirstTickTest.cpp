@@ -1,0 +1,168 @@
+// The editor's first effective timer tick: the update check on its task thread and the
+// first-run dialogs.
+
+#include "VLEditorTestFixture.h"
+
+#include "ui/store/version/VLVersionChecker.h"
+#include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
+#include "ui/shell/dialogs/VLWelcomeModal.h"
+
+#include <atomic>
+
+namespace
+{
+/** A fetch that holds the check until the thread is asked to stop, recording what it saw. */
+struct LatchedFetch
+{
+    std::atomic<bool> entered { false };
+    std::atomic<bool> sawStopRequest { false };
+    std::atomic<bool> returned { false };
+
+    VLVersionChecker::Fetch make()
+    {
+        return [this] (const std::function<bool()>& shouldStop) -> std::unique_ptr<VLLatestVersionInfo>
+        {
+            entered = true;
+
+            while (! shouldStop())
+                juce::Thread::sleep (1);
+
+            sawStopRequest = true;
+            returned = true;
+            return std::make_unique<VLLatestVersionInfo> (VLLatestVersionInfo { "99.0.0", "Everything is new." });
+        };
+    }
+};
+
+VLVersionChecker::Fetch answering (const juce::String& version, std::atomic<int>* calls = nullptr)
+{
+    return [version, calls] (const std::function<bool()>&)
+    {
+        if (calls != nullptr)
+            ++*calls;
+
+        return std::make_unique<VLLatestVersionInfo> (VLLatestVersionInfo { version, "Notes of " + version });
+    };
+}
+} // namespace
+
+TEST_F (VLEditorTest, ClosingTheEditorStopsABlockedUpdateCheckWhichThenShowsNothing)
+{
+    processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+    LatchedFetch latch;
+    VLVersionChecker::ScopedFetch fetch (latch.make());
+
+    auto& editor = openEditor();
+    editor.timerCallback();
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return latch.entered.load(); }, 5000));
+
+    closeEditor();
+
+    // The destructor waited for the check, which ended because it was asked to.
+    EXPECT_TRUE (latch.sawStopRequest);
+    EXPECT_TRUE (latch.returned);
+
+    // Nothing posted by the check reaches a later editor or crashes on the closed one.
+    vltest::pumpMessagesFor (200);
+    auto& reopened = openEditor();
+    vltest::pumpMessagesFor (100);
+    EXPECT_EQ (vltest::findShown<VLVersionChecker> (reopened.getModalManager()), nullptr);
+}
+
+TEST_F (VLEditorTest, ANewerVersionIsShownAloneAndOlderOnesOrAnOptOutShowNothing)
+{
+    processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+
+    struct Case { const char* version; bool optedOut; bool shown; int fetches; };
+    const Case cases[] { { "99.0.0", false, true, 1 }, { "1.23.5", false, false, 1 }, { "1.2.0", false, false, 1 }, { "99.0.0", true, false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.version) + (c.optedOut ? " opted out" : ""));
+        processor->setShouldQueryForUpdate (! c.optedOut);
+        std::atomic<int> fetches { 0 };
+        VLVersionChecker::ScopedFetch fetch (answering (c.version, &fetches));
+
+        auto& editor = openEditor();
+        editor.timerCallback();
+        EXPECT_FALSE (editor.isTimerRunning());
+
+        vltest::pumpMessagesUntil ([&] { return vltest::findShown<VLVersionChecker> (editor.getModalManager()) != nullptr; },
+                                   c.shown ? 5000 : 300);
+        auto* shown = vltest::findShown<VLVersionChecker> (editor.getModalManager());
+        EXPECT_EQ (shown != nullptr, c.shown);
+        EXPECT_EQ (fetches.load(), c.fetches);
+
+        if (shown != nullptr)
+        {
+            EXPECT_EQ (shown->titleLabel.getText(), "Vellichordium Version " + juce::String (c.version));
+            EXPECT_EQ (shown->releaseNotes.getText(), "Notes of " + juce::String (c.version));
+            EXPECT_EQ (shown->getWidth(), 500);
+            EXPECT_EQ (shown->getHeight(), 280);
+        }
+
+        closeEditor();
+    }
+}
+
+TEST_F (VLEditorTest, TheFirstTickWaitsForTheEditorToBeActiveAndForTheLoadToEnd)
+{
+    VLVersionChecker::ScopedFetch fetch (answering ("1.0.0"));
+
+    // An editor the host has not made its own does not act.
+    auto detached = std::make_unique<VLAudioProcessorEditor> (*processor, processor->instrument);
+    detached->timerCallback();
+    EXPECT_TRUE (detached->isTimerRunning());
+    EXPECT_EQ (detached->getVersionChecker(), nullptr);
+    detached.reset();
+
+    auto& editor = openEditor();
+    processor->fileManager.progress.loading = true;
+    editor.timerCallback();
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    processor->fileManager.progress.loading = false;
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_NE (editor.getVersionChecker(), nullptr);
+}
+
+TEST_F (VLEditorTest, TheWelcomeDialogAppearsOncePerSettingsFileAndTheLocationDialogOnlyWhileTheFolderIsUnusable)
+{
+    VLVersionChecker::ScopedFetch fetch (answering ("1.0.0"));
+    processor->fileManager.progress.sampleLibraryFolderStatus = 2;
+
+    {
+        auto& editor = openEditor();
+        editor.timerCallback();
+        auto* welcome = vltest::findShown<VLWelcomeModal> (editor.getModalManager());
+        ASSERT_NE (welcome, nullptr);
+        EXPECT_EQ (welcome->getWidth(), 320);
+        EXPECT_EQ (welcome->getHeight(), 300);
+        EXPECT_EQ (vltest::findShown<VLSpecifySampleLibraryLocationModal> (editor.getModalManager()), nullptr);
+        EXPECT_TRUE (processor->settings->getBoolValue ("welcomeScreenAlreadyShown", false));
+        closeEditor();
+    }
+
+    struct Case { int status; bool locationShown; };
+
+    for (const auto& c : { Case { 2, true }, Case { 1, true }, Case { 3, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (c.status);
+        processor->fileManager.progress.sampleLibraryFolderStatus = c.status;
+        auto& editor = openEditor();
+        editor.timerCallback();
+
+        EXPECT_EQ (vltest::findShown<VLWelcomeModal> (editor.getModalManager()), nullptr);
+        auto* location = vltest::findShown<VLSpecifySampleLibraryLocationModal> (editor.getModalManager());
+        EXPECT_EQ (location != nullptr, c.locationShown);
+
+        if (location != nullptr)
+        {
+            EXPECT_EQ (location->getWidth(), 320);
+            EXPECT_EQ (location->getHeight(), 240);
+        }
+
+        closeEditor();
+    }
+}
