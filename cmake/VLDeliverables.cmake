@@ -24,10 +24,11 @@ juce_add_plugin(Vellichordium
     VST3_CATEGORIES Instrument Sampler
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# PUBLIC, so that the wrappers compile with vl_juce's module configuration too.
+# PUBLIC, so that the wrappers compile with vl_juce's module configuration too. The
+# editor's library brings createPluginFilter, whose processor shows the editor window.
 target_link_libraries(Vellichordium
     PUBLIC vl_juce
-    PRIVATE vl_processor)
+    PRIVATE vl_ui_editor)
 
 # The plug-in shows only its VST3 entry points; JUCE and our libraries stay private to
 # it, so a host (or another plug-in) built on another JUCE never binds to ours.

@@ -1,7 +1,15 @@
 # vl_add_library(<name> DIRECTORY <dir> [DEPENDS <targets>...])
-# One static library per subsystem; its sources are every .cpp below <dir>.
+# One static library per subsystem; its sources are every .cpp below <dir>. It may
+# depend only on targets defined before it, so the libraries link one way, in the
+# order they are listed.
 function(vl_add_library name)
     cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS" ${ARGN})
+    foreach(dependency IN LISTS ARG_DEPENDS)
+        if(NOT TARGET ${dependency})
+            message(FATAL_ERROR "${name} depends on ${dependency}, which is not defined above it: "
+                                "a library links only to the libraries listed before it.")
+        endif()
+    endforeach()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${ARG_DIRECTORY}/*.cpp" "${ARG_DIRECTORY}/*.h")
     if(NOT sources)

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-VLEnvelopeModulator::VLEnvelopeModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLEnvelopeModulator::VLEnvelopeModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator ("envelope", instrumentToUse, 0.0, 1.0)
 {
     setValueTree (nodeToUse);

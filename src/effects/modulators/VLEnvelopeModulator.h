@@ -12,7 +12,7 @@
 class VLEnvelopeModulator final : public VLModulator
 {
 public:
-    VLEnvelopeModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
+    VLEnvelopeModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void setSampleRate (double newSampleRate) override;
     void noteStarted() override;

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-VLLFOModulator::VLLFOModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse,
+VLLFOModulator::VLLFOModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse,
                                 VLTempoManager* tempoManagerToUse)
     : VLModulator ("lfo", instrumentToUse, -1.0, 1.0),
       tempoManager (tempoManagerToUse)

@@ -32,7 +32,7 @@ public:
 
     /** Follows the tempo manager's tempo when one is given; without one the
         tempo stays at 120 BPM. */
-    VLLFOModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node,
+    VLLFOModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node,
                     VLTempoManager* tempoManager = nullptr);
     ~VLLFOModulator() override;
 

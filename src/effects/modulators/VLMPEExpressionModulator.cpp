@@ -147,7 +147,7 @@ float VLMPEExpressionModulator::getCurrentValue()
 }
 
 //==============================================================================
-VLMPETimbreModulator::VLMPETimbreModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMPETimbreModulator::VLMPETimbreModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLMPEExpressionModulator (VLIds::mpeTimbre, instrumentToUse, nodeToUse)
 {
 }
@@ -157,7 +157,7 @@ void VLMPETimbreModulator::readInputs (const VLModulationInputs& inputs)
     setInput ((float) inputs.timbre / maxMpeValue);
 }
 
-VLMPEPressureModulator::VLMPEPressureModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMPEPressureModulator::VLMPEPressureModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLMPEExpressionModulator (VLIds::mpePressure, instrumentToUse, nodeToUse)
 {
 }

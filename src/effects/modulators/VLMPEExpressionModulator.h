@@ -67,7 +67,7 @@ private:
 class VLMPETimbreModulator final : public VLMPEExpressionModulator
 {
 public:
-    VLMPETimbreModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
+    VLMPETimbreModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void retrigger() override   { jumpToNextInput(); }
     void readInputs (const VLModulationInputs& inputs) override;
@@ -77,7 +77,7 @@ public:
 class VLMPEPressureModulator final : public VLMPEExpressionModulator
 {
 public:
-    VLMPEPressureModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
+    VLMPEPressureModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     void readInputs (const VLModulationInputs& inputs) override;
 };

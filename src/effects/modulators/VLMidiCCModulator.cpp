@@ -1,12 +1,12 @@
 #include "effects/modulators/VLMidiCCModulator.h"
 
 #include "effects/framework/VLSafeClamp.h"
-#include "engine/voices/VLMPESampler.h"
+#include "effects/modulators/VLModulatorHost.h"
 #include "foundation/ids/VLIds.h"
 
 #include <algorithm>
 
-VLMidiCCModulator::VLMidiCCModulator (VLMPESampler* samplerToUse, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMidiCCModulator::VLMidiCCModulator (VLModulatorHost* samplerToUse, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator (VLIds::midiCC.toString(), instrumentToUse, 0.0, 1.0),
       sampler (samplerToUse)
 {

@@ -10,7 +10,7 @@
 class VLMidiCCModulator final : public VLModulator
 {
 public:
-    VLMidiCCModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
+    VLMidiCCModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     float getCurrentValue() override;
     void noteStarted() override     { retrigger(); }
@@ -30,7 +30,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void readAttribute (const juce::Identifier& property);
 
-    VLMPESampler* const sampler;
+    VLModulatorHost* const sampler;
     float value = 0.0f;
 
     // Written by the message thread, read by the audio thread.

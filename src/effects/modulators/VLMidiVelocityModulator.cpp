@@ -3,7 +3,7 @@
 #include "effects/framework/VLSafeClamp.h"
 #include "foundation/ids/VLIds.h"
 
-VLMidiVelocityModulator::VLMidiVelocityModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLMidiVelocityModulator::VLMidiVelocityModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator (VLIds::midiVelocity.toString(), instrumentToUse, 0.0, 1.0)
 {
     setValueTree (nodeToUse);

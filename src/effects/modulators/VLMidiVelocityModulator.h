@@ -8,7 +8,7 @@
 class VLMidiVelocityModulator final : public VLModulator
 {
 public:
-    VLMidiVelocityModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
+    VLMidiVelocityModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& nodeToUse);
 
     float getCurrentValue() override;
     void noteStarted() override     { retrigger(); }

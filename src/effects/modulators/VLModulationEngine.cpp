@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-VLModulationEngine::VLModulationEngine (VLMPESampler* samplerToUse, VLTagResolver* instrumentToUse)
+VLModulationEngine::VLModulationEngine (VLModulatorHost* samplerToUse, VLTagResolver* instrumentToUse)
     : sampler (samplerToUse),
       instrument (instrumentToUse),
       modulatorSet (std::make_shared<const VLModulatorSet>())

@@ -8,7 +8,7 @@
 #include <vector>
 
 class VLTagResolver;
-class VLMPESampler;
+class VLModulatorHost;
 
 /** The modulators of one scope in the order of their nodes, published as a whole. */
 struct VLModulatorSet : public std::enable_shared_from_this<VLModulatorSet>
@@ -34,7 +34,7 @@ public:
         voiceScope = 1
     };
 
-    VLModulationEngine (VLMPESampler* sampler, VLTagResolver* instrument);
+    VLModulationEngine (VLModulatorHost* sampler, VLTagResolver* instrument);
     ~VLModulationEngine() override;
 
     //==============================================================================
@@ -93,7 +93,7 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    VLMPESampler* const sampler;
+    VLModulatorHost* const sampler;
     VLTagResolver* const instrument;
 
     juce::ValueTree section;

@@ -10,7 +10,7 @@
 #include <memory>
 
 class VLTagResolver;
-class VLMPESampler;
+class VLModulatorHost;
 
 /** The MIDI state a modulation engine hands to its modulators once per block. */
 struct VLModulationInputs

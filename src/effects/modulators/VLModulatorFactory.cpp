@@ -6,22 +6,22 @@
 #include "effects/modulators/VLMPEExpressionModulator.h"
 #include "effects/modulators/VLMidiCCModulator.h"
 #include "effects/modulators/VLMidiVelocityModulator.h"
-#include "engine/voices/VLMPESampler.h"
+#include "effects/modulators/VLModulatorHost.h"
 #include "foundation/ids/VLIds.h"
 
 namespace
 {
-using Maker = std::shared_ptr<VLModulator> (*) (VLMPESampler*, VLTagResolver*, const juce::ValueTree&);
+using Maker = std::shared_ptr<VLModulator> (*) (VLModulatorHost*, VLTagResolver*, const juce::ValueTree&);
 
 template <typename Kind>
-std::shared_ptr<VLModulator> make (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
+std::shared_ptr<VLModulator> make (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     return std::make_shared<Kind> (sampler, instrument, node);
 }
 
 // LFOs in musical time follow the sampler's tempo.
 template <>
-std::shared_ptr<VLModulator> make<VLLFOModulator> (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
+std::shared_ptr<VLModulator> make<VLLFOModulator> (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     return std::make_shared<VLLFOModulator> (sampler, instrument, node, sampler != nullptr ? &sampler->getTempoManager() : nullptr);
 }
@@ -58,7 +58,7 @@ bool VLModulatorFactory::isKnownType (const juce::Identifier& type)
     return findKind (type) != nullptr;
 }
 
-std::shared_ptr<VLModulator> VLModulatorFactory::create (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
+std::shared_ptr<VLModulator> VLModulatorFactory::create (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node)
 {
     if (const auto* kind = findKind (node.getType()))
         return kind->maker (sampler, instrument, node);

@@ -5,7 +5,7 @@
 #include <memory>
 
 class VLTagResolver;
-class VLMPESampler;
+class VLModulatorHost;
 class VLModulator;
 
 /** Makes the modulator of a "modulators" child by the child's type. */
@@ -16,5 +16,5 @@ bool isKnownType (const juce::Identifier& type);
 
 /** The modulator for the node, having read its attributes and bindings, or null for a
     node of any other type. Message thread. */
-std::shared_ptr<VLModulator> create (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node);
+std::shared_ptr<VLModulator> create (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node);
 } // namespace VLModulatorFactory

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-VLRandomModulator::VLRandomModulator (VLMPESampler*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
+VLRandomModulator::VLRandomModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator ("random", instrumentToUse, -1.0, 1.0)
 {
     updateSamplesPerPeriod();

@@ -22,7 +22,7 @@ public:
         periodicMode = 1
     };
 
-    VLRandomModulator (VLMPESampler* sampler, VLTagResolver* instrument, const juce::ValueTree& node);
+    VLRandomModulator (VLModulatorHost* sampler, VLTagResolver* instrument, const juce::ValueTree& node);
 
     void setSampleRate (double newSampleRate) override;
     void noteStarted() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/modulators/VLModulationEngine.h"
+#include "effects/modulators/VLModulatorHost.h"
 #include "engine/voices/VLBlockNoteTuning.h"
 #include "engine/voices/VLControllerMessages.h"
 #include "engine/voices/VLControllerTable.h"
@@ -49,7 +50,8 @@ class VLGroup;
     prepare on the host's thread while no block renders, addSound on the preset
     loader's thread, everything under renderNextBlockWithBuses on the audio thread. */
 class VLMPESampler : public juce::MPESynthesiser,
-                     public VLSamplerSound::Listener
+                     public VLSamplerSound::Listener,
+                     public VLModulatorHost
 {
 public:
     using RoundRobinEntry = VLRoundRobinTable::Entry;
@@ -231,7 +233,7 @@ public:
     VLNoteHoldClock& getHoldClock() noexcept            { return holdClock; }
 
     /** The last value of a controller: channel 0 on any channel, 1..16 on that channel. */
-    int getControllerValue (int channel, int controller) const noexcept;
+    int getControllerValue (int channel, int controller) const noexcept final;
 
     /** Blocks until no wave player waits for a disk refill. Offline rendering calls it
         before each block so streamed renders repeat exactly; a host never waits. Fills
@@ -300,7 +302,7 @@ public:
     VLEngineHost& getProcessor() const noexcept         { return processor; }
     VLEngineInstrument& getInstrument() const noexcept  { return instrument; }
     VLNoteTuning& getTuningManager() const noexcept     { return tuningManager; }
-    VLTempoManager& getTempoManager() const noexcept    { return tempoManager; }
+    VLTempoManager& getTempoManager() const noexcept final { return tempoManager; }
     const VLWaveformTables& getWaveformTables() const noexcept { return waveformTables; }
     Bus& getBus (int index) const noexcept              { return *buses.getUnchecked (index); }
     juce::OwnedArray<Bus>& getBuses() noexcept          { return buses; }

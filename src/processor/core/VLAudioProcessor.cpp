@@ -3,7 +3,6 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "foundation/threads/VLMessageThread.h"
-#include "ui/editor/window/VLAudioProcessorEditor.h"
 
 namespace
 {
@@ -26,16 +25,28 @@ juce::AudioProcessor::BusesProperties VLAudioProcessor::makeBusesProperties()
 }
 
 VLAudioProcessor::VLAudioProcessor()
-    : VLAudioProcessor (Clock {})
+    : VLAudioProcessor (nullptr, Clock {})
 {
 }
 
 VLAudioProcessor::VLAudioProcessor (Clock clockToUse)
+    : VLAudioProcessor (nullptr, std::move (clockToUse))
+{
+}
+
+VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFactoryToUse)
+    : VLAudioProcessor (std::move (editorFactoryToUse), Clock {})
+{
+}
+
+VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFactoryToUse, Clock clockToUse)
     : juce::AudioProcessor (makeBusesProperties()),
       clock (std::move (clockToUse)),
+      editorFactory (std::move (editorFactoryToUse)),
       parameterTree (*this, nullptr, presetRootType, {}),
       instrument (this, &undoManager, parameterTree.state),
-      fileManager (*this, &pluginSettings, &database, wrapperType != wrapperType_Undefined ? &pluginDelegate : nullptr)
+      pluginDelegate (editorFactory != nullptr ? editorFactory->createFileManagerDelegate (*this) : nullptr),
+      fileManager (*this, &pluginSettings, &database, pluginDelegate.get())
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
 
@@ -93,7 +104,7 @@ VLAudioProcessor::~VLAudioProcessor()
 //==============================================================================
 juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 {
-    return new VLAudioProcessorEditor (*this, instrument);
+    return editorFactory != nullptr ? editorFactory->createEditor (*this) : nullptr;
 }
 
 juce::String VLAudioProcessor::getTitleText() const
@@ -217,11 +228,4 @@ void VLAudioProcessor::playNextRandomNote()
 
     recentTestNotes.back() = note;
     keyboardState.noteOn (1, note, 100.0f / 127.0f);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    VLLogger::getInstance()->setLogLevel (VLLogger::detailLevel);
-    return new VLAudioProcessor();
 }

@@ -4,14 +4,16 @@
 #include "effects/dynamics/VLLimiterProcessor.h"
 #include "effects/parameters/VLAudioParameterFloat.h"
 #include "engine/host/VLEngineHost.h"
-#include "signal/modulation/VLTempoManager.h"
 #include "engine/samples/VLWaveCache.h"
 #include "engine/voices/VLMPESampler.h"
 #include "engine/voices/VLScopeBuffer.h"
 #include "foundation/settings/VLSettings.h"
 #include "processor/bindings/VLBindingRelay.h"
+#include "processor/core/VLEditorFactory.h"
 #include "processor/core/VLHostCallGate.h"
 #include "processor/core/VLProcessWideServices.h"
+#include "processor/curves/VLMPECurveSettings.h"
+#include "processor/curves/VLVelocityPreprocessor.h"
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
 #include "processor/parameters/VLHostParameterBindings.h"
@@ -19,10 +21,8 @@
 #include "processor/realtime/VLPitchBendModWheelState.h"
 #include "processor/sequences/VLSequenceManager.h"
 #include "processor/tuning/VLTuningManager.h"
+#include "signal/modulation/VLTempoManager.h"
 #include "store/client/VLOnlineManager.h"
-#include "processor/curves/VLMPECurveSettings.h"
-#include "processor/curves/VLVelocityPreprocessor.h"
-#include "ui/editor/window/VLFileManagerPluginDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -68,8 +68,13 @@ public:
         virtual void midiLearnChanged() {}
     };
 
+    /** A processor without a user interface, as tools and tests make one. */
     VLAudioProcessor();
     explicit VLAudioProcessor (Clock clock);
+
+    /** A processor that shows the editor the factory makes, as the deliverables make one. */
+    explicit VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFactory);
+    VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFactory, Clock clock);
     ~VLAudioProcessor() override;
 
     static constexpr int numAuxOutputs = 16;
@@ -81,7 +86,7 @@ public:
     bool isMidiEffect() const override                          { return false; }
     double getTailLengthSeconds() const override                { return 0.0; }
 
-    bool hasEditor() const override                             { return true; }
+    bool hasEditor() const override                             { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override                               { return 1; }
@@ -296,6 +301,7 @@ private:
     std::unique_ptr<juce::MessageManagerLock> destructionLock;
     VLProcessWideServices::User processWideServices;
     const Clock clock;
+    const std::unique_ptr<VLEditorFactory> editorFactory;
 
 public:
     // The editor's size and screen outlive the editor, so a reopened one looks the same.
@@ -339,10 +345,10 @@ public:
     juce::AudioProcessorValueTreeState parameterTree;
     VLInstrument instrument;
 
-    /** The file manager's route to the open editor. Made by every processor, handed to the
-        file manager only when a plug-in client or the standalone program made the processor:
-        offline tools and tests that make one themselves keep the headless delegate. */
-    VLFileManagerPluginDelegate pluginDelegate { *this };
+    /** The file manager's route to the open editor, made by the editor factory; without
+        one (offline tools and tests that make a processor themselves) it is null and the
+        file manager keeps the headless delegate. */
+    std::unique_ptr<VLFileManagerDelegate> pluginDelegate;
     VLFileManager fileManager;
     VLSequenceManager sequenceManager { tempoManager, &instrument };
     VLBindingRelay bindingRelay { instrument };
@@ -403,4 +409,5 @@ private:
 };
 
 // createPluginFilter(), declared by JUCE, is the factory every deliverable calls: JUCE's
-// plug-in clients set the wrapper type first. The caller owns the processor.
+// plug-in clients set the wrapper type first. The caller owns the processor. The editor's
+// library defines it, since the processor it makes shows the editor window.

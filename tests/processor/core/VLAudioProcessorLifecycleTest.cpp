@@ -37,25 +37,17 @@ TEST (AudioProcessorLifecycle, TheTitleNamesTheVersionAndTheRunningDeliverable)
     }
 }
 
-TEST (AudioProcessorLifecycle, TheFactoryLowersTheLogThresholdAndMakesAProcessorWithItsParameters)
+TEST (AudioProcessorLifecycle, AProcessorMadeWithoutAnEditorFactoryHasNoEditorAndAHeadlessFileManager)
 {
-    VLLogger::getInstance()->setLogLevel (VLLogger::infoLevel);
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    // As tools and tests make one: nothing of the user interface is linked or made.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    VLAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    ASSERT_NE (dynamic_cast<VLAudioProcessor*> (processor.get()), nullptr);
-
-    // The factory lowers the threshold for the construction; the stored settings then
-    // decide it ("detailedLoggingEnabled" is off in a fresh settings file).
-    EXPECT_EQ (VLLogger::getInstance()->getLogLevel(), VLLogger::infoLevel);
-    EXPECT_TRUE (processor->hasEditor());
-
-    const auto& parameters = processor->getParameters();
-    ASSERT_EQ (parameters.size(), 34);
-    EXPECT_EQ (parameters[0]->getName (100), "Main Volume");
-    EXPECT_EQ (parameters[1]->getName (100), "Main Tuning");
-    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[33])->getParameterID(), "param031");
-
-    VLLogger::getInstance()->setLogLevel (VLLogger::infoLevel);
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditorIfNeeded(), nullptr);
+    EXPECT_EQ (processor.pluginDelegate, nullptr);
+    EXPECT_FALSE (processor.fileManager.getDelegate().hasEditor());
 }
 
 TEST (AudioProcessorLifecycle, TheLoginIsRestoredOnceBetweenFiveAndTenSecondsAfterTheDeferral)

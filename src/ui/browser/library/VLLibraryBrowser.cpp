@@ -1,12 +1,12 @@
 #include "ui/browser/library/VLLibraryBrowser.h"
 
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/editor/window/VLAudioProcessorEditor.h"
 #include "ui/shell/modals/VLModalManager.h"
+#include "ui/shell/window/VLEditorWindow.h"
 
 #include <VLResources.h>
 
-VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLAudioProcessorEditor& editorToUse,
+VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLEditorWindow& editorToUse,
                                     VLModalManager& modalManagerToUse, VLOnlineManager& onlineManagerToUse)
     : fileBrowser (modalManagerToUse, processorToUse.database, processorToUse.fileManager),
       processor (processorToUse),

@@ -4,7 +4,7 @@
 #include "ui/shell/widgets/VLLabel.h"
 
 class VLAudioProcessor;
-class VLAudioProcessorEditor;
+class VLEditorWindow;
 class VLModalManager;
 class VLOnlineManager;
 
@@ -17,7 +17,7 @@ class VLLibraryBrowser : public juce::Component,
                          private VLFileBrowser::Listener
 {
 public:
-    VLLibraryBrowser (VLAudioProcessor& processor, VLAudioProcessorEditor& editor, VLModalManager& modalManager,
+    VLLibraryBrowser (VLAudioProcessor& processor, VLEditorWindow& editor, VLModalManager& modalManager,
                       VLOnlineManager& onlineManager);
     ~VLLibraryBrowser() override;
 
@@ -57,7 +57,7 @@ private:
     void openChosenItemLater (const juce::String& path, const juce::URL& recordedUrl);
 
     VLAudioProcessor& processor;
-    VLAudioProcessorEditor& editor;
+    VLEditorWindow& editor;
     VLModalManager& modalManager;
     VLOnlineManager& onlineManager;
 

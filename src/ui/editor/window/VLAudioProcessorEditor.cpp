@@ -3,8 +3,6 @@
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/store/account/VLLoginModal.h"
-#include "ui/store/version/VLVersionChecker.h"
 #include "ui/browser/choosers/VLChooseLibraryPresetModal.h"
 #include "ui/browser/choosers/VLChooseProductLibraryModal.h"
 #include "ui/browser/library/VLLibraryBrowser.h"
@@ -12,6 +10,8 @@
 #include "ui/shell/dialogs/VLCodeViewerModal.h"
 #include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
 #include "ui/shell/dialogs/VLWelcomeModal.h"
+#include "ui/store/account/VLLoginModal.h"
+#include "ui/store/version/VLVersionChecker.h"
 
 #include <VLResources.h>
 

@@ -2,12 +2,13 @@
 
 #include "foundation/threads/TaskRunner.h"
 #include "processor/loading/VLFileManager.h"
+#include "ui/editor/window/VLEditorFileActions.h"
 #include "ui/performance/mainview/VLMainViewScreen.h"
 #include "ui/sampleeditor/editor/VLSampleEditor.h"
-#include "ui/editor/window/VLEditorFileActions.h"
-#include "ui/shell/window/VLEditorScreen.h"
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
+#include "ui/shell/window/VLEditorScreen.h"
+#include "ui/shell/window/VLEditorWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,7 +32,8 @@ class VLAudioProcessorEditor : public juce::AudioProcessorEditor,
                                private juce::ValueTree::Listener,
                                private juce::Timer,
                                public juce::FileDragAndDropTarget,
-                               private VLFileManager::Listener
+                               private VLFileManager::Listener,
+                               public VLEditorWindow
 {
 public:
     /** The look and feel every open editor of the process shares: it is JUCE's default
@@ -51,10 +53,10 @@ public:
 
     //==============================================================================
     /** Switches to a screen (VLEditorScreen); with force, even to the one shown. */
-    void showScreen (int screen, bool force);
+    void showScreen (int screen, bool force) override;
 
     /** The preset editor on or off. */
-    void togglePresetEditor();
+    void togglePresetEditor() override;
 
     /** Brings the editor in line with a newly loaded preset. */
     void refresh();
@@ -68,7 +70,7 @@ public:
     juce::Point<int> getUiSize() const;
 
     //==============================================================================
-    void showPresetXml();
+    void showPresetXml() override;
     void showChooseLibraryPresetDialog (const juce::Array<juce::URL>& presets, const juce::URL& library);
     void showChooseProductLibraryDialog (const juce::Array<VLSampleLibraryRecord>& records);
     void setSampleLoadingModalVisible (bool visible);
@@ -80,11 +82,11 @@ public:
     // File actions.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
-    void savePresetAs()         { fileActions.savePresetAs(); }
-    void saveAsBundle()         { fileActions.saveAsBundle(); }
-    void saveAsSfz()            { fileActions.saveAsSfz(); }
-    void openBundleFolder()     { fileActions.openBundleFolder(); }
-    void openFileWithDialog()   { fileActions.openFileWithDialog(); }
+    void savePresetAs() override         { fileActions.savePresetAs(); }
+    void saveAsBundle() override         { fileActions.saveAsBundle(); }
+    void saveAsSfz() override            { fileActions.saveAsSfz(); }
+    void openBundleFolder() override     { fileActions.openBundleFolder(); }
+    void openFileWithDialog() override   { fileActions.openFileWithDialog(); }
 
     //==============================================================================
     VLModalManager& getModalManager() noexcept              { return modalManager; }

@@ -1,14 +1,14 @@
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
 
-#include "ui/editor/window/VLAudioProcessorEditor.h"
 #include "ui/shell/window/VLEditorScreen.h"
+#include "ui/shell/window/VLEditorWindow.h"
 
 namespace
 {
 class EditorActions : public VLMainViewEditorActions
 {
 public:
-    explicit EditorActions (VLAudioProcessorEditor& editorToUse) : editor (editorToUse) {}
+    explicit EditorActions (VLEditorWindow& editorToUse) : editor (editorToUse) {}
 
     void showLibraryBrowser() override  { editor.showScreen (libraryBrowserScreen, false); }
     void openFileWithDialog() override  { editor.openFileWithDialog(); }
@@ -21,11 +21,11 @@ public:
     void openBundleFolder() override    { editor.openBundleFolder(); }
 
 private:
-    VLAudioProcessorEditor& editor;
+    VLEditorWindow& editor;
 };
 } // namespace
 
-std::unique_ptr<VLMainViewEditorActions> VLMainViewEditorActions::forEditor (VLAudioProcessorEditor& editor)
+std::unique_ptr<VLMainViewEditorActions> VLMainViewEditorActions::forEditor (VLEditorWindow& editor)
 {
     return std::make_unique<EditorActions> (editor);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-class VLAudioProcessorEditor;
+class VLEditorWindow;
 
 /** What the main view asks of the editor window it lives in: the other screens and the
     file actions. The calls sit in one place, so the screen can be driven without a window. */
@@ -22,5 +22,5 @@ public:
     virtual void openBundleFolder() = 0;
 
     /** The actions of the editor that owns the screen. */
-    static std::unique_ptr<VLMainViewEditorActions> forEditor (VLAudioProcessorEditor& editor);
+    static std::unique_ptr<VLMainViewEditorActions> forEditor (VLEditorWindow& editor);
 };

@@ -24,7 +24,7 @@ double decibelsOfGain (float gain)
 }
 } // namespace
 
-VLMainViewScreen::VLMainViewScreen (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse, VLAudioProcessorEditor& editorToUse,
+VLMainViewScreen::VLMainViewScreen (VLAudioProcessor& processorToUse, VLInstrument& instrumentToUse, VLEditorWindow& editorToUse,
                                     VLModalManager& modalManagerToUse, VLLookAndFeel& lookAndFeelToUse)
     : processor (processorToUse),
       instrument (instrumentToUse),

@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-class VLAudioProcessorEditor;
+class VLEditorWindow;
 class VLInstrument;
 class VLLookAndFeel;
 class VLModal;
@@ -52,7 +52,7 @@ class VLMainViewScreen : public juce::Component,
                          private juce::Value::Listener
 {
 public:
-    VLMainViewScreen (VLAudioProcessor& processor, VLInstrument& instrument, VLAudioProcessorEditor& editor,
+    VLMainViewScreen (VLAudioProcessor& processor, VLInstrument& instrument, VLEditorWindow& editor,
                       VLModalManager& modalManager, VLLookAndFeel& lookAndFeel);
     ~VLMainViewScreen() override;
 
@@ -214,7 +214,7 @@ private:
     bool barebonesLayout = false;
     VLAudioProcessor& processor;
     VLInstrument& instrument;
-    VLAudioProcessorEditor& editor;
+    VLEditorWindow& editor;
     VLModalManager& modalManager;
     VLLookAndFeel& lookAndFeel;
     std::unique_ptr<VLMainViewEditorActions> editorActions;

@@ -1,6 +1,6 @@
 #include "ui/sampleeditor/editor/VLSampleEditor.h"
 
-VLSampleEditor::VLSampleEditor (VLAudioProcessor& processorToUse, VLAudioProcessorEditor& editorToUse,
+VLSampleEditor::VLSampleEditor (VLAudioProcessor& processorToUse, VLEditorWindow& editorToUse,
                                 VLModalManager& modalManagerToUse)
     : processor (processorToUse),
       editor (editorToUse),

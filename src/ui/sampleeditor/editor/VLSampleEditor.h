@@ -3,7 +3,7 @@
 #include "ui/shell/widgets/VLLabel.h"
 
 class VLAudioProcessor;
-class VLAudioProcessorEditor;
+class VLEditorWindow;
 class VLModalManager;
 
 /** The "PRESET EDITOR" screen: the loaded preset's groups and samples, edited in place.
@@ -12,7 +12,7 @@ class VLModalManager;
 class VLSampleEditor : public juce::Component
 {
 public:
-    VLSampleEditor (VLAudioProcessor& processor, VLAudioProcessorEditor& editor, VLModalManager& modalManager);
+    VLSampleEditor (VLAudioProcessor& processor, VLEditorWindow& editor, VLModalManager& modalManager);
     ~VLSampleEditor() override;
 
     /** Brings the screen in line with the loaded preset. */
@@ -28,7 +28,7 @@ public:
 
 private:
     VLAudioProcessor& processor;
-    VLAudioProcessorEditor& editor;
+    VLEditorWindow& editor;
     VLModalManager& modalManager;
     int numRefreshes = 0;
 

@@ -2,8 +2,9 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/shell/dialogs/VLSimpleMessageModal.h"
+#include "ui/editor/plugin/VLPluginEditorFactory.h"
 #include "ui/editor/window/VLAudioProcessorEditor.h"
+#include "ui/shell/dialogs/VLSimpleMessageModal.h"
 
 #include "support/VLTestSupport.h"
 #include "VLUITestSupport.h"
@@ -12,11 +13,12 @@
 
 namespace vltest
 {
-/** A processor made as a plug-in client makes it, so it has the plug-in delegate. */
+/** A processor made as a plug-in client makes it, with the editor factory, so it has
+    the plug-in delegate. */
 inline std::unique_ptr<VLAudioProcessor> makePluginProcessor()
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    auto processor = std::make_unique<VLAudioProcessor>();
+    auto processor = std::make_unique<VLAudioProcessor> (std::make_unique<VLPluginEditorFactory>());
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return processor;
 }

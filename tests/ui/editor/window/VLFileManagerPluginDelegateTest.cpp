@@ -18,7 +18,7 @@ struct MarkerModal : public VLModal {};
 
 TEST_F (VLEditorTest, ProcessorsMadeByAPluginClientRouteTheFileManagerToTheirEditorAndOthersStayHeadless)
 {
-    EXPECT_EQ (&processor->fileManager.getDelegate(), &processor->pluginDelegate);
+    EXPECT_EQ (&processor->fileManager.getDelegate(), processor->pluginDelegate.get());
 
     VLAudioProcessor offline;
     EXPECT_FALSE (offline.fileManager.getDelegate().hasEditor());

@@ -65,9 +65,8 @@ TEST_F (VLMainViewScreenTest, CtrlCommaOpensTheAudioSettingsOnlyInTheStandaloneP
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     VLAudioProcessor standaloneProcessor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    juce::Component editorStandIn;
     VLMainViewScreen standaloneScreen (standaloneProcessor, standaloneProcessor.instrument,
-                                       *reinterpret_cast<VLAudioProcessorEditor*> (&editorStandIn), modalManager, lookAndFeel);
+                                       editorWindow, modalManager, lookAndFeel);
 
     EXPECT_TRUE (standaloneScreen.keyPressed (ctrlComma));
     EXPECT_EQ (opener.opened, 1);

@@ -5,12 +5,27 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/browser/loading/VLSampleLoadingModal.h"
 #include "ui/shell/modals/VLModalManager.h"
+#include "ui/shell/window/VLEditorWindow.h"
 
 #include "../VLPerformanceTestFixture.h"
 #include "support/VLTestAudioFiles.h"
 #include "support/VLTestSupport.h"
 
 #include <memory>
+
+/** An editor window that does nothing: the screen reaches the window only through its
+    editor actions, which the tests replace with recorded ones. */
+struct UnusedEditorWindow : public VLEditorWindow
+{
+    void showScreen (int, bool) override    {}
+    void togglePresetEditor() override      {}
+    void showPresetXml() override           {}
+    void savePresetAs() override            {}
+    void saveAsBundle() override            {}
+    void saveAsSfz() override               {}
+    void openBundleFolder() override        {}
+    void openFileWithDialog() override      {}
+};
 
 /** Writes down which of the editor's operations the screen asked for. */
 struct RecordedEditorActions : public VLMainViewEditorActions
@@ -51,7 +66,7 @@ protected:
 
     void makeScreen()
     {
-        screen = std::make_unique<VLMainViewScreen> (processor, processor.instrument, editorStandIn(), modalManager, lookAndFeel);
+        screen = std::make_unique<VLMainViewScreen> (processor, processor.instrument, editorWindow, modalManager, lookAndFeel);
         screen->setEditorActions (std::make_unique<RecordedEditorActions> (editorCalls));
         parent.addAndMakeVisible (*screen);
         parent.addChildComponent (modalManager);
@@ -106,10 +121,6 @@ protected:
     juce::Component parent;
     VLModalManager modalManager;
     juce::StringArray editorCalls;
+    UnusedEditorWindow editorWindow;
     std::unique_ptr<VLMainViewScreen> screen;
-
-private:
-    // The screen keeps the editor's address only to reach its operations, which the
-    // recorded actions replace here; no editor is needed to stand behind it.
-    VLAudioProcessorEditor& editorStandIn() { return *reinterpret_cast<VLAudioProcessorEditor*> (&parent); }
 };

@@ -1,6 +1,7 @@
 #include "processor/core/VLAudioProcessor.h"
-#include "ui/performance/mainview/VLMainViewScreen.h"
+#include "ui/editor/plugin/VLPluginEditorFactory.h"
 #include "ui/editor/window/VLAudioProcessorEditor.h"
+#include "ui/performance/mainview/VLMainViewScreen.h"
 #include "ui/shell/window/VLEditorScreen.h"
 
 #include "support/VLTestSupport.h"
@@ -10,7 +11,7 @@
 TEST (VLMainViewEditorRoute, TheMainViewOfARealEditorSwitchesItsScreens)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    VLAudioProcessor processor;
+    VLAudioProcessor processor (std::make_unique<VLPluginEditorFactory>());
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<VLAudioProcessorEditor*> (opened.get());
