@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The libraries include one way; a wrong include fails here, before anything builds.
+python3 scripts/check-include-order.py
+
 sanitize=${VL_SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}
 
