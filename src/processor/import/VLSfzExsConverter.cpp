@@ -8,14 +8,64 @@ VLSfzExsConverter::VLSfzExsConverter()
     formatManager.registerBasicFormats();
 }
 
-void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz)
+namespace
+{
+/** The opcodes of the levels above and of node, node's winning. */
+juce::ValueTree mergedOpcodes (const juce::ValueTree& above, const juce::ValueTree& node)
+{
+    auto merged = above.createCopy();
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        merged.setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)), nullptr);
+
+    return merged;
+}
+
+/** Opcodes of <control> that the conversion carries out itself. */
+bool isAppliedControlOpcode (const juce::String& name)
+{
+    return name == "note_offset" || name == "octave_offset";
+}
+
+/** locc/hicc followed by a controller number of 0..127: the number, else -1. */
+int controllerOf (const juce::String& opcode)
+{
+    if (! (opcode.startsWith ("locc") || opcode.startsWith ("hicc")))
+        return -1;
+
+    const auto digits = opcode.substring (4);
+
+    if (digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
+        return -1;
+
+    const auto number = digits.getIntValue();
+    return number <= 127 ? number : -1;
+}
+} // namespace
+
+void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz, VLSfzImportReport* report)
 {
     preset = juce::ValueTree ("Vellichordium");
     addDefaultTemplate();
 
+    SfzContext context;
+    context.report = report;
+
+    if (const auto control = sfz.getChildWithName ("control"); control.isValid())
+    {
+        context.noteOffset = (int) control.getProperty ("note_offset", 0) + 12 * (int) control.getProperty ("octave_offset", 0);
+
+        for (int i = 0; i < control.getNumProperties(); ++i)
+            if (const auto name = control.getPropertyName (i).toString(); report != nullptr && ! isAppliedControlOpcode (name))
+                report->drop (VLSfzImportReport::Kind::opcode, name);
+    }
+
+    const juce::ValueTree nothingAbove ("sfz");
     juce::ValueTree groups (VLIds::groups);
-    convertOpcodes (sfz, groups, 0);
+    convertOpcodes (sfz, groups, 0, nothingAbove, context);
     preset.appendChild (groups, nullptr);
+
+    const auto globalOpcodes = mergedOpcodes (nothingAbove, sfz);
 
     for (const auto& sfzGroup : sfz)
     {
@@ -23,12 +73,19 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz)
             continue;
 
         juce::ValueTree group (VLIds::group);
-        convertOpcodes (sfzGroup, group, 1);
+        convertOpcodes (sfzGroup, group, 1, globalOpcodes, context);
+        const auto groupOpcodes = mergedOpcodes (globalOpcodes, sfzGroup);
 
         for (const auto& region : sfzGroup)
         {
             juce::ValueTree sample (VLIds::sample);
-            convertOpcodes (region, sample, 2);
+            convertOpcodes (region, sample, 2, groupOpcodes, context);
+
+            // The format's own root where none is written is middle C, not the preset's default.
+            if (! region.hasProperty ("pitch_keycenter") && ! region.hasProperty ("key")
+                && ! groupOpcodes.hasProperty ("pitch_keycenter") && ! groupOpcodes.hasProperty ("key"))
+                sample.setProperty (VLIds::rootNote, "60", nullptr);
+
             group.appendChild (sample, nullptr);
         }
 
@@ -36,7 +93,37 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz)
     }
 }
 
+void VLSfzExsConverter::reportMissingSamples (const juce::File& sampleFolder, VLSfzImportReport& report) const
+{
+    const auto groups = preset.getChildWithName (VLIds::groups);
+    int zones = 0;
+
+    for (const auto& group : groups)
+    {
+        for (const auto& sample : group)
+        {
+            // A zone without a path of its own plays its group's or the section's.
+            const auto path = sample.getProperty (VLIds::path, group.getProperty (VLIds::path, groups.getProperty (VLIds::path))).toString();
+
+            if (path.isNotEmpty() && sampleFolder.getChildFile (path.replaceCharacter ('\\', '/')).existsAsFile())
+                return;
+
+            ++zones;
+        }
+    }
+
+    if (zones > 0)
+        report.addProblem ("SFZ import: none of the samples of its " + juce::String (zones) + (zones == 1 ? " region" : " regions")
+                           + " was found (looked for from " + sampleFolder.getFullPathName() + ").");
+}
+
 void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::ValueTree& target, int level)
+{
+    convertOpcodes (source, target, level, juce::ValueTree ("sfz"), {});
+}
+
+void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::ValueTree& target, int level,
+                                        const juce::ValueTree& above, const SfzContext& context)
 {
     const auto set = [&target] (const juce::Identifier& name, const juce::var& value) { target.setProperty (name, value, nullptr); };
 
@@ -44,15 +131,25 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
     const auto fraction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
 
     // The format names middle C "c4" where presets name it "C3": a note name is
-    // written as its note number so that it keeps its pitch; numbers stay as written.
-    const auto note = [] (const juce::String& text) -> juce::var
+    // written as its note number so that it keeps its pitch; numbers stay as written
+    // unless the file shifts its notes.
+    const auto note = [&context] (const juce::String& text) -> juce::var
     {
         if (! text.containsAnyOf ("abcdefgABCDEFG"))
-            return text;
+            return context.noteOffset == 0 ? juce::var (text) : juce::var (juce::String (text.getIntValue() + context.noteOffset));
 
         const auto number = parseNoteName (text);
-        return number == -1 ? juce::var (text) : juce::var (juce::String ((juce::int64) number - 12));
+        return number == -1 ? juce::var (text) : juce::var (juce::String ((juce::int64) number - 12 + context.noteOffset));
     };
+
+    const auto dropped = [&context] (const juce::String& what)
+    {
+        if (context.report != nullptr)
+            context.report->drop (VLSfzImportReport::Kind::opcode, what);
+    };
+
+    // The value an opcode has on this level: its own, else the one written above.
+    const auto inForce = [&] (const char* opcode) { return source.getProperty (opcode, above.getProperty (opcode)).toString(); };
 
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
@@ -63,6 +160,8 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
         {
             if (level == 1)
                 set (VLIds::name, value);
+            else
+                dropped (opcode);
         }
         else if (opcode == "amp_veltrack")      set (VLIds::ampVelTrack, fraction (value));
         else if (opcode == "ampeg_attack")      set (VLIds::attack, value);
@@ -81,14 +180,30 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             set (VLIds::hiNote, note (value));
         }
         else if (opcode == "pitch_keycenter")   set (VLIds::rootNote, note (value));
+        else if (opcode == "pitch_keytrack")    set (VLIds::pitchKeyTrack, fraction (value));
         else if (opcode == "lovel")             set (VLIds::loVel, value);
         else if (opcode == "hivel")             set (VLIds::hiVel, value);
         else if (opcode == "offset")            set (VLIds::start, value);
         else if (opcode == "end")               set (VLIds::end, value);
         else if (opcode == "loop_mode")
         {
-            if (value == "loop_continuous")
+            // The engine plays a zone without its amplitude envelope to its end whatever
+            // the note does: a one-shot. A sustain loop keeps looping in the release.
+            if (value == "loop_continuous" || value == "loop_sustain")
+            {
                 set (VLIds::loopEnabled, "true");
+            }
+            else if (value == "no_loop" || value == "one_shot")
+            {
+                set (VLIds::loopEnabled, false);
+
+                if (value == "one_shot")
+                    set (VLIds::ampEnvEnabled, false);
+            }
+            else
+            {
+                dropped (opcode + "=" + value);
+            }
         }
         else if (opcode == "loop_start")        set (VLIds::loopStart, value);
         else if (opcode == "loop_end")          set (VLIds::loopEnd, value);
@@ -100,7 +215,21 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
         }
         else if (opcode == "sw_previous")       set (VLIds::previousNote, note (value));
         else if (opcode == "trigger")           set (VLIds::trigger, value);
-        else if (opcode == "tune")              set (VLIds::tuning, value.getIntValue() / 100.0);   // cents to semitones
+        else if (opcode == "tune" || opcode == "transpose")
+        {
+            // One attribute in semitones carries both, so either on a level writes the sum
+            // of the two in force there (cents keep their fraction).
+            set (VLIds::tuning, inForce ("transpose").getIntValue() + inForce ("tune").getDoubleValue() / 100.0);
+        }
         else if (opcode == "volume")            set (VLIds::volume, value + "dB");
+        else if (opcode == "pan")               set (VLIds::pan, value.getDoubleValue());
+        else if (const auto controller = controllerOf (opcode); controller >= 0)
+        {
+            set ((opcode.startsWith ("locc") ? "loCC" : "hiCC") + juce::String (controller), value.getIntValue());
+        }
+        else
+        {
+            dropped (opcode);
+        }
     }
 }

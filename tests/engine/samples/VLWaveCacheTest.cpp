@@ -596,13 +596,16 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         badChunk.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
-    // A valid WAV followed by a "smpl" chunk that claims 2 GB.
+    // A valid WAV followed by a "smpl" chunk that claims 2 GB, counted in the RIFF size.
     auto hugeLoops = makeValidWav ("huge-loops.wav");
     {
         juce::FileOutputStream out (hugeLoops);
         out.write ("smpl", 4);
         out.writeInt (0x7ffffff0);
         out.writeInt (0);
+        out.flush();
+        out.setPosition (4);
+        out.writeInt ((int) hugeLoops.getSize() - 8);
     }
 
     auto noCommon = temp.getChildFile ("no-comm.aif");

@@ -9,12 +9,16 @@
 
 namespace
 {
-juce::ValueTree convert (const juce::String& sfzText)
+juce::ValueTree convert (const juce::String& sfzText, VLSfzImportReport* report = nullptr)
 {
     VLSfzParser parser;
     parser.parseText (sfzText);
     VLSfzExsConverter converter;
-    converter.convertSfz (parser.root);
+    converter.convertSfz (parser.root, &parser.report);
+
+    if (report != nullptr)
+        *report = parser.report;
+
     return converter.preset;
 }
 
@@ -98,25 +102,28 @@ TEST (SfzExsConverter, EachOpcodeSetsItsAttributesOnItsOwnLevel)
         { "lokey=40 hikey=50 pitch_keycenter=45", "loNote=40 hiNote=50 rootNote=45" },
         { "key=c4", "rootNote=60 loNote=60 hiNote=60" },                       // middle C by the format's naming
         { "lokey=C#4 hikey=bb4 pitch_keycenter=c-1", "loNote=61 hiNote=70 rootNote=0" },
-        { "lokey=h4", "loNote=h4" },                                            // no note name: left for the preset's reader
-        { "lovel=1 hivel=63", "loVel=1 hiVel=63" },
-        { "tune=-25", "tuning=-0.25" },
-        { "tune=12.7", "tuning=0.12" },
-        { "tune=loud", "tuning=0.0" },
-        { "amp_veltrack=50", "ampVelTrack=0.5" },
-        { "amp_veltrack=100", "ampVelTrack=1.0" },
-        { "ampeg_sustain=80", "sustain=0.8" },
-        { "ampeg_attack=0.01 ampeg_decay=0.5 ampeg_release=1.5", "attack=0.01 decay=0.5 release=1.5" },
-        { "volume=-6", "volume=-6dB" },
-        { "group=2 off_by=3 off_mode=normal", "tags=voice-group-2 silencedByTags=voice-group-3 silencingMode=normal" },
-        { "loop_mode=one_shot", "" },
-        { "loop_mode=no_loop", "" },
-        { "loop_mode=loop_continuous loop_start=100 loop_end=900", "loopEnabled=true loopStart=100 loopEnd=900" },
-        { "offset=10 end=2000", "start=10 end=2000" },
-        { "sample=piano/C4.wav", "path=piano/C4.wav" },
-        { "seq_length=3 seq_position=2", "seqLength=3 seqMode=round_robin seqPosition=2" },
-        { "sw_previous=36 trigger=release", "previousNote=36 trigger=release" },
-        { "group_label=Soft pan=20 cutoff=500", "" },
+        { "lokey=h4", "loNote=h4 rootNote=60" },                                            // no note name: left for the preset's reader
+        { "lovel=1 hivel=63", "loVel=1 hiVel=63 rootNote=60" },
+        { "tune=-25", "tuning=-0.25 rootNote=60" },
+        { "tune=12.7", "tuning=0.127 rootNote=60" },                        // cents keep their fraction
+        { "tune=loud", "tuning=0.0 rootNote=60" },
+        { "transpose=3 tune=-50", "tuning=2.5 rootNote=60" },
+        { "amp_veltrack=50", "ampVelTrack=0.5 rootNote=60" },
+        { "amp_veltrack=100", "ampVelTrack=1.0 rootNote=60" },
+        { "ampeg_sustain=80", "sustain=0.8 rootNote=60" },
+        { "ampeg_attack=0.01 ampeg_decay=0.5 ampeg_release=1.5", "attack=0.01 decay=0.5 release=1.5 rootNote=60" },
+        { "volume=-6", "volume=-6dB rootNote=60" },
+        { "group=2 off_by=3 off_mode=normal", "tags=voice-group-2 silencedByTags=voice-group-3 silencingMode=normal rootNote=60" },
+        { "loop_mode=one_shot", "loopEnabled=0 ampEnvEnabled=0 rootNote=60" },      // plays to its end
+        { "loop_mode=no_loop", "loopEnabled=0 rootNote=60" },                     // even where the file loops
+        { "loop_mode=loop_sustain", "loopEnabled=true rootNote=60" },
+        { "loop_mode=loop_continuous loop_start=100 loop_end=900", "loopEnabled=true loopStart=100 loopEnd=900 rootNote=60" },
+        { "offset=10 end=2000", "start=10 end=2000 rootNote=60" },
+        { "sample=piano/C4.wav", "path=piano/C4.wav rootNote=60" },
+        { "seq_length=3 seq_position=2", "seqLength=3 seqMode=round_robin seqPosition=2 rootNote=60" },
+        { "sw_previous=36 trigger=release", "previousNote=36 trigger=release rootNote=60" },
+        { "pitch_keytrack=0 locc1=64 hicc1=127", "pitchKeyTrack=0.0 loCC1=64 hiCC1=127 rootNote=60" },
+        { "group_label=Soft pan=20 cutoff=500", "pan=20.0 rootNote=60" },         // a region's label and the filter are dropped
     };
 
     for (const auto& c : cases)
@@ -140,9 +147,54 @@ TEST (SfzExsConverter, GlobalAndGroupOpcodesStayOnTheirLevels)
     ASSERT_EQ (groups.getNumChildren(), 2);
     EXPECT_EQ (attributesOf (groups.getChild (0)), "name=Soft hiVel=63");
     ASSERT_EQ (groups.getChild (0).getNumChildren(), 2);
-    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (1)), "path=b.wav");
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (1)), "path=b.wav rootNote=60");
 
     // A group without regions still becomes a group.
     EXPECT_EQ (attributesOf (groups.getChild (1)), "loVel=64");
     EXPECT_EQ (groups.getChild (1).getNumChildren(), 0);
+}
+
+TEST (SfzExsConverter, MastersControlAndTheLevelsAboveReachTheirRegions)
+{
+    VLSfzImportReport report;
+    const auto groups = convert ("<control> default_path=Samples/ note_offset=1 octave_offset=-1 set_cc7=100\n"
+                                 "<global> transpose=2\n"
+                                 "<master> volume=-3 lokey=40\n"
+                                 "<group> pitch_keycenter=50\n<region> sample=a.wav tune=10\n<region> sample=b.wav\n"
+                                 "<master> hikey=70\n<region> sample=c.wav\n",
+                                 &report)
+                            .getChildWithName (VLIds::groups);
+
+    EXPECT_EQ (attributesOf (groups), "tuning=2.0");
+    ASSERT_EQ (groups.getNumChildren(), 2);
+
+    // Notes move by the control's offsets (one semitone up, an octave down); the master's
+    // opcodes start its group; a region's tune adds to the transpose above it.
+    EXPECT_EQ (attributesOf (groups.getChild (0)), "volume=-3dB loNote=29 rootNote=39");
+    ASSERT_EQ (groups.getChild (0).getNumChildren(), 2);
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (0)), "path=Samples/a.wav tuning=2.1");
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (1)), "path=Samples/b.wav");
+
+    // A region straight after a master gets a group of its own, without the earlier master's opcodes.
+    EXPECT_EQ (attributesOf (groups.getChild (1)), "hiNote=59");
+    ASSERT_EQ (groups.getChild (1).getNumChildren(), 1);
+    EXPECT_EQ (attributesOf (groups.getChild (1).getChild (0)), "path=Samples/c.wav rootNote=60");
+
+    EXPECT_EQ (report.getDroppedNames().joinIntoString (" "), "set_cc7");
+}
+
+TEST (SfzExsConverter, EveryDroppedHeaderOpcodeAndDirectiveIsReportedOnceWithItsCount)
+{
+    VLSfzImportReport report;
+    convert ("#pragma once\n<curve> v000=0 v127=1\n<effect> type=reverb\n"
+             "<group> xfin_lovel=1 xfin_hivel=64 cutoff=400\n<region> sample=a.wav xfin_lovel=10 amp_velcurve_64=0.3\n"
+             "<region> sample=b.wav loop_mode=sometimes region_label=B\n",
+             &report);
+
+    EXPECT_EQ (report.getDroppedNames().joinIntoString (" "),
+               "#pragma <curve> <effect> amp_velcurve_64 cutoff loop_mode=sometimes region_label xfin_hivel xfin_lovel");
+    EXPECT_EQ (report.getDropCount ("xfin_lovel"), 2);
+    EXPECT_TRUE (report.getLines().contains ("SFZ import: the opcode xfin_lovel is not supported and was dropped (2 times)."));
+    EXPECT_TRUE (report.getLines().contains ("SFZ import: the header <curve> is not supported and was dropped."));
+    EXPECT_TRUE (report.getLines().contains ("SFZ import: the preprocessor line #pragma is not supported and was dropped."));
 }
