@@ -46,6 +46,35 @@ TEST (VLDevSfz, ImportWritesAPresetWhoseSamplesAreFoundFromItsOwnFolder)
     EXPECT_FALSE (folder.getChildFile ("x.vlpreset").exists());
 }
 
+TEST (VLDevSfz, ImportListsWhatItDroppedAndItsPresetPassesValidation)
+{
+    vltest::ScopedTempFolder folder;
+    ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Programs").createDirectory());
+    ASSERT_TRUE (vltest::writeAudioFile (folder.getChildFile ("Samples/a.wav"), {}));
+    ASSERT_TRUE (folder.getChildFile ("Programs/Kit.sfz").replaceWithText (
+        "<control> default_path=../Samples/\n<curve> v000=0\n"
+        "<region> sample=a.wav key=36 xfin_lovel=1 xfin_hivel=64\n<region> sample=a.wav key=37 xfin_lovel=20\n"));
+
+    const auto preset = folder.getChildFile ("Programs/Kit.vlpreset");
+    const auto result = vltest::runVLDevCommand ("import-sfz", { folder.getChildFile ("Programs/Kit.sfz").getFullPathName(),
+                                                                 preset.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "SFZ import: the header <curve> is not supported and was dropped.\n"
+                           "SFZ import: the opcode xfin_hivel is not supported and was dropped.\n"
+                           "SFZ import: the opcode xfin_lovel is not supported and was dropped (2 times).\n");
+
+    const auto checked = vltest::runVLDevCommand ("validate", { preset.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.out << checked.err;
+
+    // Samples that are nowhere: said, and the preset is written all the same.
+    ASSERT_TRUE (folder.getChildFile ("Programs/Lost.sfz").replaceWithText ("<region> sample=gone.wav\n<region> sample=gone2.wav\n"));
+    const auto lost = vltest::runVLDevCommand ("import-sfz", { folder.getChildFile ("Programs/Lost.sfz").getFullPathName(),
+                                                               folder.getChildFile ("Programs/Lost.vlpreset").getFullPathName() });
+    EXPECT_EQ (lost.exitCode, 0);
+    EXPECT_TRUE (lost.err.contains ("none of the samples of its 2 regions was found")) << lost.err;
+}
+
 TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
 {
     vltest::ScopedTempFolder folder;

@@ -52,7 +52,8 @@ TEST (SfzExsConverter, EveryPresetStartsFromTheDefaultEffectsAndPanel)
     EXPECT_EQ (attributesOf (effects.getChild (2)), "type=reverb wetLevel=0.5");
 
     const auto ui = preset.getChild (1);
-    EXPECT_EQ (attributesOf (ui), "width=812 height=375 bgImage=Images/background.jpg");
+    // No image file that an import would lack: a light colour under the dark captions.
+    EXPECT_EQ (attributesOf (ui), "width=812 height=375 bgColor=FFE3E0D8");
     ASSERT_EQ (ui.getNumChildren(), 1);
     const auto tab = ui.getChild (0);
     EXPECT_EQ (tab.getProperty ("name").toString(), "main");
