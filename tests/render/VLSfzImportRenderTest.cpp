@@ -15,9 +15,10 @@ constexpr double rate = 48000.0;
 
 /** Imports the SFZ text from the fixture's folder, with the default reverb's wet level
     at 0 so that what is measured is the zones alone. */
-void importSfz (RenderFixture& fixture, const juce::String& sfzText)
+void importSfz (RenderFixture& fixture, const juce::String& sfzText, const juce::String& fileName = "Instrument.sfz")
 {
-    const auto file = fixture.folder.getChildFile ("Instrument.sfz");
+    const auto file = fixture.folder.getChildFile (fileName);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithText (sfzText));
 
     fixture.options.sampleRate = fixture.sampleRate;
@@ -46,6 +47,9 @@ double relativeError (double measured, double expected)
 {
     return std::abs (measured / expected - 1.0);
 }
+
+/** Five cents as a ratio less one. */
+const double fiveCents = std::pow (2.0, 5.0 / 1200.0) - 1.0;
 } // namespace
 
 TEST (SfzImportRender, KeyRangesAndVelocityLayersChooseTheirSamples)
@@ -186,4 +190,93 @@ TEST (SfzImportRender, RoundRobinRegionsPlayInTurn)
         SCOPED_TRACE (i);
         EXPECT_LT (relativeError (measureFrequency (audio, 0, i * 0.4 + 0.05, i * 0.4 + 0.25, rate), frequencies[i % 3]), 0.002);
     }
+}
+
+TEST (SfzImportRender, AProgramOfIncludesAndDefinitionsFindsItsSamplesInTheSiblingFolder)
+{
+    RenderFixture fixture;
+    ASSERT_TRUE (fixture.folder.getChildFile ("Samples").createDirectory());
+    fixture.writeTone ("Samples/c4.wav", noteFrequency (60));
+    fixture.writeTone ("Samples/g4.wav", noteFrequency (67));
+
+    // The layout of a shared instrument: a program in its own folder, its mapping and
+    // its names in included files, its samples beside the program folder.
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include").createDirectory());
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include/names.sfz").replaceWithText ("#define $LOW c4\n#define $HIGH g4\n"));
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include/mapping.sfz").replaceWithText (
+        "<region> sample=$LOW.wav lokey=48 hikey=63\n/* no root: middle C */\n"
+        "<region> sample=$HIGH.wav lokey=64 hikey=80 pitch_keycenter=$HIGHKEY\n"));
+
+    importSfz (fixture, "#include \"include/names.sfz\"\n#define $HIGHKEY 67\n"
+                        "<control> default_path=../Samples/\n<global> ampeg_release=0.01\n"
+                        "#include \"include/mapping.sfz\"\n",
+               "Programs/Piano.sfz");
+
+    const auto& groups = fixture.renderer->getProcessor().parameterTree.state.getChildWithName (VLIds::groups);
+    ASSERT_EQ (groups.getChild (0).getNumChildren(), 2);
+    EXPECT_EQ (fixture.renderer->getProcessor().fileManager.getProgress().loadedSamples.load(), 2);
+
+    struct Case { int note; };
+    const Case cases[] { { 60 }, { 55 }, { 67 }, { 72 } };
+    juce::MidiMessageSequence notes;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        notes.addSequence (makeSequence ({ { i * 0.5, cases[i].note, 100, 0.4 } }), 0.0);
+
+    const auto audio = fixture.render (notes, 0.5 * (double) std::size (cases));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE ("note " + juce::String (cases[i].note));
+        EXPECT_LT (relativeError (measureFrequency (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, rate), noteFrequency (cases[i].note)),
+                   fiveCents);
+    }
+}
+
+TEST (SfzImportRender, ADrumKitsOneShotsPlayToTheirEndAndItsTomsAtTheirTransposedPitch)
+{
+    RenderFixture fixture;
+    writeUnloopedTone (fixture, "crash.wav", 600.0, 0.6);
+    fixture.writeTone ("tom.wav", 200.0);
+
+    importSfz (fixture, "<global> ampeg_release=0.01\n"
+                        "<region> sample=crash.wav key=49 loop_mode=one_shot\n"
+                        "<group> sample=tom.wav pitch_keycenter=45\n"
+                        "<region> key=45\n<region> key=47 transpose=3\n<region> key=48 transpose=7 tune=-50\n");
+
+    // A 50 ms hit of the crash, then the toms.
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 49, 100, 0.05 }, { 1.0, 45, 100, 0.3 }, { 1.5, 47, 100, 0.3 },
+                                                       { 2.0, 48, 100, 0.3 } }), 2.5);
+
+    const auto crashEarly = measureSineAmplitude (audio, 0, 0.02, 0.04, rate);
+    EXPECT_GT (crashEarly, 0.05);
+    EXPECT_LT (relativeError (measureSineAmplitude (audio, 0, 0.4, 0.55, rate), crashEarly), 0.05);
+    EXPECT_LT (measurePeak (audio, 0, 0.65, 0.95, rate), 1.0e-4);
+
+    const double semitones[] { 0.0, 3.0, 6.5 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (semitones[i]);
+        EXPECT_LT (relativeError (measureFrequency (audio, 0, 1.05 + i * 0.5, 1.28 + i * 0.5, rate),
+                                  200.0 * std::pow (2.0, semitones[i] / 12.0)),
+                   fiveCents);
+    }
+}
+
+TEST (SfzImportRender, AWaveWithBytesAfterItsRiffSizePlays)
+{
+    RenderFixture fixture;
+    const auto sample = fixture.writeTone ("tone.wav", 440.0);
+    {
+        juce::FileOutputStream out (sample);
+        out.write ("\0\0tail", 7);
+    }
+
+    importSfz (fixture, "<region> sample=tone.wav pitch_keycenter=69 ampeg_release=0.01\n");
+    EXPECT_EQ (fixture.renderer->getProcessor().fileManager.getProgress().loadedSamples.load(), 1);
+
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 69, 100, 0.4 } }), 0.5);
+    EXPECT_GT (measureSineAmplitude (audio, 0, 0.1, 0.35, rate), 0.05);
+    EXPECT_LT (relativeError (measureFrequency (audio, 0, 0.1, 0.35, rate), 440.0), fiveCents);
 }
