@@ -280,3 +280,47 @@ TEST (SfzImportRender, AWaveWithBytesAfterItsRiffSizePlays)
     EXPECT_GT (measureSineAmplitude (audio, 0, 0.1, 0.35, rate), 0.05);
     EXPECT_LT (relativeError (measureFrequency (audio, 0, 0.1, 0.35, rate), 440.0), fiveCents);
 }
+
+TEST (SfzImportRender, EachKeySwitchPlaysExactlyItsOwnArticulationAndTheSwitchKeysAreSilent)
+{
+    RenderFixture fixture;
+    fixture.writeTone ("sustain.wav", 300.0);
+    fixture.writeTone ("staccato.wav", 200.0);
+    fixture.writeTone ("pizzicato.wav", 700.0);
+
+    // One master per articulation, as programs are written; the regions cover every key,
+    // the switch keys too.
+    importSfz (fixture, "<global> ampeg_release=0.01 pitch_keycenter=60 sw_lokey=24 sw_hikey=27 sw_default=24\n"
+                        "<master> sw_last=24\n<group>\n<region> sample=sustain.wav\n"
+                        "<master> sw_last=25 transpose=12\n<group>\n<region> sample=staccato.wav\n"
+                        "<master> sw_last=26\n<region> sample=pizzicato.wav\n");
+
+    // Before any switch the default plays; 27 switches to no articulation at all.
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 60, 100, 0.3 },
+                                                       { 0.5, 25, 100, 0.3 }, { 1.0, 60, 100, 0.3 },
+                                                       { 1.5, 26, 100, 0.3 }, { 2.0, 60, 100, 0.3 },
+                                                       { 2.5, 24, 100, 0.3 }, { 3.0, 60, 100, 0.3 },
+                                                       { 3.5, 27, 100, 0.3 }, { 4.0, 60, 100, 0.3 } }), 4.5);
+
+    const double frequencies[] { 300.0, 400.0, 700.0 };
+    struct Case { double start; int sounding; };
+    const Case cases[] { { 0.0, 0 }, { 1.0, 1 }, { 2.0, 2 }, { 3.0, 0 }, { 4.0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.start);
+
+        for (int articulation = 0; articulation < 3; ++articulation)
+        {
+            const auto level = measurePartial (audio, 0, c.start + 0.05, c.start + 0.25, frequencies[articulation], rate);
+
+            if (articulation == c.sounding)
+                EXPECT_GT (level, 0.05) << articulation;
+            else
+                EXPECT_LT (level, 1.0e-3) << articulation;
+        }
+    }
+
+    for (const auto switchTime : { 0.5, 1.5, 2.5, 3.5 })
+        EXPECT_LT (measurePeak (audio, 0, switchTime + 0.02, switchTime + 0.3, rate), 1.0e-4) << switchTime;
+}

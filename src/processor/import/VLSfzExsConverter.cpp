@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "foundation/parsing/VLValueParsers.h"
+#include "processor/import/VLSfzKeySwitches.h"
 
 VLSfzExsConverter::VLSfzExsConverter()
 {
@@ -19,6 +20,24 @@ juce::ValueTree mergedOpcodes (const juce::ValueTree& above, const juce::ValueTr
         merged.setProperty (node.getPropertyName (i), node.getProperty (node.getPropertyName (i)), nullptr);
 
     return merged;
+}
+
+/** A note as the preset writes it: the format names middle C "c4" where presets name
+    it "C3", so a note name becomes its note number and keeps its pitch; numbers stay
+    as written unless the file shifts its notes. */
+juce::var noteValue (const juce::String& text, int noteOffset)
+{
+    if (! text.containsAnyOf ("abcdefgABCDEFG"))
+        return noteOffset == 0 ? juce::var (text) : juce::var (juce::String (text.getIntValue() + noteOffset));
+
+    const auto number = parseNoteName (text);
+    return number == -1 ? juce::var (text) : juce::var (juce::String ((juce::int64) number - 12 + noteOffset));
+}
+
+/** The opcodes that the key switches carry out after the conversion. */
+bool isKeySwitchOpcode (const juce::String& name)
+{
+    return name == "sw_last" || name == "sw_lokey" || name == "sw_hikey" || name == "sw_default";
 }
 
 /** Opcodes of <control> that the conversion carries out itself. */
@@ -66,6 +85,11 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz, VLSfzImportRepor
     preset.appendChild (groups, nullptr);
 
     const auto globalOpcodes = mergedOpcodes (nothingAbove, sfz);
+    VLSfzKeySwitches keySwitches;
+    const auto switchKey = [&context] (const juce::ValueTree& opcodes, const char* name)
+    {
+        return opcodes.hasProperty (name) ? parseNoteValue (noteValue (opcodes[name].toString(), context.noteOffset).toString()) : -1;
+    };
 
     for (const auto& sfzGroup : sfz)
     {
@@ -82,15 +106,28 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz, VLSfzImportRepor
             convertOpcodes (region, sample, 2, groupOpcodes, context);
 
             // The format's own root where none is written is middle C, not the preset's default.
-            if (! region.hasProperty ("pitch_keycenter") && ! region.hasProperty ("key")
-                && ! groupOpcodes.hasProperty ("pitch_keycenter") && ! groupOpcodes.hasProperty ("key"))
+            const auto regionOpcodes = mergedOpcodes (groupOpcodes, region);
+
+            if (! regionOpcodes.hasProperty ("pitch_keycenter") && ! regionOpcodes.hasProperty ("key"))
                 sample.setProperty (VLIds::rootNote, "60", nullptr);
+
+            if (regionOpcodes.hasProperty ("sw_last"))
+            {
+                keySwitches.addZone (sample, switchKey (regionOpcodes, "sw_last"));
+                if (regionOpcodes.hasProperty ("sw_lokey") && regionOpcodes.hasProperty ("sw_hikey"))
+                    keySwitches.setRange (switchKey (regionOpcodes, "sw_lokey"), switchKey (regionOpcodes, "sw_hikey"));
+
+                if (regionOpcodes.hasProperty ("sw_default"))
+                    keySwitches.setDefault (switchKey (regionOpcodes, "sw_default"));
+            }
 
             group.appendChild (sample, nullptr);
         }
 
         groups.appendChild (group, nullptr);
     }
+
+    keySwitches.writeInto (preset);
 }
 
 void VLSfzExsConverter::reportMissingSamples (const juce::File& sampleFolder, VLSfzImportReport& report) const
@@ -130,17 +167,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
     // Percentages of the format become the 0..1 factors of the preset.
     const auto fraction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
 
-    // The format names middle C "c4" where presets name it "C3": a note name is
-    // written as its note number so that it keeps its pitch; numbers stay as written
-    // unless the file shifts its notes.
-    const auto note = [&context] (const juce::String& text) -> juce::var
-    {
-        if (! text.containsAnyOf ("abcdefgABCDEFG"))
-            return context.noteOffset == 0 ? juce::var (text) : juce::var (juce::String (text.getIntValue() + context.noteOffset));
-
-        const auto number = parseNoteName (text);
-        return number == -1 ? juce::var (text) : juce::var (juce::String ((juce::int64) number - 12 + context.noteOffset));
-    };
+    const auto note = [&context] (const juce::String& text) { return noteValue (text, context.noteOffset); };
 
     const auto dropped = [&context] (const juce::String& what)
     {
@@ -214,6 +241,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             set (VLIds::seqMode, "round_robin");
         }
         else if (opcode == "sw_previous")       set (VLIds::previousNote, note (value));
+        else if (isKeySwitchOpcode (opcode))    {}
         else if (opcode == "trigger")           set (VLIds::trigger, value);
         else if (opcode == "tune" || opcode == "transpose")
         {
