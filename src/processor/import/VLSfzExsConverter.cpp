@@ -4,6 +4,8 @@
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/import/VLSfzKeySwitches.h"
 
+#include <cmath>
+
 VLSfzExsConverter::VLSfzExsConverter()
 {
     formatManager.registerBasicFormats();
@@ -38,6 +40,28 @@ juce::var noteValue (const juce::String& text, int noteOffset)
 bool isKeySwitchOpcode (const juce::String& name)
 {
     return name == "sw_last" || name == "sw_lokey" || name == "sw_hikey" || name == "sw_default";
+}
+
+/** The random position of a region's lorand..hirand range, when the range is one of
+    equal parts of 0..1 (as real instruments divide it): {parts, position from 1}.
+    {0, 0} when it is not, for the engine picks each position alike. */
+std::pair<int, int> randomPositionOf (const juce::ValueTree& opcodes)
+{
+    const auto low = juce::jlimit (0.0, 1.0, opcodes.getProperty ("lorand", 0.0).toString().getDoubleValue());
+    const auto high = juce::jlimit (0.0, 1.0, opcodes.hasProperty ("hirand") ? opcodes["hirand"].toString().getDoubleValue() : 1.0);
+    const auto width = high - low;
+
+    if (width <= 0.0)
+        return { 0, 0 };
+
+    const auto parts = (int) std::lround (1.0 / width);
+    const auto index = (int) std::lround (low * parts);
+    constexpr double tolerance = 0.01;
+
+    if (parts < 1 || parts >= 100 || std::abs (width * parts - 1.0) > tolerance * parts || std::abs (low * parts - index) > tolerance * parts)
+        return { 0, 0 };
+
+    return { parts, index + 1 };
 }
 
 /** Opcodes of <control> that the conversion carries out itself. */
@@ -110,6 +134,21 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz, VLSfzImportRepor
 
             if (! regionOpcodes.hasProperty ("pitch_keycenter") && ! regionOpcodes.hasProperty ("key"))
                 sample.setProperty (VLIds::rootNote, "60", nullptr);
+
+            if (regionOpcodes.hasProperty ("lorand") || regionOpcodes.hasProperty ("hirand"))
+            {
+                // One random draw a note picks among equal parts, as the format draws one number.
+                if (const auto [parts, position] = randomPositionOf (regionOpcodes); parts > 1)
+                {
+                    sample.setProperty (VLIds::seqMode, "true_random", nullptr);
+                    sample.setProperty (VLIds::seqLength, parts, nullptr);
+                    sample.setProperty (VLIds::seqPosition, position, nullptr);
+                }
+                else if (parts == 0 && report != nullptr)
+                {
+                    report->drop (VLSfzImportReport::Kind::opcode, "lorand/hirand (unequal ranges)");
+                }
+            }
 
             if (regionOpcodes.hasProperty ("sw_last"))
             {
@@ -241,7 +280,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             set (VLIds::seqMode, "round_robin");
         }
         else if (opcode == "sw_previous")       set (VLIds::previousNote, note (value));
-        else if (isKeySwitchOpcode (opcode))    {}
+        else if (isKeySwitchOpcode (opcode) || opcode == "lorand" || opcode == "hirand")    {}
         else if (opcode == "trigger")           set (VLIds::trigger, value);
         else if (opcode == "tune" || opcode == "transpose")
         {
@@ -249,7 +288,17 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             // of the two in force there (cents keep their fraction).
             set (VLIds::tuning, inForce ("transpose").getIntValue() + inForce ("tune").getDoubleValue() / 100.0);
         }
-        else if (opcode == "volume")            set (VLIds::volume, value + "dB");
+        else if (opcode == "volume" || opcode == "group_volume")
+        {
+            // A group's volume is its own gain in the engine, so both add up there.
+            if (level == 2 && opcode == "group_volume")
+                dropped (opcode);
+            else if (level == 2 || ! source.hasProperty ("group_volume"))
+                set (VLIds::volume, value + "dB");
+            else
+                set (VLIds::volume, juce::String (source["volume"].toString().getDoubleValue()
+                                                  + source["group_volume"].toString().getDoubleValue()) + "dB");
+        }
         else if (opcode == "pan")               set (VLIds::pan, value.getDoubleValue());
         else if (const auto controller = controllerOf (opcode); controller >= 0)
         {

@@ -199,3 +199,24 @@ TEST (SfzExsConverter, EveryDroppedHeaderOpcodeAndDirectiveIsReportedOnceWithIts
     EXPECT_TRUE (report.getLines().contains ("SFZ import: the header <curve> is not supported and was dropped."));
     EXPECT_TRUE (report.getLines().contains ("SFZ import: the preprocessor line #pragma is not supported and was dropped."));
 }
+
+TEST (SfzExsConverter, RandomRangesOfEqualPartsBecomeRandomPositionsAndGroupVolumesAddUp)
+{
+    VLSfzImportReport report;
+    const auto groups = convert ("<group> group_volume=-3 volume=-2 lorand=0 hirand=0.5\n<region> sample=a.wav\n"
+                                 "<region> sample=b.wav lorand=0.5 hirand=1\n"
+                                 "<group> lorand=0.333 hirand=0.667\n<region> sample=c.wav\n"
+                                 "<group> lorand=0.1 hirand=0.3\n<region> sample=d.wav group_volume=-1\n",
+                                 &report)
+                            .getChildWithName (VLIds::groups);
+
+    ASSERT_EQ (groups.getNumChildren(), 3);
+    EXPECT_EQ (attributesOf (groups.getChild (0)), "volume=-5dB");
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (0)), "path=a.wav rootNote=60 seqMode=true_random seqLength=2 seqPosition=1");
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (1)), "path=b.wav rootNote=60 seqMode=true_random seqLength=2 seqPosition=2");
+    EXPECT_EQ (attributesOf (groups.getChild (1).getChild (0)), "path=c.wav rootNote=60 seqMode=true_random seqLength=3 seqPosition=2");
+
+    // A range that is no equal part, and a group's volume written on a region, cannot be kept.
+    EXPECT_EQ (attributesOf (groups.getChild (2).getChild (0)), "path=d.wav rootNote=60");
+    EXPECT_EQ (report.getDroppedNames().joinIntoString (" "), "group_volume lorand/hirand (unequal ranges)");
+}
