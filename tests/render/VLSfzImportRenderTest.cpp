@@ -324,3 +324,36 @@ TEST (SfzImportRender, EachKeySwitchPlaysExactlyItsOwnArticulationAndTheSwitchKe
     for (const auto switchTime : { 0.5, 1.5, 2.5, 3.5 })
         EXPECT_LT (measurePeak (audio, 0, switchTime + 0.02, switchTime + 0.3, rate), 1.0e-4) << switchTime;
 }
+
+TEST (SfzImportRender, OverlappingVelocityLayersWithCrossfadesSoundOneAtATime)
+{
+    RenderFixture fixture;
+    fixture.writeTone ("soft.wav", 300.0);
+    fixture.writeTone ("loud.wav", 500.0);
+
+    importSfz (fixture, "<global> ampeg_release=0.01 key=60\n"
+                        "<region> sample=soft.wav hivel=90 xfout_lovel=50 xfout_hivel=90\n"
+                        "<region> sample=loud.wav lovel=50 xfin_lovel=50 xfin_hivel=90\n");
+
+    struct Case { int velocity; double sounding; double silent; };
+    const Case cases[] { { 40, 300.0, 500.0 }, { 69, 300.0, 500.0 }, { 70, 500.0, 300.0 }, { 110, 500.0, 300.0 } };
+    juce::MidiMessageSequence notes;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        notes.addSequence (makeSequence ({ { i * 0.5, 60, cases[i].velocity, 0.4 } }), 0.0);
+
+    const auto audio = fixture.render (notes, 0.5 * (double) std::size (cases));
+    double previousLevel = 0.0;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].velocity);
+        const auto level = measurePartial (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, cases[i].sounding, rate);
+        EXPECT_GT (level, 0.02);
+        EXPECT_LT (measurePartial (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, cases[i].silent, rate), level * 1.0e-3);
+
+        // Within the layers the level still follows the velocity.
+        EXPECT_GT (level, previousLevel);
+        previousLevel = level;
+    }
+}

@@ -54,15 +54,15 @@ TEST (VLDevSfz, ImportListsWhatItDroppedAndItsPresetPassesValidation)
     ASSERT_TRUE (vltest::writeAudioFile (folder.getChildFile ("Samples/a.wav"), {}));
     ASSERT_TRUE (folder.getChildFile ("Programs/Kit.sfz").replaceWithText (
         "<control> default_path=../Samples/\n<curve> v000=0\n"
-        "<region> sample=a.wav key=36 xfin_lovel=1 xfin_hivel=64\n<region> sample=a.wav key=37 xfin_lovel=20\n"));
+        "<region> sample=a.wav key=36 ampeg_hold=1 amp_velcurve_1=0.5\n<region> sample=a.wav key=37 ampeg_hold=2\n"));
 
     const auto preset = folder.getChildFile ("Programs/Kit.vlpreset");
     const auto result = vltest::runVLDevCommand ("import-sfz", { folder.getChildFile ("Programs/Kit.sfz").getFullPathName(),
                                                                  preset.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (result.err, "SFZ import: the header <curve> is not supported and was dropped.\n"
-                           "SFZ import: the opcode xfin_hivel is not supported and was dropped.\n"
-                           "SFZ import: the opcode xfin_lovel is not supported and was dropped (2 times).\n");
+                           "SFZ import: the opcode amp_velcurve_1 is not supported and was dropped.\n"
+                           "SFZ import: the opcode ampeg_hold is not supported and was dropped (2 times).\n");
 
     const auto checked = vltest::runVLDevCommand ("validate", { preset.getFullPathName() });
     EXPECT_EQ (checked.exitCode, 0) << checked.out << checked.err;

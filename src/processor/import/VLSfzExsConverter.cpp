@@ -64,6 +64,29 @@ std::pair<int, int> randomPositionOf (const juce::ValueTree& opcodes)
     return { parts, index + 1 };
 }
 
+/** Crossfade opcodes that narrow a region's range instead: the engine fades no layer. */
+bool isCrossfadeRangeOpcode (const juce::String& name)
+{
+    return name == "xfin_lovel" || name == "xfin_hivel" || name == "xfout_lovel" || name == "xfout_hivel"
+        || name == "xfin_lokey" || name == "xfin_hikey" || name == "xfout_lokey" || name == "xfout_hikey";
+}
+
+/** Where a crossfade from lowOpcode to highOpcode splits two layers: the first value
+    of the upper one, at the crossfade's middle. -1 when the region has no such fade. */
+int crossfadeSplit (const juce::ValueTree& opcodes, const char* lowOpcode, const char* highOpcode, int fallback, int noteOffset)
+{
+    if (! opcodes.hasProperty (lowOpcode) && ! opcodes.hasProperty (highOpcode))
+        return -1;
+
+    // Velocities are plain numbers; keys may be note names and move with the file's offset.
+    const auto read = [&] (const char* name)
+    {
+        return opcodes.hasProperty (name) ? parseNoteValue (noteValue (opcodes[name].toString(), noteOffset).toString()) : fallback;
+    };
+
+    return (read (lowOpcode) + read (highOpcode) + 1) / 2;
+}
+
 /** Opcodes of <control> that the conversion carries out itself. */
 bool isAppliedControlOpcode (const juce::String& name)
 {
@@ -149,6 +172,40 @@ void VLSfzExsConverter::convertSfz (const juce::ValueTree& sfz, VLSfzImportRepor
                     report->drop (VLSfzImportReport::Kind::opcode, "lorand/hirand (unequal ranges)");
                 }
             }
+
+            // Overlapping layers that fade into each other play one at a time, split at
+            // the middle of each fade: the layer the fade leads to takes over there.
+            const auto narrow = [&] (const char* fadeIn, const char* fadeInEnd, const char* fadeOut, const char* fadeOutEnd,
+                                     const juce::Identifier& lowAttribute, const juce::Identifier& highAttribute, int offset)
+            {
+                constexpr int top = 127;
+                const auto inSplit = crossfadeSplit (regionOpcodes, fadeIn, fadeInEnd, 0, offset);
+                const auto outSplit = crossfadeSplit (regionOpcodes, fadeOut, fadeOutEnd, top, offset);
+
+                if (inSplit < 0 && outSplit < 0)
+                    return false;
+
+                const auto inherited = [&] (const juce::Identifier& name, int fallback)
+                {
+                    const auto text = sample.getProperty (name, group.getProperty (name, groups.getProperty (name))).toString();
+                    return text.isEmpty() ? fallback : parseNoteValue (text);
+                };
+
+                if (inSplit >= 0)
+                    sample.setProperty (lowAttribute, juce::jmax (inSplit, inherited (lowAttribute, 0)), nullptr);
+
+                if (outSplit >= 0)
+                    sample.setProperty (highAttribute, juce::jmin (outSplit - 1, inherited (highAttribute, top)), nullptr);
+
+                return true;
+            };
+
+            const auto velocitiesSplit = narrow ("xfin_lovel", "xfin_hivel", "xfout_lovel", "xfout_hivel", VLIds::loVel, VLIds::hiVel, 0);
+            const auto keysSplit = narrow ("xfin_lokey", "xfin_hikey", "xfout_lokey", "xfout_hikey", VLIds::loNote, VLIds::hiNote,
+                                           context.noteOffset);
+
+            if ((velocitiesSplit || keysSplit) && report != nullptr)
+                report->addProblem ("SFZ import: crossfading layers play one at a time, each taking over in the middle of its crossfade.");
 
             if (regionOpcodes.hasProperty ("sw_last"))
             {
@@ -280,7 +337,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             set (VLIds::seqMode, "round_robin");
         }
         else if (opcode == "sw_previous")       set (VLIds::previousNote, note (value));
-        else if (isKeySwitchOpcode (opcode) || opcode == "lorand" || opcode == "hirand")    {}
+        else if (isKeySwitchOpcode (opcode) || isCrossfadeRangeOpcode (opcode) || opcode == "lorand" || opcode == "hirand")    {}
         else if (opcode == "trigger")           set (VLIds::trigger, value);
         else if (opcode == "tune" || opcode == "transpose")
         {

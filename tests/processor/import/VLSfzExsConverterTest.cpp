@@ -188,14 +188,14 @@ TEST (SfzExsConverter, EveryDroppedHeaderOpcodeAndDirectiveIsReportedOnceWithIts
 {
     VLSfzImportReport report;
     convert ("#pragma once\n<curve> v000=0 v127=1\n<effect> type=reverb\n"
-             "<group> xfin_lovel=1 xfin_hivel=64 cutoff=400\n<region> sample=a.wav xfin_lovel=10 amp_velcurve_64=0.3\n"
+             "<group> ampeg_hold=1 ampeg_hold=2 cutoff=400\n<region> sample=a.wav ampeg_hold=0.5 amp_velcurve_64=0.3\n"
              "<region> sample=b.wav loop_mode=sometimes region_label=B\n",
              &report);
 
     EXPECT_EQ (report.getDroppedNames().joinIntoString (" "),
-               "#pragma <curve> <effect> amp_velcurve_64 cutoff loop_mode=sometimes region_label xfin_hivel xfin_lovel");
-    EXPECT_EQ (report.getDropCount ("xfin_lovel"), 2);
-    EXPECT_TRUE (report.getLines().contains ("SFZ import: the opcode xfin_lovel is not supported and was dropped (2 times)."));
+               "#pragma <curve> <effect> amp_velcurve_64 ampeg_hold cutoff loop_mode=sometimes region_label");
+    EXPECT_EQ (report.getDropCount ("ampeg_hold"), 2);
+    EXPECT_TRUE (report.getLines().contains ("SFZ import: the opcode ampeg_hold is not supported and was dropped (2 times)."));
     EXPECT_TRUE (report.getLines().contains ("SFZ import: the header <curve> is not supported and was dropped."));
     EXPECT_TRUE (report.getLines().contains ("SFZ import: the preprocessor line #pragma is not supported and was dropped."));
 }
@@ -219,4 +219,19 @@ TEST (SfzExsConverter, RandomRangesOfEqualPartsBecomeRandomPositionsAndGroupVolu
     // A range that is no equal part, and a group's volume written on a region, cannot be kept.
     EXPECT_EQ (attributesOf (groups.getChild (2).getChild (0)), "path=d.wav rootNote=60");
     EXPECT_EQ (report.getDroppedNames().joinIntoString (" "), "group_volume lorand/hirand (unequal ranges)");
+}
+
+TEST (SfzExsConverter, CrossfadingLayersSplitAtTheMiddleOfTheirFades)
+{
+    VLSfzImportReport report;
+    const auto groups = convert ("<group> xfout_lovel=60 xfout_hivel=80\n<region> sample=soft.wav hivel=80\n"
+                                 "<group> lovel=60\n<region> sample=loud.wav xfin_lovel=60 xfin_hivel=81\n"
+                                 "<region> sample=low.wav xfout_lokey=c4 xfout_hikey=e4\n",
+                                 &report)
+                            .getChildWithName (VLIds::groups);
+
+    EXPECT_EQ (attributesOf (groups.getChild (0).getChild (0)), "path=soft.wav hiVel=69 rootNote=60");
+    EXPECT_EQ (attributesOf (groups.getChild (1).getChild (0)), "path=loud.wav rootNote=60 loVel=71");
+    EXPECT_EQ (attributesOf (groups.getChild (1).getChild (1)), "path=low.wav rootNote=60 hiNote=61");
+    EXPECT_EQ (report.getLines(), juce::StringArray ("SFZ import: crossfading layers play one at a time, each taking over in the middle of its crossfade."));
 }
