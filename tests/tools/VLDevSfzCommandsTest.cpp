@@ -82,6 +82,7 @@ TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
     ASSERT_TRUE (folder.getChildFile ("Strings.vlpreset").replaceWithText (
         "<Vellichordium><groups release='1.5'><group name='Bows' tags='voice-group-4'>"
         "<sample path='tone.wav' loNote='40' hiNote='50' rootNote='45' tuning='-0.25' volume='-6dB' sustain='0.8'/>"
+        "<sample path='tone.wav' loNote='51' hiNote='60' tuning='0.125'/>"
         "</group></groups></Vellichordium>"));
 
     const auto target = folder.getChildFile ("Strings.sfz");
@@ -92,7 +93,9 @@ TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
     EXPECT_EQ (target.loadFileAsString(), "<global>\nampeg_release=1.5\n\n"
                                           "<group>\ngroup_label=Bows\ngroup=4\n\n"
                                           "<region>\nsample=tone.wav\nlokey=40\nhikey=50\npitch_keycenter=45\n"
-                                          "tune=-25\nvolume=-6\nampeg_sustain=80\n\n");
+                                          "tune=-25\nvolume=-6\nampeg_sustain=80\n\n"
+                                          // A zone without a root of its own names the preset's default.
+                                          "<region>\nsample=tone.wav\nlokey=51\nhikey=60\npitch_keycenter=48\ntune=12.5\n\n");
 
     const auto missing = vltest::runVLDevCommand ("export-sfz", { folder.getChildFile ("none.vlpreset").getFullPathName(),
                                                                   target.getFullPathName() });

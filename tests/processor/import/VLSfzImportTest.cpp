@@ -221,7 +221,7 @@ TEST_F (SfzImport, AnExportedInstrumentImportsAgainWithTheSameZones)
     const auto original = writeSfz ("Original.sfz",
         "<global> ampeg_attack=0.01 ampeg_decay=0.4 ampeg_sustain=80 ampeg_release=1.5 amp_veltrack=50 volume=-2\n"
         "<group> group_label=Layer One lovel=0 hivel=63 group=1 off_by=2 off_mode=normal tune=-25\n"
-        "<region> sample=a.wav key=60\n"
+        "<region> sample=a.wav key=60 pan=20 transpose=2 pitch_keytrack=50 loop_mode=one_shot\n"
         "<region> sample=b c.wav\nlokey=61 hikey=64 pitch_keycenter=62 offset=100 end=3000 volume=-6\n"
         "<region> sample=sub/d.wav lokey=65 hikey=70 loop_mode=loop_continuous loop_start=200 loop_end=2000\n"
         "<group> group_label=Round\n"
