@@ -15,9 +15,10 @@ constexpr double rate = 48000.0;
 
 /** Imports the SFZ text from the fixture's folder, with the default reverb's wet level
     at 0 so that what is measured is the zones alone. */
-void importSfz (RenderFixture& fixture, const juce::String& sfzText)
+void importSfz (RenderFixture& fixture, const juce::String& sfzText, const juce::String& fileName = "Instrument.sfz")
 {
-    const auto file = fixture.folder.getChildFile ("Instrument.sfz");
+    const auto file = fixture.folder.getChildFile (fileName);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithText (sfzText));
 
     fixture.options.sampleRate = fixture.sampleRate;
@@ -46,6 +47,9 @@ double relativeError (double measured, double expected)
 {
     return std::abs (measured / expected - 1.0);
 }
+
+/** Five cents as a ratio less one. */
+const double fiveCents = std::pow (2.0, 5.0 / 1200.0) - 1.0;
 } // namespace
 
 TEST (SfzImportRender, KeyRangesAndVelocityLayersChooseTheirSamples)
@@ -185,5 +189,171 @@ TEST (SfzImportRender, RoundRobinRegionsPlayInTurn)
     {
         SCOPED_TRACE (i);
         EXPECT_LT (relativeError (measureFrequency (audio, 0, i * 0.4 + 0.05, i * 0.4 + 0.25, rate), frequencies[i % 3]), 0.002);
+    }
+}
+
+TEST (SfzImportRender, AProgramOfIncludesAndDefinitionsFindsItsSamplesInTheSiblingFolder)
+{
+    RenderFixture fixture;
+    ASSERT_TRUE (fixture.folder.getChildFile ("Samples").createDirectory());
+    fixture.writeTone ("Samples/c4.wav", noteFrequency (60));
+    fixture.writeTone ("Samples/g4.wav", noteFrequency (67));
+
+    // The layout of a shared instrument: a program in its own folder, its mapping and
+    // its names in included files, its samples beside the program folder.
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include").createDirectory());
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include/names.sfz").replaceWithText ("#define $LOW c4\n#define $HIGH g4\n"));
+    ASSERT_TRUE (fixture.folder.getChildFile ("Programs/include/mapping.sfz").replaceWithText (
+        "<region> sample=$LOW.wav lokey=48 hikey=63\n/* no root: middle C */\n"
+        "<region> sample=$HIGH.wav lokey=64 hikey=80 pitch_keycenter=$HIGHKEY\n"));
+
+    importSfz (fixture, "#include \"include/names.sfz\"\n#define $HIGHKEY 67\n"
+                        "<control> default_path=../Samples/\n<global> ampeg_release=0.01\n"
+                        "#include \"include/mapping.sfz\"\n",
+               "Programs/Piano.sfz");
+
+    const auto& groups = fixture.renderer->getProcessor().parameterTree.state.getChildWithName (VLIds::groups);
+    ASSERT_EQ (groups.getChild (0).getNumChildren(), 2);
+    EXPECT_EQ (fixture.renderer->getProcessor().fileManager.getProgress().loadedSamples.load(), 2);
+
+    struct Case { int note; };
+    const Case cases[] { { 60 }, { 55 }, { 67 }, { 72 } };
+    juce::MidiMessageSequence notes;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        notes.addSequence (makeSequence ({ { i * 0.5, cases[i].note, 100, 0.4 } }), 0.0);
+
+    const auto audio = fixture.render (notes, 0.5 * (double) std::size (cases));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE ("note " + juce::String (cases[i].note));
+        EXPECT_LT (relativeError (measureFrequency (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, rate), noteFrequency (cases[i].note)),
+                   fiveCents);
+    }
+}
+
+TEST (SfzImportRender, ADrumKitsOneShotsPlayToTheirEndAndItsTomsAtTheirTransposedPitch)
+{
+    RenderFixture fixture;
+    writeUnloopedTone (fixture, "crash.wav", 600.0, 0.6);
+    fixture.writeTone ("tom.wav", 200.0);
+
+    importSfz (fixture, "<global> ampeg_release=0.01\n"
+                        "<region> sample=crash.wav key=49 loop_mode=one_shot\n"
+                        "<group> sample=tom.wav pitch_keycenter=45\n"
+                        "<region> key=45\n<region> key=47 transpose=3\n<region> key=48 transpose=7 tune=-50\n");
+
+    // A 50 ms hit of the crash, then the toms.
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 49, 100, 0.05 }, { 1.0, 45, 100, 0.3 }, { 1.5, 47, 100, 0.3 },
+                                                       { 2.0, 48, 100, 0.3 } }), 2.5);
+
+    const auto crashEarly = measureSineAmplitude (audio, 0, 0.02, 0.04, rate);
+    EXPECT_GT (crashEarly, 0.05);
+    EXPECT_LT (relativeError (measureSineAmplitude (audio, 0, 0.4, 0.55, rate), crashEarly), 0.05);
+    EXPECT_LT (measurePeak (audio, 0, 0.65, 0.95, rate), 1.0e-4);
+
+    const double semitones[] { 0.0, 3.0, 6.5 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (semitones[i]);
+        EXPECT_LT (relativeError (measureFrequency (audio, 0, 1.05 + i * 0.5, 1.28 + i * 0.5, rate),
+                                  200.0 * std::pow (2.0, semitones[i] / 12.0)),
+                   fiveCents);
+    }
+}
+
+TEST (SfzImportRender, AWaveWithBytesAfterItsRiffSizePlays)
+{
+    RenderFixture fixture;
+    const auto sample = fixture.writeTone ("tone.wav", 440.0);
+    {
+        juce::FileOutputStream out (sample);
+        out.write ("\0\0tail", 7);
+    }
+
+    importSfz (fixture, "<region> sample=tone.wav pitch_keycenter=69 ampeg_release=0.01\n");
+    EXPECT_EQ (fixture.renderer->getProcessor().fileManager.getProgress().loadedSamples.load(), 1);
+
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 69, 100, 0.4 } }), 0.5);
+    EXPECT_GT (measureSineAmplitude (audio, 0, 0.1, 0.35, rate), 0.05);
+    EXPECT_LT (relativeError (measureFrequency (audio, 0, 0.1, 0.35, rate), 440.0), fiveCents);
+}
+
+TEST (SfzImportRender, EachKeySwitchPlaysExactlyItsOwnArticulationAndTheSwitchKeysAreSilent)
+{
+    RenderFixture fixture;
+    fixture.writeTone ("sustain.wav", 300.0);
+    fixture.writeTone ("staccato.wav", 200.0);
+    fixture.writeTone ("pizzicato.wav", 700.0);
+
+    // One master per articulation, as programs are written; the regions cover every key,
+    // the switch keys too.
+    importSfz (fixture, "<global> ampeg_release=0.01 pitch_keycenter=60 sw_lokey=24 sw_hikey=27 sw_default=24\n"
+                        "<master> sw_last=24\n<group>\n<region> sample=sustain.wav\n"
+                        "<master> sw_last=25 transpose=12\n<group>\n<region> sample=staccato.wav\n"
+                        "<master> sw_last=26\n<region> sample=pizzicato.wav\n");
+
+    // Before any switch the default plays; 27 switches to no articulation at all.
+    const auto audio = fixture.render (makeSequence ({ { 0.0, 60, 100, 0.3 },
+                                                       { 0.5, 25, 100, 0.3 }, { 1.0, 60, 100, 0.3 },
+                                                       { 1.5, 26, 100, 0.3 }, { 2.0, 60, 100, 0.3 },
+                                                       { 2.5, 24, 100, 0.3 }, { 3.0, 60, 100, 0.3 },
+                                                       { 3.5, 27, 100, 0.3 }, { 4.0, 60, 100, 0.3 } }), 4.5);
+
+    const double frequencies[] { 300.0, 400.0, 700.0 };
+    struct Case { double start; int sounding; };
+    const Case cases[] { { 0.0, 0 }, { 1.0, 1 }, { 2.0, 2 }, { 3.0, 0 }, { 4.0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.start);
+
+        for (int articulation = 0; articulation < 3; ++articulation)
+        {
+            const auto level = measurePartial (audio, 0, c.start + 0.05, c.start + 0.25, frequencies[articulation], rate);
+
+            if (articulation == c.sounding)
+                EXPECT_GT (level, 0.05) << articulation;
+            else
+                EXPECT_LT (level, 1.0e-3) << articulation;
+        }
+    }
+
+    for (const auto switchTime : { 0.5, 1.5, 2.5, 3.5 })
+        EXPECT_LT (measurePeak (audio, 0, switchTime + 0.02, switchTime + 0.3, rate), 1.0e-4) << switchTime;
+}
+
+TEST (SfzImportRender, OverlappingVelocityLayersWithCrossfadesSoundOneAtATime)
+{
+    RenderFixture fixture;
+    fixture.writeTone ("soft.wav", 300.0);
+    fixture.writeTone ("loud.wav", 500.0);
+
+    importSfz (fixture, "<global> ampeg_release=0.01 key=60\n"
+                        "<region> sample=soft.wav hivel=90 xfout_lovel=50 xfout_hivel=90\n"
+                        "<region> sample=loud.wav lovel=50 xfin_lovel=50 xfin_hivel=90\n");
+
+    struct Case { int velocity; double sounding; double silent; };
+    const Case cases[] { { 40, 300.0, 500.0 }, { 69, 300.0, 500.0 }, { 70, 500.0, 300.0 }, { 110, 500.0, 300.0 } };
+    juce::MidiMessageSequence notes;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        notes.addSequence (makeSequence ({ { i * 0.5, 60, cases[i].velocity, 0.4 } }), 0.0);
+
+    const auto audio = fixture.render (notes, 0.5 * (double) std::size (cases));
+    double previousLevel = 0.0;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].velocity);
+        const auto level = measurePartial (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, cases[i].sounding, rate);
+        EXPECT_GT (level, 0.02);
+        EXPECT_LT (measurePartial (audio, 0, i * 0.5 + 0.1, i * 0.5 + 0.35, cases[i].silent, rate), level * 1.0e-3);
+
+        // Within the layers the level still follows the velocity.
+        EXPECT_GT (level, previousLevel);
+        previousLevel = level;
     }
 }

@@ -46,6 +46,35 @@ TEST (VLDevSfz, ImportWritesAPresetWhoseSamplesAreFoundFromItsOwnFolder)
     EXPECT_FALSE (folder.getChildFile ("x.vlpreset").exists());
 }
 
+TEST (VLDevSfz, ImportListsWhatItDroppedAndItsPresetPassesValidation)
+{
+    vltest::ScopedTempFolder folder;
+    ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Programs").createDirectory());
+    ASSERT_TRUE (vltest::writeAudioFile (folder.getChildFile ("Samples/a.wav"), {}));
+    ASSERT_TRUE (folder.getChildFile ("Programs/Kit.sfz").replaceWithText (
+        "<control> default_path=../Samples/\n<curve> v000=0\n"
+        "<region> sample=a.wav key=36 ampeg_hold=1 amp_velcurve_1=0.5\n<region> sample=a.wav key=37 ampeg_hold=2\n"));
+
+    const auto preset = folder.getChildFile ("Programs/Kit.vlpreset");
+    const auto result = vltest::runVLDevCommand ("import-sfz", { folder.getChildFile ("Programs/Kit.sfz").getFullPathName(),
+                                                                 preset.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "SFZ import: the header <curve> is not supported and was dropped.\n"
+                           "SFZ import: the opcode amp_velcurve_1 is not supported and was dropped.\n"
+                           "SFZ import: the opcode ampeg_hold is not supported and was dropped (2 times).\n");
+
+    const auto checked = vltest::runVLDevCommand ("validate", { preset.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.out << checked.err;
+
+    // Samples that are nowhere: said, and the preset is written all the same.
+    ASSERT_TRUE (folder.getChildFile ("Programs/Lost.sfz").replaceWithText ("<region> sample=gone.wav\n<region> sample=gone2.wav\n"));
+    const auto lost = vltest::runVLDevCommand ("import-sfz", { folder.getChildFile ("Programs/Lost.sfz").getFullPathName(),
+                                                               folder.getChildFile ("Programs/Lost.vlpreset").getFullPathName() });
+    EXPECT_EQ (lost.exitCode, 0);
+    EXPECT_TRUE (lost.err.contains ("none of the samples of its 2 regions was found")) << lost.err;
+}
+
 TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
 {
     vltest::ScopedTempFolder folder;
@@ -53,6 +82,7 @@ TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
     ASSERT_TRUE (folder.getChildFile ("Strings.vlpreset").replaceWithText (
         "<Vellichordium><groups release='1.5'><group name='Bows' tags='voice-group-4'>"
         "<sample path='tone.wav' loNote='40' hiNote='50' rootNote='45' tuning='-0.25' volume='-6dB' sustain='0.8'/>"
+        "<sample path='tone.wav' loNote='51' hiNote='60' tuning='0.125'/>"
         "</group></groups></Vellichordium>"));
 
     const auto target = folder.getChildFile ("Strings.sfz");
@@ -63,7 +93,9 @@ TEST (VLDevSfz, ExportWritesThePresetsZonesAsRegions)
     EXPECT_EQ (target.loadFileAsString(), "<global>\nampeg_release=1.5\n\n"
                                           "<group>\ngroup_label=Bows\ngroup=4\n\n"
                                           "<region>\nsample=tone.wav\nlokey=40\nhikey=50\npitch_keycenter=45\n"
-                                          "tune=-25\nvolume=-6\nampeg_sustain=80\n\n");
+                                          "tune=-25\nvolume=-6\nampeg_sustain=80\n\n"
+                                          // A zone without a root of its own names the preset's default.
+                                          "<region>\nsample=tone.wav\nlokey=51\nhikey=60\npitch_keycenter=48\ntune=12.5\n\n");
 
     const auto missing = vltest::runVLDevCommand ("export-sfz", { folder.getChildFile ("none.vlpreset").getFullPathName(),
                                                                   target.getFullPathName() });

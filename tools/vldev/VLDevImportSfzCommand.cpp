@@ -28,7 +28,8 @@ VLDevCommand makeImportSfzCommand()
 {
     return { "import-sfz", "<instrument.sfz> <out.vlpreset>",
              "Converts an SFZ instrument into a preset as the plug-in's import does, with the default "
-             "effects and panel; sample paths are rewritten to be found from the preset's folder.",
+             "effects and panel; sample paths are rewritten to be found from the preset's folder. "
+             "What the import leaves out is listed on standard error.",
              [] (const juce::StringArray& arguments, juce::OutputStream& out, juce::OutputStream& err)
              {
                  if (arguments.size() != 2)
@@ -50,14 +51,19 @@ VLDevCommand makeImportSfzCommand()
                      return 1;
                  }
 
+                 VLSfzExsConverter converter;
+                 converter.convertSfz (parser.root, &parser.report);
+                 converter.reportMissingSamples (sfzFile.getParentDirectory(), parser.report);
+
+                 // What the import left out, as the plug-in shows it among its loading messages.
+                 for (const auto& line : parser.report.getLines())
+                     err << line << "\n";
+
                  if (! parser.hasRegions())
                  {
                      err << "vldev import-sfz: " << sfzFile.getFullPathName() << " holds no regions\n";
                      return 1;
                  }
-
-                 VLSfzExsConverter converter;
-                 converter.convertSfz (parser.root);
                  movePathsToPresetFolder (converter.preset.getChildWithName (VLIds::groups), sfzFile.getParentDirectory(),
                                           presetFile.getParentDirectory());
 

@@ -283,6 +283,10 @@ void VLOfflineRenderer::renderBlock (juce::AudioBuffer<float>& output, int numSa
     juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), numSamples);
     processor->processBlock (block, blockMidi);
     currentSample += numSamples;
+
+    // What the notes' bindings write into the preset (a key switch's tags among them) the
+    // plug-in's message thread applies a few milliseconds later; here, before the next block.
+    processor->bindingRelay.applyPendingWrites();
 }
 
 juce::AudioBuffer<float> VLOfflineRenderer::renderAll (int numChannels, double tailSeconds)

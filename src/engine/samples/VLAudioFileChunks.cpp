@@ -84,12 +84,17 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
 bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
 {
     char identifier[4] = {};
-    stream.readInt();   // the RIFF size: the chunk walk checks every size itself
+    const auto riffSize = (juce::int64) (juce::uint32) stream.readInt();
 
     if (stream.read (identifier, 4) != 4 || ! isId (identifier, "WAVE"))
         return false;
 
-    while (stream.getPosition() + 8 <= fileLength)
+    // Bytes after the declared RIFF size are no chunks (writers leave padding or tags
+    // there, and the readers stop at that size too); a size beyond the file is a
+    // truncated file, whose chunks must then fit what there is.
+    const auto riffEnd = juce::jmin (8 + riffSize, fileLength);
+
+    while (stream.getPosition() + 8 <= riffEnd)
     {
         if (stream.read (identifier, 4) != 4)
             return false;
@@ -98,7 +103,7 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
         const auto bodyStart = stream.getPosition();
 
         // Audio data past the end is a truncated file, which the readers measure themselves.
-        if (bodyStart + chunkSize > fileLength)
+        if (bodyStart + chunkSize > riffEnd)
             return isId (identifier, "data");
 
         if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))

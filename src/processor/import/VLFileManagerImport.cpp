@@ -8,6 +8,8 @@
 #include "processor/import/VLSfzExsConverter.h"
 #include "processor/import/VLSfzParser.h"
 
+#include <iostream>
+
 namespace
 {
 bool holdsSampleZone (const juce::XmlElement& preset)
@@ -42,10 +44,39 @@ VLFileOpenResult VLFileManager::importSfz (const juce::URL& url)
     // Sample paths stay as written: SFZ writes them relative to its own folder, which
     // becomes the sample folder.
     VLSfzExsConverter converter;
-    converter.convertSfz (parser.root);
+    auto& report = parser.report;
+    converter.convertSfz (parser.root, &report);
+    converter.reportMissingSamples (file.getParentDirectory(), report);
 
-    return loadImportedPreset (converter.preset.createXml(), file.getFileName(), url,
-                               file.getParentDirectory().getFullPathName());
+    // What the import left out, on the importers' stream and, once the preset loads,
+    // in the loading dialog; a refused import says it with its refusal.
+    const auto lines = report.getLines();
+
+    for (const auto& line : lines)
+        std::cerr << line << std::endl;
+
+    auto xml = converter.preset.createXml();
+
+    if (lines.size() > 0 && (xml == nullptr || ! holdsSampleZone (*xml)))
+    {
+        const auto message = "Unable to import " + file.getFullPathName() + ": no sample zones were found in it.\n"
+                           + lines.joinIntoString ("\n");
+        VLLogger::getInstance()->logError ("importSfz(): " + message);
+        delegate->showMessage (message);
+
+        VLFileOpenResult result;
+        result.sourceUrl = url;
+        return result;
+    }
+
+    auto result = loadImportedPreset (std::move (xml), file.getFileName(), url,
+                                      file.getParentDirectory().getFullPathName());
+
+    if (result.succeeded)
+        for (const auto& line : lines)
+            addLoadingMessage (line);
+
+    return result;
 }
 
 VLFileOpenResult VLFileManager::loadImportedPreset (std::unique_ptr<juce::XmlElement> xml, const juce::String& fileName,

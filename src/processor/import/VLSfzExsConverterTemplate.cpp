@@ -11,8 +11,10 @@ const char* const defaultEffects = R"(<effects>
   <effect type="reverb" wetLevel="0.5"/>
 </effects>)";
 
-// The knobs' bindings name the effects above by position: 0 low-pass, 1 chorus, 2 reverb.
-const char* const defaultPanel = R"(<ui width="812" height="375" bgImage="Images/background.jpg">
+// No import brings a background image, so the panel has a light colour of its own, on
+// which the dark knob captions read. The knobs' bindings name the effects above by
+// position: 0 low-pass, 1 chorus, 2 reverb.
+const char* const defaultPanel = R"(<ui width="812" height="375" bgColor="FFE3E0D8">
   <tab name="main">
     <labeled-knob x="255" y="80" width="100" textSize="16" textColor="AA000000" trackForegroundColor="CC000000"
                   trackBackgroundColor="66999999" label="Attack" type="float" minValue="0.0" maxValue="5" value="0.2">

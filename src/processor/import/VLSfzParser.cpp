@@ -3,89 +3,43 @@
 
 #include "processor/import/VLSfzParser.h"
 
-#include "foundation/files/VLGuardedFileReader.h"
+#include "processor/import/VLSfzPreprocessor.h"
 
 #include <iostream>
-
-namespace
-{
-/** UTF-16 with its byte-order mark, surrogate pairs joined; JUCE 7's own decoding
-    writes each half of a pair as a code point of its own. */
-juce::String decodeUtf16 (const juce::uint8* data, size_t size)
-{
-    const bool bigEndian = data[0] == 0xfe;
-    std::vector<juce::uint16> units;
-    units.reserve (size / 2);
-
-    for (size_t i = 2; i + 1 < size; i += 2)
-    {
-        const auto unit = bigEndian ? (juce::uint16) ((data[i] << 8) | data[i + 1])
-                                    : (juce::uint16) ((data[i + 1] << 8) | data[i]);
-        units.push_back (unit);
-    }
-
-    juce::String result;
-    result.preallocateBytes (units.size() * 3);
-
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        auto c = (juce::juce_wchar) units[i];
-
-        if (c >= 0xd800 && c < 0xdc00 && i + 1 < units.size() && units[i + 1] >= 0xdc00 && units[i + 1] < 0xe000)
-            c = 0x10000 + ((c - 0xd800) << 10) + (juce::juce_wchar) (units[++i] - 0xdc00);
-        else if (c >= 0xd800 && c < 0xe000)
-            c = 0xfffd;     // a lone half of a pair
-        else if (c == 0)
-            continue;
-
-        result += juce::String::charToString (c);
-    }
-
-    return result;
-}
-
-juce::String decodeText (const juce::MemoryBlock& data)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-    const auto size = data.getSize();
-
-    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return decodeUtf16 (bytes, size);
-
-    // UTF-8 with its byte-order mark skipped; text that is no UTF-8 reads as Windows-1252.
-    return size > 0 ? juce::String::createStringFromData (bytes, (int) size) : juce::String();
-}
-} // namespace
 
 //==============================================================================
 bool VLSfzParser::parse (const juce::File& file, juce::String& error)
 {
-    juce::MemoryBlock data;
+    reset();
+    VLSfzPreprocessor preprocessor (file.getParentDirectory(), report);
 
-    if (! VLGuardedFileReader::readBinary (file, data, error, maxFileBytes))
-    {
-        root = juce::ValueTree ("sfz");
+    if (! preprocessor.expandFile (file, text, error))
         return false;
-    }
 
-    parseText (decodeText (data));
+    tokenize();
     return true;
 }
 
-void VLSfzParser::parseText (const juce::String& sfzText)
+void VLSfzParser::parseText (const juce::String& sfzText, const juce::File& includeFolder)
+{
+    reset();
+    VLSfzPreprocessor preprocessor (includeFolder, report);
+    text = preprocessor.expandText (VLSfzPreprocessor::toCodePoints (sfzText));
+    tokenize();
+}
+
+void VLSfzParser::reset()
 {
     root = juce::ValueTree ("sfz");
+    report = {};
     currentGroup = {};
     currentRegion = {};
+    master = juce::ValueTree ("master");
+    defaultPath = {};
     headerKind = none;
-
     text.clear();
-
-    for (auto p = sfzText.getCharPointer(); ! p.isEmpty();)
-        text.push_back (p.getAndAdvance());
-
     position = 0;
-    tokenize();
+    nextHeaderStart = -1;
 }
 
 bool VLSfzParser::hasRegions() const
@@ -178,10 +132,18 @@ juce::String VLSfzParser::readHeader()
 juce::String VLSfzParser::readOpcode()
 {
     const auto start = position;
-    auto chunkEnd = findInChunk ('<', start, (int) text.size());
 
-    if (chunkEnd < 0)
-        chunkEnd = (int) text.size();
+    // Every opcode up to the next header ends its chunk there: looked for once, so a
+    // long line of opcodes is read in one pass.
+    if (nextHeaderStart < start)
+    {
+        nextHeaderStart = findInChunk ('<', start, (int) text.size());
+
+        if (nextHeaderStart < 0)
+            nextHeaderStart = (int) text.size();
+    }
+
+    const auto chunkEnd = nextHeaderStart;
 
     const auto equals = findInChunk ('=', start, chunkEnd);
 
@@ -264,11 +226,21 @@ void VLSfzParser::handleHeader (const juce::String& token)
     {
         headerKind = globalHeader;
     }
+    else if (token == "<control>")
+    {
+        headerKind = controlHeader;
+    }
+    else if (token == "<master>")
+    {
+        // A master's opcodes reach the groups after it, and regions after it start a new group.
+        headerKind = masterHeader;
+        master = juce::ValueTree ("master");
+        currentGroup = {};
+    }
     else if (token == "<group>")
     {
         headerKind = groupHeader;
-        currentGroup = juce::ValueTree ("group");
-        root.appendChild (currentGroup, nullptr);
+        startGroup();
     }
     else if (token == "<region>")
     {
@@ -276,18 +248,23 @@ void VLSfzParser::handleHeader (const juce::String& token)
         currentRegion = juce::ValueTree ("region");
 
         if (! currentGroup.isValid())
-        {
-            currentGroup = juce::ValueTree ("group");
-            root.appendChild (currentGroup, nullptr);
-        }
+            startGroup();
 
         currentGroup.appendChild (currentRegion, nullptr);
     }
     else
     {
         headerKind = none;
+        report.drop (VLSfzImportReport::Kind::header, token);
         std::cerr << "The header '" << token.toStdString() << "' is unsupported by SFZ2VL!" << std::endl;
     }
+}
+
+void VLSfzParser::startGroup()
+{
+    currentGroup = juce::ValueTree ("group");
+    currentGroup.copyPropertiesFrom (master, nullptr);
+    root.appendChild (currentGroup, nullptr);
 }
 
 void VLSfzParser::handleOpcode (const juce::String& token)
@@ -305,7 +282,38 @@ void VLSfzParser::handleOpcode (const juce::String& token)
     if (name.isEmpty())
         return;
 
-    const auto value = token.substring (equals + 1).trimEnd();
-    auto target = headerKind == globalHeader ? root : headerKind == groupHeader ? currentGroup : currentRegion;
+    auto value = token.substring (equals + 1).trimEnd();
+
+    if (headerKind == controlHeader)
+    {
+        // The folder holds for the samples named after it; the other settings for the whole file.
+        if (name == "default_path")
+            defaultPath = value.replaceCharacter ('\\', '/');
+        else
+            getControl().setProperty (name, value, nullptr);
+
+        return;
+    }
+
+    if (name == "sample" && defaultPath.isNotEmpty())
+        value = defaultPath + value;
+
+    auto target = headerKind == globalHeader ? root
+                : headerKind == masterHeader ? master
+                : headerKind == groupHeader ? currentGroup
+                                            : currentRegion;
     target.setProperty (name, value, nullptr);
+}
+
+juce::ValueTree VLSfzParser::getControl()
+{
+    auto control = root.getChildWithName ("control");
+
+    if (! control.isValid())
+    {
+        control = juce::ValueTree ("control");
+        root.appendChild (control, nullptr);
+    }
+
+    return control;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/import/VLSfzImportReport.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -8,7 +10,10 @@
 /** Reads the text of an SFZ instrument into a three-level tree: "sfz" (the opcodes
     under <global>) holding "group" trees holding "region" trees. Every opcode is kept
     as a text property under the header it belongs to, named as written; its meaning
-    is left to the converter. Other headers are reported on standard error and their
+    is left to the converter. The text is preprocessed first (includes, definitions,
+    comments). A <master>'s opcodes start each group after it; the opcodes of
+    <control> go to a "control" child of the root, except default_path, which is
+    written before the sample names after it. Other headers are reported and their
     opcodes skipped. One parser serves one file. */
 class VLSfzParser
 {
@@ -18,19 +23,23 @@ public:
         reason in error. */
     bool parse (const juce::File& file, juce::String& error);
 
-    /** The same for text already read. */
-    void parseText (const juce::String& sfzText);
+    /** The same for text already read; includes are looked for in includeFolder. */
+    void parseText (const juce::String& sfzText, const juce::File& includeFolder = juce::File::getCurrentWorkingDirectory());
 
     /** Whether any group holds a region. */
     bool hasRegions() const;
 
     juce::ValueTree root { "sfz" };
 
-    /** Bytes of a file beyond which it is refused: far more than any instrument's text. */
-    static constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
+    /** What the preprocessor and the tokenizer left out; the converter adds its own. */
+    VLSfzImportReport report;
 
 private:
-    enum HeaderKind { none = 0, groupHeader = 1, regionHeader = 2, globalHeader = 3 };
+    enum HeaderKind { none = 0, groupHeader = 1, regionHeader = 2, globalHeader = 3, masterHeader = 4, controlHeader = 5 };
+
+    void reset();
+    void startGroup();
+    juce::ValueTree getControl();
 
     void tokenize();
     void applyToken (const juce::String& token, bool isHeader);
@@ -53,7 +62,10 @@ private:
 
     juce::ValueTree currentGroup;
     juce::ValueTree currentRegion;
+    juce::ValueTree master { "master" };
+    juce::String defaultPath;
     std::vector<juce::juce_wchar> text;     // code points, so indices count characters
     int position = 0;
+    int nextHeaderStart = -1;
     HeaderKind headerKind = none;
 };

@@ -8,6 +8,9 @@
 
 namespace
 {
+/** The root a zone plays when no level names one. */
+constexpr const char* defaultRootNote = "48";
+
 /** Whole numbers without a fraction, others with at most six decimals and no trailing zeros. */
 juce::String numberText (double value)
 {
@@ -76,6 +79,13 @@ juce::String opcodesOf (const juce::ValueTree& node, int level, const std::funct
         if (has (*name))
             add (opcode, juce::String (parseNoteValue (text (*name))));
 
+    // Every region names its root: where the zone plays an inherited one or the preset's
+    // default, another player would otherwise take its own default, an octave away.
+    if (level == 2 && ! has (VLIds::rootNote))
+        add ("pitch_keycenter", juce::String (parseNoteValue (inherited (node, VLIds::rootNote).toString().isNotEmpty()
+                                                                  ? inherited (node, VLIds::rootNote).toString()
+                                                                  : juce::String (defaultRootNote))));
+
     for (const auto& [name, opcode] : { std::pair { &VLIds::loVel, "lovel" }, std::pair { &VLIds::hiVel, "hivel" },
                                         std::pair { &VLIds::start, "offset" }, std::pair { &VLIds::end, "end" },
                                         std::pair { &VLIds::loopStart, "loop_start" }, std::pair { &VLIds::loopEnd, "loop_end" },
@@ -86,11 +96,20 @@ juce::String opcodesOf (const juce::ValueTree& node, int level, const std::funct
         if (has (*name))
             add (opcode, text (*name));
 
-    if (has (VLIds::loopEnabled))
+    // A zone without its amplitude envelope plays to its end: a one-shot.
+    if (has (VLIds::ampEnvEnabled) && ! (bool) node.getProperty (VLIds::ampEnvEnabled))
+        add ("loop_mode", "one_shot");
+    else if (has (VLIds::loopEnabled))
         add ("loop_mode", (bool) node.getProperty (VLIds::loopEnabled) ? "loop_continuous" : "no_loop");
 
     if (has (VLIds::tuning))
-        add ("tune", juce::String (juce::roundToInt (number (VLIds::tuning) * 100.0)));
+        add ("tune", numberText (number (VLIds::tuning) * 100.0));
+
+    if (has (VLIds::pan))
+        add ("pan", numberText (number (VLIds::pan)));
+
+    if (has (VLIds::pitchKeyTrack))
+        add ("pitch_keytrack", numberText (number (VLIds::pitchKeyTrack) * 100.0));
 
     if (has (VLIds::volume))
         add ("volume", numberText (parseDecibels (text (VLIds::volume))));

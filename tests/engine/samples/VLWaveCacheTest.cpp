@@ -545,6 +545,31 @@ TEST (WaveCacheFile, NonFiniteFloatSamplesReadAsZero)
     }
 }
 
+TEST (WaveCacheFile, BytesAfterTheDeclaredRiffSizeAreNoChunksAndTheFileOpens)
+{
+    vltest::ScopedTempFolder temp;
+
+    // Padding and tags that writers leave after the RIFF size, as players read them;
+    // the 20 bytes would read as a chunk header claiming far more than the file.
+    for (const auto trailing : { 1, 7, 20 })
+    {
+        SCOPED_TRACE (trailing);
+        const auto file = temp.getChildFile ("trailing-" + juce::String (trailing) + ".wav");
+        ASSERT_TRUE (vltest::writeAudioFile (file, { SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 1000 }));
+        {
+            juce::FileOutputStream out (file);
+            out.writeRepeatedByte ((juce::uint8) 0xee, (size_t) trailing);
+        }
+
+        VLWaveCache cache (nullptr);
+        auto cached = cache.findOrCreate (file.getFullPathName());
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE (cached->openFile());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ (cached->lengthInSamples.load(), 1000);
+    }
+}
+
 TEST (WaveCacheFile, BadFilesStayClosed)
 {
     vltest::ScopedTempFolder temp;
@@ -596,13 +621,16 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         badChunk.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
-    // A valid WAV followed by a "smpl" chunk that claims 2 GB.
+    // A valid WAV followed by a "smpl" chunk that claims 2 GB, counted in the RIFF size.
     auto hugeLoops = makeValidWav ("huge-loops.wav");
     {
         juce::FileOutputStream out (hugeLoops);
         out.write ("smpl", 4);
         out.writeInt (0x7ffffff0);
         out.writeInt (0);
+        out.flush();
+        out.setPosition (4);
+        out.writeInt ((int) hugeLoops.getSize() - 8);
     }
 
     auto noCommon = temp.getChildFile ("no-comm.aif");

@@ -96,6 +96,44 @@ TEST_F (SfzImport, OpeningAnSfzFileImportsIt)
     EXPECT_EQ (processor.sampler.getNumSamplerSounds(), 1);
 }
 
+TEST_F (SfzImport, WhatTheImportDroppedIsAmongTheLoadingMessagesOnceByName)
+{
+    writeSample ("tone.wav");
+    const auto sfz = writeSfz ("Kit.sfz", "<curve> v000=0\n<group> ampeg_hold=0.1\n"
+                                          "<region> sample=tone.wav key=36 ampeg_hold=0.2 cutoff=300\n"
+                                          "<region> sample=tone.wav key=38\n");
+
+    ASSERT_TRUE (import (sfz).succeeded);
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (progress.loadedSamples.load(), 2);
+
+    // The import's own lines, among the loader's lines for each sample.
+    const auto importLines = [this]
+    {
+        juce::StringArray texts;
+
+        for (const auto& message : progress.popMessages())
+            if (message.text.startsWith ("SFZ import: "))
+                texts.add (message.text);
+
+        return texts;
+    };
+
+    const auto texts = importLines();
+
+    EXPECT_EQ (texts.joinIntoString ("\n"), juce::StringArray ({ "SFZ import: the header <curve> is not supported and was dropped.",
+                                           "SFZ import: the opcode ampeg_hold is not supported and was dropped (2 times).",
+                                           "SFZ import: the opcode cutoff is not supported and was dropped." }).joinIntoString ("\n"));
+
+    // An import whose samples are all missing says so beside the loader's own lines.
+    const auto lost = writeSfz ("Lost.sfz", "<region> sample=gone.wav key=36\n");
+    ASSERT_TRUE (import (lost).succeeded);
+    ASSERT_TRUE (waitUntilSettled());
+    const auto lostLines = importLines();
+    ASSERT_EQ (lostLines.size(), 1);
+    EXPECT_TRUE (lostLines[0].contains ("none of the samples of its 1 region was found")) << lostLines[0];
+}
+
 TEST_F (SfzImport, AFileThatCannotBeReadOrHoldsNoRegionIsRefusedAndThePresetThatPlaysStays)
 {
     writeSample ("tone.wav");
@@ -115,7 +153,9 @@ TEST_F (SfzImport, AFileThatCannotBeReadOrHoldsNoRegionIsRefusedAndThePresetThat
         { "garbage bytes", folder.getChildFile ("garbage.sfz"), "no sample zones were found" },
         { "only groups", writeSfz ("groups.sfz", "<global> volume=-3\n<group> lokey=1\n"), "no sample zones were found" },
         { "regions under an unsupported header", writeSfz ("control.sfz", "<control> default_path=x\n<Region> sample=tone.wav"),
-          "no sample zones were found" },
+          "the header <Region> is not supported" },
+        { "regions only in a missing include", writeSfz ("program.sfz", "#include \"mapping/gone.sfz\"\n"),
+          "#include \"mapping/gone.sfz\" was left out" },
     };
 
     for (const auto& c : cases)
@@ -181,7 +221,7 @@ TEST_F (SfzImport, AnExportedInstrumentImportsAgainWithTheSameZones)
     const auto original = writeSfz ("Original.sfz",
         "<global> ampeg_attack=0.01 ampeg_decay=0.4 ampeg_sustain=80 ampeg_release=1.5 amp_veltrack=50 volume=-2\n"
         "<group> group_label=Layer One lovel=0 hivel=63 group=1 off_by=2 off_mode=normal tune=-25\n"
-        "<region> sample=a.wav key=60\n"
+        "<region> sample=a.wav key=60 pan=20 transpose=2 pitch_keytrack=50 loop_mode=one_shot\n"
         "<region> sample=b c.wav\nlokey=61 hikey=64 pitch_keycenter=62 offset=100 end=3000 volume=-6\n"
         "<region> sample=sub/d.wav lokey=65 hikey=70 loop_mode=loop_continuous loop_start=200 loop_end=2000\n"
         "<group> group_label=Round\n"

@@ -81,9 +81,20 @@ TEST (SfzParser, TokensBecomeTheTreeOfGlobalGroupsAndRegions)
           "<group> lovel=1 <global> ampeg_release=2 <region> sample=a.wav",
           "ampeg_release=[2] group{lovel=[1] region{sample=[a.wav]}}" },
         { "unsupported headers and their opcodes leave no trace",
-          "<control> default_path=samples/\n<Region> sample=x.wav\n<region> sample=a.wav",
+          "<curve> v000=0\n<Region> sample=x.wav\n<region> sample=a.wav",
           "group{region{sample=[a.wav]}}",
-          "The header '<control>' is unsupported by SFZ2VL!\nThe header '<Region>' is unsupported by SFZ2VL!\n" },
+          "The header '<curve>' is unsupported by SFZ2VL!\nThe header '<Region>' is unsupported by SFZ2VL!\n" },
+        { "the control's folder goes before the samples after it, its other opcodes to a child of their own",
+          "<region> sample=a.wav\n<control> default_path=..\\Samples\\ note_offset=2\n<region> sample=b.wav\n"
+          "<control> default_path=Other/ <region> sample=c.wav",
+          "group{region{sample=[a.wav]} region{sample=[../Samples/b.wav]} region{sample=[Other/c.wav]}} control{note_offset=[2]}" },
+        { "a master's opcodes start every group after it, the group's own winning",
+          "<master> lokey=3 hivel=9\n<group> hivel=10\n<region> sample=a.wav\n<group>\n<region> sample=b.wav\n"
+          "<master> hikey=5\n<region> sample=c.wav",
+          "group{lokey=[3] hivel=[10] region{sample=[a.wav]}} group{lokey=[3] hivel=[9] region{sample=[b.wav]}} "
+          "group{hikey=[5] region{sample=[c.wav]}}" },
+        { "block comments anywhere, across lines", "<region> /* soft\nlayer */ sample=a.wav/* x */ lokey=60",
+          "group{region{sample=[a.wav] lokey=[60]}}" },
         { "a header cut short by a line break is unsupported", "<reg\nion> sample=x.wav", "",
           "The header '<reg' is unsupported by SFZ2VL!\n" },
         { "a trailing header still counts", "<group> lovel=1 <region>\n// end\n", "group{lovel=[1] region{}}" },
