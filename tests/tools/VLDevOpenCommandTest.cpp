@@ -20,12 +20,12 @@ TEST (VLDevOpen, PrintsTheResultTheStatusAndTheLoadingMessages)
     const Case cases[] =
     {
         { juce::URL (preset).toString (false), 0,
-          { "succeeded: yes", "temporary: no", "status: 12", "preset: Soft Keys", "message: tone.wav: OK", "error: lost.wav: ERROR" } },
+          { "succeeded: yes", "temporary: no", "status: complete (12)", "preset: Soft Keys", "message: tone.wav: OK", "error: lost.wav: ERROR" } },
         { folder.getChildFile ("missing.vlpreset").getFullPathName(), 1,
-          { "succeeded: no", "status: 5", "error: Unable to open the Vellichordium preset file: "
+          { "succeeded: no", "status: failed (5)", "error: Unable to open the Vellichordium preset file: "
                                               + folder.getChildFile ("missing.vlpreset").getFullPathName() } },
-        { folder.getChildFile ("broken.vlpreset").getFullPathName(), 1, { "succeeded: no", "status: 5" } },
-        { folder.getChildFile ("notes.txt").getFullPathName(), 1, { "succeeded: no", "status: 0" } },
+        { folder.getChildFile ("broken.vlpreset").getFullPathName(), 1, { "succeeded: no", "status: failed (5)" } },
+        { folder.getChildFile ("notes.txt").getFullPathName(), 1, { "succeeded: no", "status: nothing loaded (0)" } },
     };
 
     for (const auto& c : cases)

@@ -12,6 +12,25 @@ const char* yesNo (bool value)
     return value ? "yes" : "no";
 }
 
+/** The loading status in words, with its number for scripts that read it. */
+juce::String describeStatus (int status)
+{
+    const auto name = [status]
+    {
+        switch (status)
+        {
+            case VLLoadingProgress::statusNone:             return "nothing loaded";
+            case VLLoadingProgress::statusBegun:            return "loading begun";
+            case VLLoadingProgress::statusFailed:           return "failed";
+            case VLLoadingProgress::statusSamplesLoading:   return "samples still loading";
+            case VLLoadingProgress::statusComplete:         return "complete";
+            default:                                        return "unknown";
+        }
+    }();
+
+    return juce::String (name) + " (" + juce::String (status) + ")";
+}
+
 /** A path (relative to the working folder) or a file URL as written, escapes and all. */
 juce::URL readTarget (const juce::String& text)
 {
@@ -51,7 +70,7 @@ VLDevCommand makeOpenCommand()
                      << "source: " << result.sourceUrl.toString (false) << "\n"
                      << "installed library: " << result.libraryUrl.toString (false) << "\n"
                      << "temporary: " << yesNo (result.isTemporary) << "\n"
-                     << "status: " << juce::String (progress.status.load()) << "\n"
+                     << "status: " << describeStatus (progress.status.load()) << "\n"
                      << "preset: " << fileManager.presetName.toString() << "\n";
 
                  for (const auto& message : progress.popMessages())

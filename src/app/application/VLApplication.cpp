@@ -1,4 +1,5 @@
 #include "app/application/VLApplication.h"
+#include "app/application/VLDisplayCheck.h"
 #include "app/commandline/VLCommandLineFiles.h"
 #include "app/instance/VLInstanceFolder.h"
 #include "foundation/logging/VLLogger.h"
@@ -39,6 +40,18 @@ void VLApplication::initialise (const juce::String&)
 {
     if (! becomeTheRunningCopy())
         return;
+
+    // Without a display JUCE's window would crash; a start over ssh gets a sentence instead.
+    juce::String displayProblem;
+
+    if (! VLDisplayCheck::canOpenDisplay (displayProblem))
+    {
+        std::cerr << displayProblem.toStdString() << std::endl;
+        VLLogger::getInstance()->logError ("VLApplication::initialise(): " + displayProblem);
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     // The holder then finds no saved plug-in state: every run starts fresh, while the
     // audio device set-up in the same file stays.

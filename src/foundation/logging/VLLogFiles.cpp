@@ -1,5 +1,9 @@
 #include "foundation/logging/VLLogFiles.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace VLLogFiles
 {
 namespace
@@ -80,6 +84,15 @@ void deleteOldLogFiles (const juce::File& folder,
 
     report ("Found " + juce::String (files.size()) + " log files.");
 
+    auto deleteFile = [&report] (const juce::File& file)
+    {
+        report ("Deleting file " + file.getFullPathName());
+        file.deleteFile();
+    };
+
+    // The files young enough to stay, with their last write.
+    std::vector<std::pair<juce::int64, juce::File>> kept;
+
     for (const auto& file : files)
     {
         if (file == keepFile)
@@ -94,10 +107,20 @@ void deleteOldLogFiles (const juce::File& folder,
         const auto ageDays = (double) (nowMs - lastWrittenMs) * 0.001 / 86400.0;
 
         if (ageDays > maxAgeDays)
-        {
-            report ("Deleting file " + file.getFullPathName());
-            file.deleteFile();
-        }
+            deleteFile (file);
+        else
+            kept.emplace_back (lastWrittenMs, file);
     }
+
+    // The file just opened counts as the newest.
+    const auto room = (size_t) juce::jmax (0, maxKeptFiles - (keepFile.existsAsFile() ? 1 : 0));
+
+    if (kept.size() <= room)
+        return;
+
+    std::sort (kept.begin(), kept.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    for (auto it = kept.begin() + (std::ptrdiff_t) room; it != kept.end(); ++it)
+        deleteFile (it->second);
 }
 } // namespace VLLogFiles

@@ -12,6 +12,10 @@ inline constexpr const char* folderName = "Vellichordium";
 /** Log files whose last write is older than this are deleted when a log file is opened. */
 inline constexpr int maxAgeDays = 7;
 
+/** At most this many log files are kept, the newest and the one just opened among them:
+    every run writes one, so a week of tests or restarts would otherwise pile up hundreds. */
+inline constexpr int maxKeptFiles = 50;
+
 /** "2024-03-05 14:07:09.042": local time with the milliseconds padded to three digits. */
 juce::String formatTimeStamp (juce::Time time);
 
@@ -30,8 +34,9 @@ bool isLogFileName (const juce::String& fileName);
 juce::Array<juce::File> findLogFiles (const juce::File& folder);
 
 /** Deletes the logger's files below the folder (as findLogFiles finds them) that were last
-    written more than maxAgeDays before now, except keepFile. A file whose time cannot be
-    read is left alone. Each step is reported through the callback at debug level. */
+    written more than maxAgeDays before now, and beyond the maxKeptFiles newest the oldest
+    ones, never keepFile. A file whose time cannot be read is left alone. Each step is
+    reported through the callback at debug level. */
 void deleteOldLogFiles (const juce::File& folder,
                         juce::Time now,
                         const juce::File& keepFile,

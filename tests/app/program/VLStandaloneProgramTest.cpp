@@ -228,3 +228,17 @@ TEST_F (StandaloneProgramTest, AnotherUserRunsACopyOfTheirOwn)
     quit (mine);
 }
 } // namespace
+
+TEST_F (StandaloneProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorInsteadOfCrashing)
+{
+    // A display no X server answers, as a start over ssh without forwarding sees.
+    vltest::StandaloneRun run (user, first, {}, { "DISPLAY=:4242" });
+    ASSERT_TRUE (run.started());
+    ASSERT_TRUE (run.waitForExit (startTimeoutMs)) << run.getOutput();
+
+    EXPECT_EQ (run.getExitCode(), 1) << run.getOutput();
+    EXPECT_TRUE (run.getOutput().contains ("Vellichordium needs a graphical desktop, but could not open the display \":4242\" (DISPLAY)"))
+        << run.getOutput();
+    EXPECT_EQ (countVisibleWindowsNamed ("Vellichordium"), 0);
+}
+

@@ -37,13 +37,17 @@ juce::File ProgramUser::getStandaloneSettingsFile() const
     return config.getChildFile ("Hartwynne/Vellichordium/VellichordiumStandalone.xml");
 }
 
-StandaloneRun::StandaloneRun (const ProgramUser& user, const juce::File& workingFolder, const juce::StringArray& arguments)
+StandaloneRun::StandaloneRun (const ProgramUser& user, const juce::File& workingFolder, const juce::StringArray& arguments,
+                              const juce::StringArray& environmentOverrides)
 {
     static int runNumber = 0;
     outputFile = user.home.getChildFile ("run-" + juce::String (++runNumber) + ".out");
 
     std::vector<std::string> environment;
-    const juce::StringArray replaced { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" };
+    juce::StringArray replaced { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" };
+
+    for (const auto& entry : environmentOverrides)
+        replaced.add (entry.upToFirstOccurrenceOf ("=", false, false));
 
     for (char** entry = environ; *entry != nullptr; ++entry)
         if (! replaced.contains (juce::String (*entry).upToFirstOccurrenceOf ("=", false, false)))
@@ -54,6 +58,9 @@ StandaloneRun::StandaloneRun (const ProgramUser& user, const juce::File& working
     environment.push_back ("XDG_CACHE_HOME=" + user.cache.getFullPathName().toStdString());
     environment.push_back ("XDG_DATA_HOME=" + user.home.getChildFile (".local/share").getFullPathName().toStdString());
     environment.push_back ("XDG_RUNTIME_DIR=" + user.runtime.getFullPathName().toStdString());
+
+    for (const auto& entry : environmentOverrides)
+        environment.push_back (entry.toStdString());
 
     std::vector<std::string> argumentStrings { VL_STANDALONE_PATH };
 

@@ -22,11 +22,13 @@ struct ProgramUser
 };
 
 /** The built standalone program started in a folder with arguments, as that user; its
-    output goes to a file. A run still going when the object ends is killed. */
+    output goes to a file. Each "NAME=value" of environmentOverrides replaces that variable.
+    A run still going when the object ends is killed. */
 class StandaloneRun
 {
 public:
-    StandaloneRun (const ProgramUser& user, const juce::File& workingFolder, const juce::StringArray& arguments);
+    StandaloneRun (const ProgramUser& user, const juce::File& workingFolder, const juce::StringArray& arguments,
+                   const juce::StringArray& environmentOverrides = {});
     ~StandaloneRun();
 
     bool started() const noexcept { return pid > 0; }

@@ -244,8 +244,10 @@ TEST (WaveCacheFile, MappedReadsRunSideBySideAndStreamReadsTakeTurns)
         EXPECT_EQ (read, c.mapped);
 
         if (read)
+        {
             for (int i = 0; i < 500; ++i)
                 ASSERT_EQ (buffer.getSample (0, i), reference.samples.getSample (0, 2000 + i)) << i;
+        }
     }
 }
 

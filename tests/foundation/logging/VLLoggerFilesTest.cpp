@@ -122,6 +122,37 @@ TEST (VLLogFiles, CleanUpDeletesOnlyOwnFilesOlderThanSevenDaysWithinTwoFolderLev
     EXPECT_EQ (deleted, expected);
 }
 
+TEST (VLLogFiles, CleanUpKeepsOnlyTheNewestFilesUpToTheLimitAndAlwaysTheOneJustOpened)
+{
+    vltest::ScopedTempFolder temp;
+    const auto folder = temp.getChildFile ("Vellichordium");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto now = juce::Time ((juce::Time::getCurrentTime().toMilliseconds() / 1000) * 1000);
+
+    // Two more runs of the last days than are kept; the file just opened is the oldest here,
+    // as a clock set back would make it.
+    const int numFiles = VLLogFiles::maxKeptFiles + 2;
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < numFiles; ++i)
+    {
+        const auto file = folder.getChildFile (VLLogFiles::makeFileName (i, now - juce::RelativeTime::minutes (i)));
+        ASSERT_TRUE (file.replaceWithText ("x"));
+        ASSERT_TRUE (file.setLastModificationTime (now - juce::RelativeTime::minutes (i)));
+        files.add (file);
+    }
+
+    const auto current = files.getLast();
+    VLLogFiles::deleteOldLogFiles (folder, now, current, [] (const juce::String&) {});
+
+    EXPECT_TRUE (current.exists());
+
+    for (int i = 0; i < numFiles - 1; ++i)
+        EXPECT_EQ (files[i].exists(), i < VLLogFiles::maxKeptFiles - 1) << i;
+
+    EXPECT_EQ (VLLogFiles::findLogFiles (folder).size(), VLLogFiles::maxKeptFiles);
+}
+
 TEST (VLLogFiles, CleanUpOfAMissingFolderFindsNothing)
 {
     vltest::ScopedTempFolder temp;
