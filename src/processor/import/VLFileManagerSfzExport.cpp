@@ -6,6 +6,7 @@
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/import/VLSfzWriter.h"
+#include "processor/paths/VLPresetPathRewriter.h"
 
 bool VLFileManager::exportAsSfz (const juce::File& file)
 {
@@ -13,16 +14,10 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     const auto tree = processor.parameterTree.copyState();
     const auto folder = file.getParentDirectory();
 
-    // Samples found are named relative to the new file when they lie below its folder,
-    // else by their full path; a sample that cannot be found keeps the path it has.
+    // Sample paths are written as a preset saved beside the new file would hold them.
     const auto pathFor = [this, &folder] (const juce::String& path)
     {
-        const auto sampleFile = resolvePresetFile (path);
-
-        if (sampleFile == juce::File() || ! sampleFile.existsAsFile())
-            return path;
-
-        return sampleFile.isAChildOf (folder) ? sampleFile.getRelativePathFrom (folder) : sampleFile.getFullPathName();
+        return VLPresetPathRewriter::pathFor (path, resolvePresetFile (path), folder);
     };
 
     const auto text = VLSfzWriter::write (tree, pathFor);

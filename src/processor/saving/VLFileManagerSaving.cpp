@@ -6,6 +6,7 @@
 #include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/files/VLFileNameCheck.h"
 #include "foundation/logging/VLLogger.h"
+#include "processor/paths/VLPresetPathRewriter.h"
 
 namespace
 {
@@ -66,7 +67,14 @@ bool VLFileManager::savePresetAs (const juce::File& target)
 
     const auto xml = createStateXml (false);
 
-    if (xml == nullptr || ! writePresetXml (*xml, target))
+    if (xml == nullptr)
+        return false;
+
+    // Only the written file carries the paths as seen from its folder; the loaded tree keeps its own.
+    VLPresetPathRewriter::rewrite (*xml, [this] (const juce::String& path) { return resolvePresetFile (path); },
+                                   target.getParentDirectory());
+
+    if (! writePresetXml (*xml, target))
         return false;
 
     // Only a preset that is on disk becomes the file the current one is known by.
