@@ -438,6 +438,8 @@ private:
     void takeLibraryPresets (const juce::Array<juce::URL>& libraryPresets);
     void applyTuningAttributes (const juce::ValueTree& tree);
     void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
+    /** The tree's "_sampleLibraryId" when its row is the library the preset lies in, else -1 (logged). */
+    int storedLibraryIdIfItsOwn (const juce::ValueTree& tree) const;
 
     // Steps of loadFileByType after a successful open.
     void recordOpenedFile (const juce::URL& target);

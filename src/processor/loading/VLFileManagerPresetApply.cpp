@@ -244,6 +244,34 @@ void VLFileManager::applyTuningAttributes (const juce::ValueTree& tree)
     }
 }
 
+int VLFileManager::storedLibraryIdIfItsOwn (const juce::ValueTree& tree) const
+{
+    const auto storedId = (int) tree.getProperty (VLIds::_sampleLibraryId, -1);
+
+    if (storedId < 0 || database == nullptr)
+        return storedId;
+
+    // A preset or a host state is anyone's text: the id is taken only when its row names
+    // the library the preset lies in, since the rows of that library are then updated and
+    // its departed presets removed.
+    const auto& location = libraryCanonicalUrl.isLocalFile() ? libraryCanonicalUrl : libraryUrl;
+    const auto row = database->getSampleLibrary (storedId);
+
+    if (row.sampleLibraryId == storedId && row.fileUrl.isLocalFile() && location.isLocalFile())
+    {
+        const auto libraryFolder = row.fileUrl.getLocalFile();
+        const auto presetLocation = location.getLocalFile();
+
+        if (presetLocation == libraryFolder || presetLocation.isAChildOf (libraryFolder))
+            return storedId;
+    }
+
+    log().logInfo ("Ignored the library id " + juce::String (storedId) + " of "
+                   + (location.isEmpty() ? juce::String ("the preset") : location.toString (false))
+                   + ": it names another library.");
+    return -1;
+}
+
 void VLFileManager::recordPresetRows (const juce::String& name, const juce::ValueTree& tree)
 {
     if (database != nullptr && libraryCanonicalUrl.isLocalFile())
@@ -251,7 +279,7 @@ void VLFileManager::recordPresetRows (const juce::String& name, const juce::Valu
             sampleLibraryId = library.sampleLibraryId;
 
     if (sampleLibraryId == -1)
-        sampleLibraryId = (int) tree.getProperty (VLIds::_sampleLibraryId, -1);
+        sampleLibraryId = storedLibraryIdIfItsOwn (tree);
 
     if (database == nullptr)
         return;
