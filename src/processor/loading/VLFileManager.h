@@ -437,6 +437,8 @@ private:
     void takePresetLocation (const juce::ValueTree& tree, const juce::URL& presetUrl, const juce::URL& canonicalUrl);
     void takeLibraryPresets (const juce::Array<juce::URL>& libraryPresets);
     void applyTuningAttributes (const juce::ValueTree& tree);
+    /** A preset's or state's A4 frequency: clamped into the tuning's range, text that is no number ignored, both logged. */
+    void applyStoredA4Frequency (const juce::var& stored);
     void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
     /** The tree's "_sampleLibraryId" when its row is the library the preset lies in, else -1 (logged). */
     int storedLibraryIdIfItsOwn (const juce::ValueTree& tree) const;
