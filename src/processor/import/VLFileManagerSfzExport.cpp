@@ -2,7 +2,6 @@
 
 #include "processor/loading/VLFileManager.h"
 
-#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/import/VLSfzWriter.h"
@@ -23,7 +22,7 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     const auto text = VLSfzWriter::write (tree, pathFor);
 
     // The target is replaced only by a complete file.
-    const auto written = writeFileAtomically (file, [&text] (juce::OutputStream& stream)
+    const auto written = writeSavedFile (file, [&text] (juce::OutputStream& stream)
     {
         return stream.writeText (text, false, false, "\n");
     });
@@ -31,6 +30,7 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     if (! written)
     {
         VLLogger::getInstance()->logError ("exportAsSfz(): Unable to write " + file.getFullPathName());
+        delegate->showMessage ("Unable to save the SFZ file to " + file.getFullPathName() + ".");
         return false;
     }
 

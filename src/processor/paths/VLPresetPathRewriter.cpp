@@ -60,7 +60,7 @@ juce::String pathFor (const juce::String& written, const juce::File& resolved, c
 
 void rewrite (juce::XmlElement& element, const Resolver& resolve, const juce::File& newFolder)
 {
-    for (const auto* attribute : { "path", "irFile", "wavetableFile", "snapshotFile" })
+    for (const auto* attribute : { "path", "irFile" })
         rewriteAttribute (element, attribute, resolve, newFolder);
 
     for (const auto& attribute : getPresetImageAttributes())
@@ -69,7 +69,19 @@ void rewrite (juce::XmlElement& element, const Resolver& resolve, const juce::Fi
     if (namesPicture (element.getStringAttribute ("translationValue")))
         rewriteAttribute (element, "translationValue", resolve, newFolder);
 
+    rewriteOscillatorFiles (element, resolve, newFolder, false);
+
     for (auto* child : element.getChildIterator())
         rewrite (*child, resolve, newFolder);
+}
+
+void rewriteOscillatorFiles (juce::XmlElement& element, const Resolver& resolve, const juce::File& newFolder, bool withChildren)
+{
+    for (const auto* attribute : { "wavetableFile", "snapshotFile" })
+        rewriteAttribute (element, attribute, resolve, newFolder);
+
+    if (withChildren)
+        for (auto* child : element.getChildIterator())
+            rewriteOscillatorFiles (*child, resolve, newFolder, true);
 }
 } // namespace VLPresetPathRewriter

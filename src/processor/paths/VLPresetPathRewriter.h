@@ -25,4 +25,8 @@ juce::String pathFor (const juce::String& written, const juce::File& resolved, c
     the element), "irFile", "wavetableFile", "snapshotFile", the image attributes and a
     "translationValue" that names a picture. */
 void rewrite (juce::XmlElement& element, const Resolver& resolve, const juce::File& newFolder);
+
+/** Only "wavetableFile" and "snapshotFile", of the element and, when asked, its descendants:
+    the files a bundle names where they are rather than copying them. */
+void rewriteOscillatorFiles (juce::XmlElement& element, const Resolver& resolve, const juce::File& newFolder, bool withChildren = true);
 } // namespace VLPresetPathRewriter

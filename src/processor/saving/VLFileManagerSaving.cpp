@@ -3,7 +3,6 @@
 
 #include "processor/loading/VLFileManager.h"
 
-#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/files/VLFileNameCheck.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/paths/VLPresetPathRewriter.h"
@@ -12,22 +11,32 @@ namespace
 {
 const juce::String presetExtension (".vlpreset");
 const char* const untitledPresetName = "Untitled Preset";
+} // namespace
 
-/** Presets are written as they were always written: the default header, CRLF line ends,
-    lines wrapped only past 20000 characters. */
-bool writePresetXml (const juce::XmlElement& xml, const juce::File& target)
+bool VLFileManager::writePresetXml (const juce::XmlElement& xml, const juce::File& target)
 {
+    // Presets are written as they were always written: the default header, CRLF line ends,
+    // lines wrapped only past 20000 characters.
     juce::XmlElement::TextFormat format;
     format.lineWrapLength = 20000;
     format.newLineChars = "\r\n";
 
-    return writeFileAtomically (target, [&xml, &format] (juce::OutputStream& stream)
+    const auto written = writeSavedFile (target, [&xml, &format] (juce::OutputStream& stream)
     {
         xml.writeTo (stream, format);
         return true;
     });
+
+    // The file that was there is unchanged; the user learns that the preset is not saved.
+    if (! written)
+    {
+        const auto message = "Unable to save the preset to " + target.getFullPathName() + ".";
+        VLLogger::getInstance()->logError (message);
+        delegate->showMessage (message);
+    }
+
+    return written;
 }
-} // namespace
 
 bool VLFileManager::checkSaveName (const juce::File& target)
 {
@@ -99,6 +108,9 @@ bool VLFileManager::saveAsBundle (const juce::File& folder)
         return false;
 
     // Only the written file carries the bundle-relative paths; the loaded tree keeps its own.
+    // Wavetables and snapshots are not copied: they are named as found from the bundle.
+    VLPresetPathRewriter::rewriteOscillatorFiles (*xml, [this] (const juce::String& path) { return resolvePresetFile (path); },
+                                                  folder);
     collectBundleResources (xml.get(), folder);
 
     const auto name = folder.getFileNameWithoutExtension();

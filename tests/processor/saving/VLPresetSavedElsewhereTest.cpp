@@ -183,5 +183,14 @@ TEST_F (PresetSavedElsewhere, WavetablesSnapshotsImpulseResponsesAndImagesAreRew
                                   juce::String ("path=\"{instrumentLibraryRoot}/x.png\""),            // the placeholder kept
                                   juce::String ("path=\"missing.png\"") })                            // nothing to find: kept
         EXPECT_TRUE (text.contains (expected)) << expected << "\n" << text;
+
+    // A bundle copies samples, impulse responses and pictures itself; the rest is only named anew.
+    auto bundleXml = juce::parseXML ("<Vellichordium><sample path='a.wav'/><oscillator wavetableFile='t.wav' snapshotFile='s.snap'/></Vellichordium>");
+    ASSERT_NE (bundleXml, nullptr);
+    VLPresetPathRewriter::rewriteOscillatorFiles (*bundleXml, [&oldFolder] (const juce::String& path) { return oldFolder.getChildFile (path); },
+                                                  newFolder);
+    EXPECT_EQ (bundleXml->getChildByName ("sample")->getStringAttribute ("path"), "a.wav");
+    EXPECT_EQ (bundleXml->getChildByName ("oscillator")->getStringAttribute ("wavetableFile"), oldPath ("t.wav"));
+    EXPECT_EQ (bundleXml->getChildByName ("oscillator")->getStringAttribute ("snapshotFile"), oldPath ("s.snap"));
 }
 } // namespace
