@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vltest;
 
@@ -120,5 +121,42 @@ TEST (TunedRender, SelectionByAdjustedTuningChoosesZonesByTheTunedPitch)
         EXPECT_NEAR (amplitude, selectByTuning ? 3.0 * lowLevel : lowLevel, 0.05 * lowLevel)
             << (selectByTuning ? "note 61's zone" : "note 60's zone") << " should play";
         EXPECT_NEAR (measureFrequency (audio, 0, 0.2, 0.7, fixture.sampleRate), noteFrequency (tunedNote), 0.05);
+    }
+}
+
+// Each way an A4 frequency arrives, in range and out of it: the frequency the tuning
+// reports is the one note 69 sounds at.
+TEST (TunedRender, TheReportedA4IsTheA4ThatSoundsWhereverItCameFrom)
+{
+    // A value out of range is ignored by the setter and clamped from a file; "nan" is no number to either.
+    const struct { const char* value; float bySetter, byPreset; } cases[] = {
+        { "49", 440.0f, 50.0f }, { "50", 50.0f, 50.0f }, { "440", 440.0f, 440.0f }, { "1000", 1000.0f, 1000.0f },
+        { "1001", 440.0f, 1000.0f }, { "1400", 440.0f, 1000.0f }, { "12000", 440.0f, 1000.0f }, { "nan", 440.0f, 440.0f },
+    };
+
+    for (const bool fromPreset : { false, true })
+    {
+        for (const auto& [value, bySetter, byPreset] : cases)
+        {
+            const auto context = juce::String (fromPreset ? "preset " : "setter ") + value;
+            RenderFixture fixture;
+            fixture.writeTone ("sine.wav", 440.0, 0.5f);
+            const juce::String attribute = fromPreset ? " _tuningA69Frequency=\"" + juce::String (value) + "\"" : juce::String();
+            fixture.loadPreset ("<Vellichordium" + attribute + "><groups attack=\"0\" release=\"0.01\"><group>"
+                                "<sample path=\"sine.wav\" rootNote=\"69\" loopEnabled=\"1\"/></group></groups></Vellichordium>");
+
+            auto& tuning = fixture.renderer->getProcessor().tuningManager;
+
+            if (! fromPreset)
+                tuning.setA69Frequency (juce::String (value) == "nan" ? std::numeric_limits<float>::quiet_NaN()
+                                                                      : juce::String (value).getFloatValue());
+
+            const auto audio = fixture.render (makeSequence ({ { 0.0, 69, 100, 1.4 } }), 1.5);
+            const auto sounding = measureSpectralPeak (audio, 0.2, fixture.sampleRate);
+
+            EXPECT_FLOAT_EQ (tuning.getA69Frequency(), fromPreset ? byPreset : bySetter) << context;
+            EXPECT_NEAR (centsBetween (sounding, tuning.getA69Frequency()), 0.0, 3.0)
+                << context << ": reports " << tuning.getA69Frequency() << " Hz, sounds at " << sounding << " Hz";
+        }
     }
 }

@@ -1,28 +1,9 @@
 #include "VLDevCommand.h"
+#include "foundation/files/VLPresetPaths.h"
 #include "foundation/ids/VLIds.h"
 #include "processor/import/VLSfzExsConverter.h"
 #include "processor/import/VLSfzParser.h"
-
-namespace
-{
-/** Sample paths of the SFZ name files relative to its own folder: relative to the
-    preset's folder when the files lie below it, else by their full paths. */
-void movePathsToPresetFolder (juce::ValueTree node, const juce::File& sfzFolder, const juce::File& presetFolder)
-{
-    if (node.hasProperty (VLIds::path))
-    {
-        const auto path = node.getProperty (VLIds::path).toString().replaceCharacter ('\\', '/');
-        const auto sample = sfzFolder.getChildFile (path);
-
-        if (sample.existsAsFile())
-            node.setProperty (VLIds::path, sample.isAChildOf (presetFolder) ? sample.getRelativePathFrom (presetFolder)
-                                                                             : sample.getFullPathName(), nullptr);
-    }
-
-    for (auto child : node)
-        movePathsToPresetFolder (child, sfzFolder, presetFolder);
-}
-} // namespace
+#include "processor/paths/VLPresetPathRewriter.h"
 
 VLDevCommand makeImportSfzCommand()
 {
@@ -64,10 +45,14 @@ VLDevCommand makeImportSfzCommand()
                      err << "vldev import-sfz: " << sfzFile.getFullPathName() << " holds no regions\n";
                      return 1;
                  }
-                 movePathsToPresetFolder (converter.preset.getChildWithName (VLIds::groups), sfzFile.getParentDirectory(),
-                                          presetFile.getParentDirectory());
 
                  const auto xml = converter.preset.createXml();
+
+                 // The SFZ names its samples relative to its own folder.
+                 if (xml != nullptr)
+                     VLPresetPathRewriter::rewrite (*xml, [sfzFolder = sfzFile.getParentDirectory()] (const juce::String& path)
+                                                    { return resolvePresetRelativePath (sfzFolder, path); },
+                                                    presetFile.getParentDirectory());
 
                  if (xml == nullptr || ! xml->writeTo (presetFile))
                  {

@@ -49,9 +49,10 @@ std::optional<TuningArguments> readArguments (const juce::StringArray& arguments
         {
             const auto frequency = value.getDoubleValue();
 
-            if (! value.containsOnly ("0123456789.") || frequency < 50.0 || frequency > 1000.0)
+            if (! value.containsOnly ("0123456789.") || ! VLTuningManager::isA69FrequencyInRange ((float) frequency))
             {
-                problem = "--a4 takes a frequency from 50 to 1000 Hz, not \"" + value + "\"";
+                problem = "--a4 takes a frequency from " + juce::String ((int) VLTuningManager::lowestA69Frequency) + " to "
+                        + juce::String ((int) VLTuningManager::highestA69Frequency) + " Hz, not \"" + value + "\"";
                 return {};
             }
 

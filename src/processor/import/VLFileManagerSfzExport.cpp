@@ -2,10 +2,10 @@
 
 #include "processor/loading/VLFileManager.h"
 
-#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/import/VLSfzWriter.h"
+#include "processor/paths/VLPresetPathRewriter.h"
 
 bool VLFileManager::exportAsSfz (const juce::File& file)
 {
@@ -13,22 +13,16 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     const auto tree = processor.parameterTree.copyState();
     const auto folder = file.getParentDirectory();
 
-    // Samples found are named relative to the new file when they lie below its folder,
-    // else by their full path; a sample that cannot be found keeps the path it has.
+    // Sample paths are written as a preset saved beside the new file would hold them.
     const auto pathFor = [this, &folder] (const juce::String& path)
     {
-        const auto sampleFile = resolvePresetFile (path);
-
-        if (sampleFile == juce::File() || ! sampleFile.existsAsFile())
-            return path;
-
-        return sampleFile.isAChildOf (folder) ? sampleFile.getRelativePathFrom (folder) : sampleFile.getFullPathName();
+        return VLPresetPathRewriter::pathFor (path, resolvePresetFile (path), folder);
     };
 
     const auto text = VLSfzWriter::write (tree, pathFor);
 
     // The target is replaced only by a complete file.
-    const auto written = writeFileAtomically (file, [&text] (juce::OutputStream& stream)
+    const auto written = writeSavedFile (file, [&text] (juce::OutputStream& stream)
     {
         return stream.writeText (text, false, false, "\n");
     });
@@ -36,6 +30,7 @@ bool VLFileManager::exportAsSfz (const juce::File& file)
     if (! written)
     {
         VLLogger::getInstance()->logError ("exportAsSfz(): Unable to write " + file.getFullPathName());
+        delegate->showMessage ("Unable to save the SFZ file to " + file.getFullPathName() + ".");
         return false;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/host/VLPresetFiles.h"
+#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/threads/TaskRunner.h"
 #include "processor/loading/VLFileManagerHeadlessDelegate.h"
 #include "processor/loading/VLFileOpenResult.h"
@@ -248,9 +249,10 @@ public:
     // Saving presets and bundles, new presets and the check of a preset file.
 
     /** Writes the preset (without the host-state "_" attributes) to the file, whole or
-        not at all. Once it is written the file is the current preset's file, its folder
-        the preset folder and its name the preset name; a failed write changes nothing.
-        A file name that cannot name a preset is refused with a message. */
+        not at all, its paths rewritten to be found from the file's folder. Once it is
+        written the file is the current preset's file, its folder the preset folder and its
+        name the preset name; a failed write changes nothing and is told to the user. A file
+        name that cannot name a preset is refused with a message. */
     bool savePresetAs (const juce::File& target);
 
     /** Writes the preset into a bundle folder (created when missing, with "Samples",
@@ -403,6 +405,10 @@ public:
 
     juce::File sampleLibraryFolder;
     juce::File defaultSampleLibraryFolder;
+
+    /** How saved presets, bundles and SFZ exports reach the disk: whole or not at all. */
+    std::function<bool (const juce::File&, const std::function<bool (juce::OutputStream&)>&)> writeSavedFile { writeFileAtomically };
+
     int sampleLibraryId = -1;
     int currentPresetId = -1;
     juce::Array<juce::URL> libraryPresetUrls;
@@ -437,7 +443,11 @@ private:
     void takePresetLocation (const juce::ValueTree& tree, const juce::URL& presetUrl, const juce::URL& canonicalUrl);
     void takeLibraryPresets (const juce::Array<juce::URL>& libraryPresets);
     void applyTuningAttributes (const juce::ValueTree& tree);
+    /** A preset's or state's A4 frequency: clamped into the tuning's range, text that is no number ignored, both logged. */
+    void applyStoredA4Frequency (const juce::var& stored);
     void recordPresetRows (const juce::String& name, const juce::ValueTree& tree);
+    /** The tree's "_sampleLibraryId" when its row is the library the preset lies in, else -1 (logged). */
+    int storedLibraryIdIfItsOwn (const juce::ValueTree& tree) const;
 
     // Steps of loadFileByType after a successful open.
     void recordOpenedFile (const juce::URL& target);
@@ -454,6 +464,8 @@ private:
 
     // Steps of the saves.
     bool checkSaveName (const juce::File& target);
+    /** Writes a saved preset through writeSavedFile; a failed write is logged and told to the user. */
+    bool writePresetXml (const juce::XmlElement& xml, const juce::File& target);
     void takeSavedLocation (const juce::File& folder, const juce::String& name, const juce::File& file);
 
     // Steps of loadPresetFromUrl after the preset has been applied.

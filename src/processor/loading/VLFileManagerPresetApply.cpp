@@ -14,6 +14,8 @@
 #include "processor/tuning/VLTuningError.h"
 #include "processor/curves/VLCurveSettingsStorage.h"
 
+#include <cmath>
+
 namespace
 {
 VLLogger& log()
@@ -225,23 +227,78 @@ void VLFileManager::applyTuningAttributes (const juce::ValueTree& tree)
     applyFile (VLIds::_tuningSclFile, VLIds::tuningSclFile, "readSCLUrl", &VLTuningManager::readSCLUrl,
                &VLTuningManager::resetScale);
 
-    // Close to 440 Hz (or absent) the reference pitch is left as the mapping set it. A
-    // reference pitch replaces the mapping (and forgets its file), so one saved beside a
+    // A reference pitch replaces the mapping (and forgets its file), so one saved beside a
     // mapping file was set before that file was read and is no longer in force: applying
     // it would lose the file.
-    const auto a4 = (double) tree.getProperty (VLIds::_tuningA69Frequency, 0.0);
+    if (! stateMappingRead)
+        applyStoredA4Frequency (tree.getProperty (VLIds::_tuningA69Frequency));
+}
 
-    if (! stateMappingRead && ((a4 > 50.0 && a4 < 439.5) || (a4 > 440.5 && a4 < 1400.0)))
+void VLFileManager::applyStoredA4Frequency (const juce::var& stored)
+{
+    if (stored.isVoid())
+        return;
+
+    auto& tuning = processor.tuningManager;
+    const auto text = stored.toString().trim();
+    const auto value = text.getDoubleValue();
+
+    // A file is anyone's text: what is no number is ignored, what lies outside the range
+    // the tuning can honour is brought into it, and both say so.
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE") || ! std::isfinite (value))
     {
-        try
-        {
-            tuning.setA69Frequency ((float) a4);
-        }
-        catch (const Tunings::TuningError& e)
-        {
-            log().logInfo (juce::String ("setA69Frequency() error: ") + e.what());
-        }
+        log().logInfo ("setA69Frequency() error: the A4 frequency \"" + text + "\" is no number; it was ignored.");
+        return;
     }
+
+    const auto frequency = juce::jlimit (VLTuningManager::lowestA69Frequency, VLTuningManager::highestA69Frequency, (float) value);
+
+    if (! VLTuningManager::isA69FrequencyInRange ((float) value))
+        log().logInfo ("setA69Frequency(): the A4 frequency " + text + " Hz lies outside "
+                       + juce::String ((int) VLTuningManager::lowestA69Frequency) + " to " + juce::String ((int) VLTuningManager::highestA69Frequency)
+                       + " Hz; " + juce::String (frequency) + " Hz is used.");
+
+    // Within half a hertz of what already sounds, or of 440 Hz (what states written before
+    // A4 followed the scale hold beside a scale), the pitch is left as the scale and mapping set it.
+    if (std::abs (frequency - tuning.getA69Frequency()) < 0.5f || std::abs (frequency - 440.0f) < 0.5f)
+        return;
+
+    try
+    {
+        tuning.setA69Frequency (frequency);
+    }
+    catch (const Tunings::TuningError& e)
+    {
+        log().logInfo (juce::String ("setA69Frequency() error: ") + e.what());
+    }
+}
+
+int VLFileManager::storedLibraryIdIfItsOwn (const juce::ValueTree& tree) const
+{
+    const auto storedId = (int) tree.getProperty (VLIds::_sampleLibraryId, -1);
+
+    if (storedId < 0 || database == nullptr)
+        return storedId;
+
+    // A preset or a host state is anyone's text: the id is taken only when its row names
+    // the library the preset lies in, since the rows of that library are then updated and
+    // its departed presets removed.
+    const auto& location = libraryCanonicalUrl.isLocalFile() ? libraryCanonicalUrl : libraryUrl;
+    const auto row = database->getSampleLibrary (storedId);
+
+    if (row.sampleLibraryId == storedId && row.fileUrl.isLocalFile() && location.isLocalFile())
+    {
+        const auto libraryFolder = row.fileUrl.getLocalFile();
+        const auto presetLocation = location.getLocalFile();
+
+        if (presetLocation == libraryFolder || presetLocation.isAChildOf (libraryFolder))
+            return storedId;
+    }
+
+    log().logInfo ("Ignored the library id " + juce::String (storedId) + " of "
+                   + (location.isEmpty() ? juce::String ("the preset") : location.toString (false))
+                   + ": it names another library.");
+    return -1;
 }
 
 void VLFileManager::recordPresetRows (const juce::String& name, const juce::ValueTree& tree)
@@ -251,7 +308,7 @@ void VLFileManager::recordPresetRows (const juce::String& name, const juce::Valu
             sampleLibraryId = library.sampleLibraryId;
 
     if (sampleLibraryId == -1)
-        sampleLibraryId = (int) tree.getProperty (VLIds::_sampleLibraryId, -1);
+        sampleLibraryId = storedLibraryIdIfItsOwn (tree);
 
     if (database == nullptr)
         return;

@@ -1,24 +1,10 @@
 #include "processor/paths/VLBundleResources.h"
 
 #include "foundation/logging/VLLogger.h"
+#include "processor/paths/VLPresetFileAttributes.h"
 
 namespace
 {
-const char* const imageAttributes[] = { "bgImage", "mainImage", "hoverImage", "clickImage",
-                                        "image", "backgroundImage", "skinImage" };
-
-bool namesPicture (const juce::String& value)
-{
-    if (value.containsIgnoreCase ("image"))
-        return true;
-
-    for (const auto* extension : { ".jpg", ".png", ".jpeg", ".bmp", ".gif" })
-        if (value.endsWithIgnoreCase (extension))
-            return true;
-
-    return false;
-}
-
 /** name with "_n" before its extension (the text from the last '.'). */
 juce::String numberedName (const juce::String& name, int number)
 {
@@ -105,7 +91,7 @@ void VLBundleResourceCollector::collectBundleResources (juce::XmlElement* elemen
     collectAttribute (*element, "path", samples);
     collectAttribute (*element, "irFile", impulseResponses);
 
-    for (const auto* attribute : imageAttributes)
+    for (const auto& attribute : getPresetImageAttributes())
         collectAttribute (*element, attribute, images);
 
     if (namesPicture (element->getStringAttribute ("translationValue")))

@@ -3,30 +3,40 @@
 
 #include "processor/loading/VLFileManager.h"
 
-#include "foundation/files/VLAtomicFileWrite.h"
 #include "foundation/files/VLFileNameCheck.h"
 #include "foundation/logging/VLLogger.h"
+#include "processor/paths/VLPresetPathRewriter.h"
 
 namespace
 {
 const juce::String presetExtension (".vlpreset");
 const char* const untitledPresetName = "Untitled Preset";
+} // namespace
 
-/** Presets are written as they were always written: the default header, CRLF line ends,
-    lines wrapped only past 20000 characters. */
-bool writePresetXml (const juce::XmlElement& xml, const juce::File& target)
+bool VLFileManager::writePresetXml (const juce::XmlElement& xml, const juce::File& target)
 {
+    // Presets are written as they were always written: the default header, CRLF line ends,
+    // lines wrapped only past 20000 characters.
     juce::XmlElement::TextFormat format;
     format.lineWrapLength = 20000;
     format.newLineChars = "\r\n";
 
-    return writeFileAtomically (target, [&xml, &format] (juce::OutputStream& stream)
+    const auto written = writeSavedFile (target, [&xml, &format] (juce::OutputStream& stream)
     {
         xml.writeTo (stream, format);
         return true;
     });
+
+    // The file that was there is unchanged; the user learns that the preset is not saved.
+    if (! written)
+    {
+        const auto message = "Unable to save the preset to " + target.getFullPathName() + ".";
+        VLLogger::getInstance()->logError (message);
+        delegate->showMessage (message);
+    }
+
+    return written;
 }
-} // namespace
 
 bool VLFileManager::checkSaveName (const juce::File& target)
 {
@@ -66,7 +76,14 @@ bool VLFileManager::savePresetAs (const juce::File& target)
 
     const auto xml = createStateXml (false);
 
-    if (xml == nullptr || ! writePresetXml (*xml, target))
+    if (xml == nullptr)
+        return false;
+
+    // Only the written file carries the paths as seen from its folder; the loaded tree keeps its own.
+    VLPresetPathRewriter::rewrite (*xml, [this] (const juce::String& path) { return resolvePresetFile (path); },
+                                   target.getParentDirectory());
+
+    if (! writePresetXml (*xml, target))
         return false;
 
     // Only a preset that is on disk becomes the file the current one is known by.
@@ -91,6 +108,9 @@ bool VLFileManager::saveAsBundle (const juce::File& folder)
         return false;
 
     // Only the written file carries the bundle-relative paths; the loaded tree keeps its own.
+    // Wavetables and snapshots are not copied: they are named as found from the bundle.
+    VLPresetPathRewriter::rewriteOscillatorFiles (*xml, [this] (const juce::String& path) { return resolvePresetFile (path); },
+                                                  folder);
     collectBundleResources (xml.get(), folder);
 
     const auto name = folder.getFileNameWithoutExtension();

@@ -12,6 +12,20 @@ float noteOfFrequency (float frequency)
     return 12.0f * std::log2 (frequency / 220.0f) + 57.0f;
 }
 
+constexpr float lowestLookupFrequency = 8.0f, highestLookupFrequency = 13000.0f;
+
+/** The table tunes as equal temperament with A4 at 440 Hz does, to rounding. */
+bool isStandardTable (const Tunings::TuningTable& table)
+{
+    static const Tunings::TuningTable standard (Tunings::defaultScale(), Tunings::defaultKeyMapping());
+
+    for (size_t i = 0; i < table.getRatios().size(); ++i)
+        if (std::abs (table.getRatios()[i] - standard.getRatios()[i]) > 1.0e-9 * standard.getRatios()[i])
+            return false;
+
+    return true;
+}
+
 std::string readWholeText (const juce::URL& url)
 {
     const auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
@@ -30,7 +44,7 @@ VLTuningManager::VLTuningManager() : VLTuningManager (VLMtsEspLibrary::getProces
 VLTuningManager::VLTuningManager (const VLMtsEspLibrary& mtsLibraryToUse)
     : mtsLibrary (mtsLibraryToUse),
       tuningTable (Tunings::defaultScale(), Tunings::defaultKeyMapping()),
-      frequencyToNote (noteOfFrequency, 8.0f, 13000.0f, 3000),
+      frequencyToNote (noteOfFrequency, lowestLookupFrequency, highestLookupFrequency, 3000),
       lookup (std::make_shared<Lookup>())
 {
     resetToDefaultTuning();
@@ -73,18 +87,16 @@ void VLTuningManager::resetToDefaultTuning()
     install (Tunings::TuningTable (Tunings::defaultScale(), Tunings::defaultKeyMapping()), false);
     sclUrl = {};
     kbmUrl = {};
-    a69Frequency = defaultA69Frequency;
 }
 
 void VLTuningManager::setA69Frequency (float frequency)
 {
-    if (! (frequency >= 50.0f && frequency <= 1000.0f))
+    if (! isA69FrequencyInRange (frequency))
         return;
 
     Tunings::TuningTable table (getScale(), Tunings::keyMappingForA69 (frequency));
     install (std::move (table), customTuningActive || frequency != defaultA69Frequency);
     kbmUrl = {};
-    a69Frequency = frequency;
 }
 
 void VLTuningManager::readKBMFile (const juce::URL& url)
@@ -103,13 +115,17 @@ void VLTuningManager::readSCLUrl (const juce::URL& url)
 
 void VLTuningManager::resetKeyboardMapping()
 {
-    install (Tunings::TuningTable (getScale(), Tunings::defaultKeyMapping()), customTuningActive);
+    Tunings::TuningTable table (getScale(), Tunings::defaultKeyMapping());
+    const auto custom = ! isStandardTable (table);
+    install (std::move (table), custom);
     kbmUrl = {};
 }
 
 void VLTuningManager::resetScale()
 {
-    install (Tunings::TuningTable (Tunings::defaultScale(), getKeyMapping()), customTuningActive);
+    Tunings::TuningTable table (Tunings::defaultScale(), getKeyMapping());
+    const auto custom = ! isStandardTable (table);
+    install (std::move (table), custom);
     sclUrl = {};
 }
 
@@ -121,6 +137,11 @@ void VLTuningManager::install (Tunings::TuningTable table, bool customTuning)
 
     tuningTable = std::move (table);
     customTuningActive = customTuning;
+
+    // What note 69 plays, as the lookups see it: a mapping or scale moves it too.
+    a69Frequency = customTuning ? juce::jlimit (lowestLookupFrequency, highestLookupFrequency,
+                                                (float) tuningTable.getFrequency (69))
+                                : defaultA69Frequency;
     lookup.publish (std::move (next));
 }
 

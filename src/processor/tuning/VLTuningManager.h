@@ -40,8 +40,17 @@ public:
     /** Twelve-tone equal temperament with A4 at 440 Hz, and no files. */
     void resetToDefaultTuning();
 
-    /** Pins MIDI note 69 at the frequency (50 to 1000 Hz; others are ignored), keeping
-        the scale; the keyboard mapping becomes a generated one. Throws TuningError. */
+    /** The frequencies MIDI note 69 can be pinned at, for every entry (menu, presets, host
+        state): above them the keyboard's upper notes leave the range the lookups can tune. */
+    static constexpr float lowestA69Frequency = 50.0f;
+    static constexpr float highestA69Frequency = 1000.0f;
+    static bool isA69FrequencyInRange (float frequency) noexcept
+    {
+        return frequency >= lowestA69Frequency && frequency <= highestA69Frequency;
+    }
+
+    /** Pins MIDI note 69 at the frequency (in range; others, NaN among them, are ignored),
+        keeping the scale; the keyboard mapping becomes a generated one. Throws TuningError. */
     void setA69Frequency (float frequency);
 
     /** Reads a ".kbm" keyboard mapping and tunes by it. Throws TuningError. */
@@ -50,7 +59,8 @@ public:
     /** Reads a ".scl" scale and tunes by it. Throws TuningError. */
     void readSCLUrl (const juce::URL& url);
 
-    /** Back to the default mapping (or scale), keeping the other. */
+    /** Back to the default mapping (or scale), keeping the other; the tuning counts as
+        custom only while what remains differs from equal temperament at 440 Hz. */
     void resetKeyboardMapping();
     void resetScale();
 
@@ -60,6 +70,7 @@ public:
 
     //==============================================================================
     bool isCustomTuningActive() const noexcept                  { return customTuningActive; }
+    /** The frequency MIDI note 69 sounds at by the table (whatever set it last). */
     float getA69Frequency() const noexcept                      { return a69Frequency; }
     const juce::URL& getSclUrl() const noexcept                 { return sclUrl; }
     const juce::URL& getKbmUrl() const noexcept                 { return kbmUrl; }

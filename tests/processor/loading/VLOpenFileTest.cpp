@@ -190,6 +190,50 @@ TEST_F (OpenFile, ALibraryGetsItsRowsTheCurrentPresetIsMarkedAndPresetsThatLeftL
     EXPECT_EQ (fileManager.presetName.toString(), "Piano");       // still playing
 }
 
+TEST_F (OpenFile, ALibraryIdWrittenIntoAPresetIsTakenOnlyWhenItNamesTheLibraryThePresetLiesIn)
+{
+    auto& database = processor.database;
+
+    // Another library, known with two presets, one of them a favourite.
+    const auto other = writeBundle (folder.getChildFile ("Other.vlbundle"), { "Strings", "Brass" });
+    juce::String name ("Other"), productId;
+    const auto otherId = database.addOrUpdateSampleLibrary (other, name, productId, {});
+    ASSERT_GE (otherId, 0);
+    database.togglePresetFavorite (database.addOrUpdatePreset ("Strings", juce::URL (other.getChildFile ("Strings.vlpreset")), otherId, {}, {}));
+    database.addOrUpdatePreset ("Brass", juce::URL (other.getChildFile ("Brass.vlpreset")), otherId, {}, {});
+
+    // Presets that claim it: one loose, one in a library of its own, one inside it.
+    const auto keys = writeBundle (folder.getChildFile ("Keys.vlbundle"), { "Piano" });
+    const juce::String claim ("<Vellichordium _sampleLibraryId='" + juce::String (otherId) + "'><groups><group>"
+                              "<sample path='tone.wav' loNote='0' hiNote='127' rootNote='60'/></group></groups></Vellichordium>");
+    writeSample ("tone.wav");
+    const auto loose = folder.getChildFile ("Loose.vlpreset");
+    ASSERT_TRUE (loose.replaceWithText (claim));
+    ASSERT_TRUE (keys.getChildFile ("Piano.vlpreset").replaceWithText (claim));
+    const auto own = other.getChildFile ("Strings.vlpreset");
+    ASSERT_TRUE (own.replaceWithText (claim));
+
+    const struct { juce::File preset; bool trusted; } cases[] = {
+        { loose, false }, { keys.getChildFile ("Piano.vlpreset"), false }, { own, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        vltest::LogCapture log;
+        ASSERT_TRUE (open (juce::URL (c.preset), false).succeeded) << c.preset.getFullPathName();
+
+        EXPECT_EQ (fileManager.sampleLibraryId == otherId, c.trusted) << c.preset.getFullPathName();
+        EXPECT_EQ (countStartingWith (log.getNewMessages(), "Ignored the library id " + juce::String (otherId)), c.trusted ? 0 : 1)
+            << c.preset.getFullPathName();
+
+        // The other library keeps its rows, the favourite among them, and gains none.
+        EXPECT_EQ (presetRowNames (otherId), juce::StringArray ({ "Brass", "Strings" })) << c.preset.getFullPathName();
+        EXPECT_TRUE (database.getPresetByFileUrl (juce::URL (other.getChildFile ("Strings.vlpreset"))).isFavorite);
+    }
+
+    EXPECT_NE (database.getPresetByFileUrl (juce::URL (keys.getChildFile ("Piano.vlpreset"))).sampleLibraryId, otherId);
+}
+
 TEST_F (OpenFile, AFileThatCannotBeOpenedLeavesThePlayingPresetAndTheRecentFilesAlone)
 {
     writeSample ("tone.wav");

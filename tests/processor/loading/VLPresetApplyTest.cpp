@@ -98,20 +98,36 @@ TEST_F (PresetApply, TheRootIsComparedWithoutRegardToCase)
     EXPECT_EQ (processor.parameterTree.state["marker"].toString(), "upper");
 }
 
-TEST_F (PresetApply, OnlyAReferencePitchAwayFrom440WithinRangeIsApplied)
+TEST_F (PresetApply, AReferencePitchAwayFrom440IsAppliedWithinTheTuningsRangeAndClampedOutsideIt)
 {
-    const std::pair<const char*, float> cases[] =
+    // What lies outside the range the tuning can honour is brought into it and logged; text
+    // that is no number is ignored and logged.
+    const struct { const char* value; float expected; const char* logged; } cases[] =
     {
-        { "441", 441.0f }, { "440.4", 440.0f }, { "439.6", 440.0f }, { "1400", 440.0f }, { "50", 440.0f },
-        { "415", 415.0f }, { "-3", 440.0f }, { "", 440.0f },
+        { "441", 441.0f, nullptr }, { "440.4", 440.0f, nullptr }, { "439.6", 440.0f, nullptr }, { "415", 415.0f, nullptr },
+        { "50", 50.0f, nullptr }, { "1000", 1000.0f, nullptr }, { "", 440.0f, nullptr },
+        { "49", 50.0f, "setA69Frequency(): the A4 frequency 49 Hz lies outside 50 to 1000 Hz; 50 Hz is used." },
+        { "-3", 50.0f, "setA69Frequency(): the A4 frequency -3 Hz lies outside" },
+        { "1001", 1000.0f, "setA69Frequency(): the A4 frequency 1001 Hz lies outside 50 to 1000 Hz; 1000 Hz is used." },
+        { "1400", 1000.0f, "setA69Frequency(): the A4 frequency 1400 Hz lies outside" },
+        { "12000", 1000.0f, "setA69Frequency(): the A4 frequency 12000 Hz lies outside" },
+        { "nan", 440.0f, "setA69Frequency() error: the A4 frequency \"nan\" is no number; it was ignored." },
     };
 
-    for (const auto& [value, expected] : cases)
+    for (const auto& c : cases)
     {
         processor.tuningManager.resetToDefaultTuning();
-        const juce::String attribute = juce::String (value).isEmpty() ? juce::String() : "_tuningA69Frequency='" + juce::String (value) + "'";
-        ASSERT_TRUE (applyXml ("<Vellichordium " + attribute + "><groups/></Vellichordium>")) << value;
-        EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), expected) << value;
+        vltest::LogCapture log;
+        const juce::String attribute = juce::String (c.value).isEmpty() ? juce::String() : "_tuningA69Frequency='" + juce::String (c.value) + "'";
+        ASSERT_TRUE (applyXml ("<Vellichordium " + attribute + "><groups/></Vellichordium>")) << c.value;
+        EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), c.expected) << c.value;
+        EXPECT_NEAR (processor.tuningManager.getTuningTable().getFrequency (69), c.expected, 1e-3) << c.value << ": what sounds";
+
+        const auto lines = log.getNewMessages();
+        EXPECT_EQ (countStartingWith (lines, "setA69Frequency"), c.logged != nullptr ? 1 : 0) << c.value;
+
+        if (c.logged != nullptr)
+            EXPECT_EQ (countStartingWith (lines, c.logged), 1) << c.value << "\n" << lines.joinIntoString ("\n");
     }
 }
 

@@ -146,6 +146,11 @@ TEST_F (PresetSaving, ASaveThatFailsOrIsRefusedChangesNothing)
             expectLocation (before, context);
             EXPECT_EQ (log.count ("[Message] " + juce::String (c.message)), c.message != nullptr ? 1 : 0) << context;
 
+            // A write that fails is told to the user too.
+            const auto file = bundle ? c.target.getChildFile (c.target.getFileNameWithoutExtension() + ".vlpreset") : c.target;
+            EXPECT_EQ (log.count ("[Message] Unable to save the preset to " + file.getFullPathName() + "."), c.message == nullptr ? 1 : 0)
+                << context;
+
             if (c.message != nullptr)
             {
                 EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), childrenBefore)
@@ -157,6 +162,56 @@ TEST_F (PresetSaving, ASaveThatFailsOrIsRefusedChangesNothing)
     EXPECT_EQ (playing.loadFileAsString(), playingText);
     EXPECT_TRUE (notAFolder.existsAsFile());
     EXPECT_TRUE (folderInTheWay.getChildFile ("inside").isDirectory());
+}
+
+TEST_F (PresetSaving, AWriteThatBreaksOffLeavesTheOldFileAsItWasAndTellsTheUser)
+{
+    writeSample ("tone.wav");
+    const auto playing = writePreset ("Playing", { "tone.wav" });
+    loadAndSettle (playing);
+    const auto before = location();
+
+    // The disk gives out half-way through every file: the writer is the real one, its content cut short.
+    fileManager.writeSavedFile = [] (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+    {
+        return writeFileAtomically (target, [&write] (juce::OutputStream& stream)
+        {
+            juce::MemoryOutputStream whole;
+            write (whole);
+            stream.write (whole.getData(), whole.getDataSize() / 2);
+            return false;
+        });
+    };
+
+    const auto existing = folder.getChildFile ("Existing.vlpreset");
+    ASSERT_TRUE (existing.replaceWithText ("the user's earlier work"));
+    const auto bundle = folder.getChildFile ("Kit.vlbundle");
+    ASSERT_TRUE (bundle.createDirectory().wasOk());
+    ASSERT_TRUE (bundle.getChildFile ("Kit.vlpreset").replaceWithText ("the bundle's earlier preset"));
+    const auto sfz = folder.getChildFile ("Kit.sfz");
+    ASSERT_TRUE (sfz.replaceWithText ("the earlier instrument"));
+
+    const struct { const char* name; std::function<bool()> save; juce::File file; juce::String message; } cases[] = {
+        { "preset", [&] { return fileManager.savePresetAs (existing); }, existing,
+          "Unable to save the preset to " + existing.getFullPathName() + "." },
+        { "over itself", [&] { return fileManager.savePresetAs (playing); }, playing,
+          "Unable to save the preset to " + playing.getFullPathName() + "." },
+        { "bundle", [&] { return fileManager.saveAsBundle (bundle); }, bundle.getChildFile ("Kit.vlpreset"),
+          "Unable to save the preset to " + bundle.getChildFile ("Kit.vlpreset").getFullPathName() + "." },
+        { "SFZ", [&] { return fileManager.exportAsSfz (sfz); }, sfz, "Unable to save the SFZ file to " + sfz.getFullPathName() + "." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto textBefore = c.file.loadFileAsString();
+        vltest::LogCapture log;
+
+        EXPECT_FALSE (c.save()) << c.name;
+        EXPECT_EQ (c.file.loadFileAsString(), textBefore) << c.name;
+        EXPECT_EQ (log.count ("[Message] " + c.message), 1) << c.name;
+        expectLocation (before, c.name);
+        EXPECT_EQ (c.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << c.name << ": no temporary file is left";
+    }
 }
 
 TEST_F (PresetSaving, ABundleCarriesCopiesOfItsFilesAndPlaysTheSame)

@@ -238,6 +238,47 @@ TEST_F (HostState, AFreshInstanceGivenTheStateOfALoadedPresetIsTheSameInstrument
     }
 }
 
+TEST_F (HostState, ALibraryIdInTheStateThatNamesAnotherLibraryIsIgnoredAndThatLibraryKeepsItsRows)
+{
+    const auto bundle = library.getChildFile ("Keys.vlbundle");
+    const auto preset = writeBundle (bundle);
+
+    // Another library, with a favourite among its presets.
+    const auto other = library.getChildFile ("Other.vlbundle");
+    ASSERT_TRUE (other.createDirectory().wasOk());
+    juce::String name ("Other"), productId;
+    const auto otherId = database.addOrUpdateSampleLibrary (other, name, productId, {});
+    ASSERT_GE (otherId, 0);
+    const juce::URL stringsUrl (other.getChildFile ("Strings.vlpreset"));
+    database.togglePresetFavorite (database.addOrUpdatePreset ("Strings", stringsUrl, otherId, {}, {}));
+    database.addOrUpdatePreset ("Brass", juce::URL (other.getChildFile ("Brass.vlpreset")), otherId, {}, {});
+
+    auto first = makeInstance (true);
+    loadPreset (*first, preset, bundle);
+    auto state = xmlOf (first->get());
+    ASSERT_NE (state, nullptr);
+    state->setAttribute ("_sampleLibraryId", otherId);
+
+    vltest::LogCapture log;
+    auto second = makeInstance (true);
+    second->set (bytesOf (*state));
+    ASSERT_TRUE (waitUntilSettled (*second));
+
+    EXPECT_NE (second->fileManager().sampleLibraryId, otherId);
+    EXPECT_EQ (log.count ("Ignored the library id " + juce::String (otherId) + " of " + juce::URL (bundle).toString (false)
+                          + ": it names another library."), 1);
+
+    juce::StringArray otherRows;
+
+    for (const auto& row : database.getPresetsOfSampleLibrary (otherId))
+        otherRows.add (row.name);
+
+    otherRows.sort (false);
+    EXPECT_EQ (otherRows, juce::StringArray ({ "Brass", "Strings" }));
+    EXPECT_TRUE (database.getPresetByFileUrl (stringsUrl).isFavorite);
+    EXPECT_NE (database.getPresetByFileUrl (juce::URL (preset)).sampleLibraryId, otherId);
+}
+
 TEST_F (HostState, AStateReceivedDuringTheDeferralIsHeldAndAppliedOnceAfterIt)
 {
     auto instance = makeInstance (false);

@@ -143,7 +143,8 @@ TEST_F (TuningManager, ScaleAndMappingFilesRetuneTheKeyboard)
 
     manager.resetKeyboardMapping();
     EXPECT_TRUE (manager.getKbmUrl().isEmpty());
-    EXPECT_TRUE (manager.isCustomTuningActive());       // only the full reset clears it
+    EXPECT_FALSE (manager.isCustomTuningActive());      // both parts back to the default: nothing is retuned
+    EXPECT_EQ (manager.getA69Frequency(), 440.0f);
     EXPECT_NEAR (manager.getTunedNoteNumber (61), 61.0, 1e-3);
 
     manager.readSCLUrl (scaleUrl);
@@ -153,6 +154,54 @@ TEST_F (TuningManager, ScaleAndMappingFilesRetuneTheKeyboard)
     EXPECT_TRUE (manager.getSclUrl().isEmpty());
     EXPECT_EQ (manager.getA69Frequency(), 440.0f);
     EXPECT_EQ (manager.getTunedNoteNumber (67), 67.0f);
+}
+
+TEST_F (TuningManager, TheReportedA4AndTheCustomFlagAreWhatPlays)
+{
+    VLTuningManager manager (noLibrary);
+    const auto scaleUrl = writeFile ("ji.scl", justIntonationScale);
+    const auto mappingAt415 = writeFile ("415.kbm", "0\n0\n127\n60\n69\n415.0\n0\n");
+
+    const auto expectTrue = [&manager] (const char* step, bool custom)
+    {
+        // The lookup interpolates between points 4.3 Hz apart: near 50 Hz that is worth 1.4 cents.
+        EXPECT_NEAR (12.0 * std::log2 (manager.getA69Frequency() / frequencyOfNoteNumber (manager.getTunedNoteNumber (69))), 0.0, 0.02)
+            << step;
+        EXPECT_NEAR (manager.getA69Frequency(), manager.getTuningTable().getFrequency (69), 1e-3) << step;
+        EXPECT_EQ (manager.isCustomTuningActive(), custom) << step;
+    };
+
+    manager.setA69Frequency (432.0f);
+    expectTrue ("A4 remapped", true);
+    manager.readKBMFile (mappingAt415);
+    EXPECT_NEAR (manager.getA69Frequency(), 415.0f, 1e-3);
+    expectTrue ("a mapping read after it", true);
+    manager.readSCLUrl (scaleUrl);
+    expectTrue ("a scale over the mapping", true);
+    manager.resetKeyboardMapping();
+    EXPECT_NEAR (manager.getA69Frequency(), 261.62556530059874 * 5.0 / 3.0, 1e-3);    // the scale's major sixth
+    expectTrue ("the scale alone", true);
+    manager.resetScale();
+    EXPECT_EQ (manager.getA69Frequency(), 440.0f);
+    expectTrue ("both reset", false);
+    EXPECT_EQ (manager.getTunedNoteNumber (61), 61.0f);
+
+    // A remap to 440 Hz over the default scale, then the scale reset: equal temperament again.
+    manager.readSCLUrl (scaleUrl);
+    manager.setA69Frequency (440.0f);
+    manager.resetScale();
+    expectTrue ("440 Hz over the default scale", false);
+
+    // One range for every entry: its ends are taken, what lies beyond is not.
+    for (const auto [frequency, taken] : { std::pair { 49.0f, false }, { 50.0f, true }, { 1000.0f, true }, { 1001.0f, false },
+                                           { 1400.0f, false }, { 12000.0f, false } })
+    {
+        EXPECT_EQ (VLTuningManager::isA69FrequencyInRange (frequency), taken) << frequency;
+        manager.resetToDefaultTuning();
+        manager.setA69Frequency (frequency);
+        EXPECT_EQ (manager.getA69Frequency(), taken ? frequency : 440.0f) << frequency;
+        expectTrue ("a remap", taken);
+    }
 }
 
 TEST_F (TuningManager, AFailedReadKeepsTheWholeTuningAsItWas)

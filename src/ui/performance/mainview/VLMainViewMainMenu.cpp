@@ -347,7 +347,7 @@ std::optional<float> VLMainViewScreen::parseA4Frequency (const juce::String& tex
     // Read as JUCE reads a number: text that starts with none reads as 0, out of range.
     const auto frequency = text.getFloatValue();
 
-    if (! (frequency >= 50.0f && frequency <= 12000.0f))
+    if (! VLTuningManager::isA69FrequencyInRange (frequency))
         return std::nullopt;
 
     return frequency;
@@ -360,8 +360,14 @@ void VLMainViewScreen::applyA4Frequency (bool ok, const juce::String& text)
 
     const auto frequency = parseA4Frequency (text);
 
+    // Refused aloud: a value the tuning cannot honour would leave the old A4 sounding.
     if (! frequency.has_value())
+    {
+        modalManager.showMessage ("The frequency for A4 must be a number from "
+                                  + juce::String ((int) VLTuningManager::lowestA69Frequency) + " to "
+                                  + juce::String ((int) VLTuningManager::highestA69Frequency) + " Hz.");
         return;
+    }
 
     try
     {

@@ -128,12 +128,12 @@ public:
     /** Performs one recorded action; a kind or code the menu never records does nothing. */
     void performMenuAction (const VLMainMenuAction& action);
 
-    /** The A4 dialog's answer: a frequency from 50 to 12000 Hz retunes note 69, other
-        text is ignored. */
+    /** The A4 dialog's answer: a frequency in the tuning manager's A4 range retunes note
+        69; other text is refused with a message. */
     void applyA4Frequency (bool ok, const juce::String& text);
 
     /** The frequency the A4 dialog's text asks for; none for text that is no number or
-        lies outside 50..12000 Hz. */
+        lies outside the tuning manager's A4 range. */
     static std::optional<float> parseA4Frequency (const juce::String& text);
 
     /** The context menu of a MIDI-learn target (target -2 the global volume, -1 the global

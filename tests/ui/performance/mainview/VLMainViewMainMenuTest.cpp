@@ -455,17 +455,18 @@ TEST_F (VLMainMenuTest, TuningFilesAreReadAndTheirErrorsShown)
     EXPECT_EQ (chooser.requests.getReference (1).filePatterns, "*.kbm");
 }
 
-TEST_F (VLMainMenuTest, TheA4FrequencyIsTakenOnlyFrom50To12000Hertz)
+TEST_F (VLMainMenuTest, TheA4FrequencyIsTakenOnlyWithinTheTuningsRangeAndRefusedAloudOutsideIt)
 {
     const std::pair<const char*, std::optional<float>> cases[] = {
-        { "49.9", std::nullopt }, { "50", 50.0f }, { "432.5", 432.5f }, { "12000", 12000.0f },
-        { "12000.5", std::nullopt }, { "-440", std::nullopt }, { "", std::nullopt }, { "abc", std::nullopt },
+        { "49", std::nullopt }, { "49.9", std::nullopt }, { "50", 50.0f }, { "432.5", 432.5f }, { "440", 440.0f },
+        { "1000", 1000.0f }, { "1001", std::nullopt }, { "1400", std::nullopt }, { "12000", std::nullopt },
+        { "nan", std::nullopt }, { "-440", std::nullopt }, { "", std::nullopt }, { "abc", std::nullopt },
     };
 
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (VLMainViewScreen::parseA4Frequency (text), expected) << text;
 
-    // Through the dialog: OK retunes, Cancel and refused text change nothing.
+    // Through the dialog: OK retunes, Cancel changes nothing, refused text says why.
     makeScreenWithPanel();
     const auto answer = [this] (const juce::String& text, bool ok)
     {
@@ -475,16 +476,26 @@ TEST_F (VLMainMenuTest, TheA4FrequencyIsTakenOnlyFrom50To12000Hertz)
         ASSERT_NE (box, nullptr);
         box->textField.setText (text);
         (ok ? box->okButton : box->cancelButton).triggerClick();
-        vltest::pumpMessagesUntil ([this] { return modalManager.getShownModals().empty(); });
+        vltest::pumpMessagesUntil ([this] { return modalManager.getShownModals().size() != 1
+                                                   || dynamic_cast<VLSimpleTextboxModal*> (modalManager.getShownModals().back()) == nullptr; });
     };
 
     answer ("432", true);
     EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), 432.0f);
+    EXPECT_TRUE (modalManager.getShownModals().empty());
     answer ("466", false);
     EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), 432.0f);
-    answer ("49.9", true);
-    EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), 432.0f);
-    EXPECT_TRUE (modalManager.getShownModals().empty());       // refused without a message
+
+    for (const auto* refused : { "49.9", "1001", "12000", "nan" })
+    {
+        answer (refused, true);
+        EXPECT_FLOAT_EQ (processor.tuningManager.getA69Frequency(), 432.0f) << refused;
+        const auto shown = modalManager.getShownModals();
+        ASSERT_EQ (shown.size(), 1u) << refused;
+        auto* message = dynamic_cast<VLSimpleMessageModal*> (shown.front());
+        ASSERT_NE (message, nullptr) << refused;
+        EXPECT_EQ (message->messageLabel.getText(), "The frequency for A4 must be a number from 50 to 1000 Hz.") << refused;
+    }
 }
 
 TEST_F (VLMainMenuTest, LoggingOutRebuildsTheMenu)
