@@ -326,7 +326,7 @@ TEST_F (VLSearchIndex, IndexingIntoTheCurrentGenerationWaitsForARebuild)
 
 TEST_F (VLSearchIndex, DestroyingTheDatabaseStopsALongRebuildBetweenEntries)
 {
-    vltest::writeLibraryTree (libraries(), 100, 5);
+    vltest::writeLibraryTree (libraries(), 1000, 10);
     database->rebuildSearchIndexAsync();
 
     // Wait until the rebuild is well under way.
