@@ -25,7 +25,7 @@
 
     Batches: the operations that write many rows (a rebuild of the search index, indexing a
     folder, the rows of an opened library, the folder operations) run as a write batch: one
-    open connection, one transaction per chunk of about chunkMs, committed before the
+    open connection, one transaction per chunk of at most chunkMs, committed before the
     storage lock is handed to whoever waits for it; look-ups by file URL read in-memory maps
     of the rows. A chunk that fails is rolled back and ends the batch; the chunks committed
     before it stay. Single-row operations open the file, write and close it as always.
@@ -88,9 +88,12 @@ public:
     juce::CriticalSection& getRebuildLock() noexcept { return rebuildLock; }
 
     // Write batches --------------------------------------------------------------------------------
-    /** How long a batch writes before it commits and lets waiting threads in: short against
-        another program's busy timeout and against a frame of the message thread. */
-    static constexpr int chunkMs = 40;
+    /** The longest a batch writes before it commits: short against another program's busy
+        timeout, long enough that the file's syncs at each commit do not dominate. */
+    static constexpr int chunkMs = 200;
+    /** A chunk that keeps a thread of this program waiting for the storage ends after this:
+        the message thread never waits long for a running batch. */
+    static constexpr int chunkWithWaitersMs = 20;
 
     /** Runs the writes (calls of this object's operations) as one batch on the calling
         thread. Inside another batch of this thread they join it; while another thread's
@@ -100,7 +103,8 @@ public:
         their own batches. The task should end early when continueWriteBatch() says so. */
     void runOnWorker (std::function<void()> task);
     /** For the writes of a batch, between two operations: commits the chunk once it has run
-        chunkMs and hands the storage over. False when the batch should end: a chunk failed,
+        chunkMs (chunkWithWaitersMs while a thread waits for the storage) and hands the
+        storage over. False when the batch should end: a chunk failed,
         or the worker running it was asked to stop. Outside a batch of this thread only the
         latter. */
     bool continueWriteBatch();

@@ -94,7 +94,9 @@ bool VLDatabase::continueWriteBatch()
     if (batch->failed)
         return false;
 
-    if (juce::Time::getMillisecondCounterHiRes() - batch->chunkStartMs < chunkMs)
+    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - batch->chunkStartMs;
+
+    if (elapsedMs < chunkMs && ! (elapsedMs >= chunkWithWaitersMs && storageLock.hasWaiters()))
         return true;
 
     endChunk();

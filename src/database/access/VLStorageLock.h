@@ -36,6 +36,9 @@ public:
         lock.exit();
     }
 
+    /** Whether another thread is waiting to take it. */
+    bool hasWaiters() const noexcept { return waiting.load() > 0; }
+
     /** Called by the holder: releases the lock, waits (at most maxWaitMs) until every thread
         that was waiting has had its turn, and takes it again. A holder that holds it more
         than once (an operation that runs a batch inside it) keeps it. */

@@ -4,6 +4,7 @@
 #include "database/access/VLRecordArrays.h"
 #include "database/search/VLSearchIndexNames.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/threads/VLMessageThread.h"
 #include "foundation/library/VLLibraryInfoFile.h"
 
 #include <filesystem>
@@ -23,6 +24,25 @@ std::string pathText (const juce::File& file)
 bool walkShouldEnd()
 {
     return juce::Thread::currentThreadShouldExit();
+}
+
+/** Logs a line per preset that could not be indexed: on the message thread, since the
+    logger keeps only the lines written there and this runs on the database's worker. */
+void reportUnindexedPresets (int count)
+{
+    const auto report = [count]
+    {
+        for (int i = 0; i < count; ++i)
+            VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
+    };
+
+    if (count == 0)
+        return;
+
+    if (VLMessageThread::isCurrentThread())
+        report();
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync (report);
 }
 
 constexpr int folderKind = 0;
@@ -286,6 +306,8 @@ void VLDatabase::replacePresetEntriesInSearchIndex (const juce::File& folder, co
     const juce::ScopedLock rl (rebuildLock);
     const auto generation = getCurrentSearchIndex();
 
+    int unindexed = 0;
+
     runWriteBatch ([&]
     {
         std::unordered_multimap<std::string, int> entriesByPath;
@@ -327,9 +349,11 @@ void VLDatabase::replacePresetEntriesInSearchIndex (const juce::File& folder, co
             });
 
             if (! written)
-                VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
+                ++unindexed;
         }
     });
+
+    reportUnindexedPresets (unindexed);
 }
 
 // Reading ------------------------------------------------------------------------------------------
