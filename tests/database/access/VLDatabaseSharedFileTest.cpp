@@ -38,6 +38,20 @@ bool startIndexingChild (juce::ChildProcess& child, const juce::File& file, cons
     return started;
 }
 
+/** A temporary folder with a generated tree of libraries, the database file to share and the start signal. */
+struct SharedFileScene
+{
+    explicit SharedFileScene (int libraryCount)
+    {
+        vltest::writeLibraryTree (tree, libraryCount, 10);
+    }
+
+    vltest::ScopedTempFolder temp;
+    const juce::File file = temp.getChildFile ("SampleLibrary.db");
+    const juce::File tree = temp.getChildFile ("Sample Libraries");
+    const juce::File go = temp.getChildFile ("go");
+};
+
 int countOf (const juce::File& file, const std::string& sql)
 {
     const auto rows = vltest::querySqlite (pathOf (file), sql);
@@ -47,11 +61,8 @@ int countOf (const juce::File& file, const std::string& sql)
 
 TEST (VLDatabaseSharedFile, TwoProgramsIndexingAtOnceBothFinishWithEveryRow)
 {
-    vltest::ScopedTempFolder temp;
-    const auto file = temp.getChildFile ("SampleLibrary.db");
-    const auto tree = temp.getChildFile ("Sample Libraries");
-    const auto go = temp.getChildFile ("go");
-    vltest::writeLibraryTree (tree, 100, 10);
+    SharedFileScene scene (100);
+    const auto& [temp, file, tree, go] = scene;
 
     juce::ChildProcess first, second;
     ASSERT_TRUE (startIndexingChild (first, file, tree, go));
@@ -76,11 +87,8 @@ TEST (VLDatabaseSharedFile, TwoProgramsIndexingAtOnceBothFinishWithEveryRow)
 
 TEST (VLDatabaseSharedFile, AProgramKilledWhileIndexingLeavesWholeChunks)
 {
-    vltest::ScopedTempFolder temp;
-    const auto file = temp.getChildFile ("SampleLibrary.db");
-    const auto tree = temp.getChildFile ("Sample Libraries");
-    const auto go = temp.getChildFile ("go");
-    vltest::writeLibraryTree (tree, 1000, 10);
+    SharedFileScene scene (1000);
+    const auto& [temp, file, tree, go] = scene;
     ASSERT_TRUE (go.create().wasOk());
 
     juce::ChildProcess child;
