@@ -1,6 +1,7 @@
 // Opening a sample library of 2 000 presets in the file browser's tree, over a library
 // database that already holds 50 000 other preset rows: cold (the library's presets have
-// no rows yet, so each is looked up, added and read back) and warm (every row is found).
+// no rows yet, so each is looked up, added and read back, as one write batch) and warm
+// (every row is found). "Reference" expands cold with batches off, one statement each.
 
 #include "database/access/VLDatabase.h"
 #include "database/rows/VLColumnText.h"
@@ -86,7 +87,7 @@ int expandLibrary (VLDatabase& database, const VLSampleLibraryRecord& record)
 }
 } // namespace
 
-static void BM_FileBrowserTreeExpandLibraryCold (benchmark::State& state)
+static void expandCold (benchmark::State& state, bool batched)
 {
     const auto libraryId = prepareFixture();
     int shown = 0;
@@ -97,6 +98,7 @@ static void BM_FileBrowserTreeExpandLibraryCold (benchmark::State& state)
         templateDatabase().copyFileTo (workingDatabase());
         VLDatabase database ({}, workingDatabase());
         database.openDatabase();
+        database.setWritesBatched (batched);
         const auto record = libraryRecord (database, libraryId);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -107,7 +109,18 @@ static void BM_FileBrowserTreeExpandLibraryCold (benchmark::State& state)
     state.counters["presets"] = shown;
     state.counters["presets/s"] = benchmark::Counter ((double) shown * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
+
+static void BM_FileBrowserTreeExpandLibraryCold (benchmark::State& state)
+{
+    expandCold (state, true);
+}
 BENCHMARK (BM_FileBrowserTreeExpandLibraryCold)->Iterations (2)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+static void BM_FileBrowserTreeExpandLibraryColdReference (benchmark::State& state)
+{
+    expandCold (state, false);
+}
+BENCHMARK (BM_FileBrowserTreeExpandLibraryColdReference)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 static void BM_FileBrowserTreeExpandLibraryWarm (benchmark::State& state)
 {

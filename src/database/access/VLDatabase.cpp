@@ -1,5 +1,6 @@
 #include "database/access/VLDatabase.h"
 
+#include "database/access/VLDatabaseWriteBatch.h"
 #include "database/access/VLRecordArrays.h"
 #include "database/schema/VLLibrarySchema.h"
 #include "foundation/files/VLFolders.h"
@@ -35,7 +36,7 @@ VLDatabase::~VLDatabase()
         const juce::ScopedLock rl (rebuildLock);
     }
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     storage.reset();
 }
 
@@ -46,7 +47,7 @@ juce::File VLDatabase::getDefaultDatabaseFile()
 
 bool VLDatabase::openDatabase()
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     if (initialised)
         return true;
@@ -110,11 +111,14 @@ void VLDatabase::logStorageError (const juce::String& message) const
 // Listeners ------------------------------------------------------------------------------------
 void VLDatabase::addListener (Listener* listener)
 {
+    const juce::ScopedLock ll (listenerLock);
     listeners.add (listener);
 }
 
 void VLDatabase::removeListener (Listener* listener)
 {
+    // Waits for a call that is running on another thread, so that the listener may go.
+    const juce::ScopedLock ll (listenerLock);
     listeners.remove (listener);
 }
 
@@ -122,7 +126,7 @@ void VLDatabase::notifyEntryAdded (int rowId)
 {
     if (VLMessageThread::isCurrentThread())
     {
-        listeners.call ([rowId] (Listener& l) { l.entryAdded (rowId); });
+        callListeners ([rowId] (Listener& l) { l.entryAdded (rowId); });
         return;
     }
 
@@ -133,7 +137,7 @@ void VLDatabase::notifyEntryAdded (int rowId)
     juce::MessageManager::callAsync ([database = selfReference, rowId]
     {
         if (auto* d = database.get())
-            d->listeners.call ([rowId] (Listener& l) { l.entryAdded (rowId); });
+            d->callListeners ([rowId] (Listener& l) { l.entryAdded (rowId); });
     });
 }
 
@@ -141,7 +145,7 @@ void VLDatabase::notifyFavoritesChanged()
 {
     if (VLMessageThread::isCurrentThread())
     {
-        listeners.call ([] (Listener& l) { l.favoritesChanged(); });
+        callListeners ([] (Listener& l) { l.favoritesChanged(); });
         return;
     }
 
@@ -151,18 +155,18 @@ void VLDatabase::notifyFavoritesChanged()
     juce::MessageManager::callAsync ([database = selfReference]
     {
         if (auto* d = database.get())
-            d->listeners.call ([] (Listener& l) { l.favoritesChanged(); });
+            d->callListeners ([] (Listener& l) { l.favoritesChanged(); });
     });
 }
 
 void VLDatabase::notifySampleLibraryRemoved (int sampleLibraryId)
 {
-    listeners.call ([sampleLibraryId] (Listener& l) { l.sampleLibraryRemoved (sampleLibraryId); });
+    callListeners ([sampleLibraryId] (Listener& l) { l.sampleLibraryRemoved (sampleLibraryId); });
 }
 
 void VLDatabase::notifyPresetRemoved (int presetId)
 {
-    listeners.call ([presetId] (Listener& l) { l.presetRemoved (presetId); });
+    callListeners ([presetId] (Listener& l) { l.presetRemoved (presetId); });
 }
 
 // Products --------------------------------------------------------------------------------------

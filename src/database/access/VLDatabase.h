@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/access/VLStorageLock.h"
 #include "database/rows/VLLibraryRecords.h"
 #include "database/storage/VLLibraryStorage.h"
 #include "foundation/threads/TaskRunner.h"
@@ -7,8 +8,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 /** The program's access to the library database "SampleLibrary.db": sample libraries and
     presets found on disk, a mirror of the store's products, temporary unpack folders and
@@ -20,11 +23,20 @@
     never throws out of the constructor: the failure is logged once and every operation
     then returns its failure value.
 
-    Locks: the rebuild lock (search-index writers) is always taken before the storage lock.
+    Batches: the operations that write many rows (a rebuild of the search index, indexing a
+    folder, the rows of an opened library, the folder operations) run as a write batch: one
+    open connection, one transaction per chunk of at most chunkMs, committed before the
+    storage lock is handed to whoever waits for it; look-ups by file URL read in-memory maps
+    of the rows. A chunk that fails is rolled back and ends the batch; the chunks committed
+    before it stay. Single-row operations open the file, write and close it as always.
+
+    Locks: the rebuild lock (search-index writers) is always taken before the storage lock,
+    and the listener lock after it.
     Threads: the message thread calls the operations; the database's own worker runs the
-    search-index rebuild. entryAdded and favoritesChanged reach the listeners on the
-    message thread (at once there, otherwise posted); sampleLibraryRemoved and
-    presetRemoved are called at once on the removing thread. */
+    search-index rebuild and the queued batches. entryAdded and favoritesChanged reach the
+    listeners on the message thread (at once there, otherwise posted); sampleLibraryRemoved
+    and presetRemoved are called at once on the removing thread. Listeners may be added and
+    removed on any thread; once removeListener returns, the listener is not called again. */
 class VLDatabase
 {
 public:
@@ -74,6 +86,31 @@ public:
 
     /** Held by every writer of the search index for its whole run; taken before the storage lock. */
     juce::CriticalSection& getRebuildLock() noexcept { return rebuildLock; }
+
+    // Write batches --------------------------------------------------------------------------------
+    /** The longest a batch writes before it commits: short against another program's busy
+        timeout, long enough that the file's syncs at each commit do not dominate. */
+    static constexpr int chunkMs = 200;
+    /** A chunk that keeps a thread of this program waiting for the storage ends after this:
+        the message thread never waits long for a running batch. */
+    static constexpr int chunkWithWaitersMs = 20;
+
+    /** Runs the writes (calls of this object's operations) as one batch on the calling
+        thread. Inside another batch of this thread they join it; while another thread's
+        batch runs they are written one statement at a time. False when a chunk failed. */
+    bool runWriteBatch (const std::function<void()>& writes);
+    /** Queues a task on the database's worker, behind a running rebuild; its writes run
+        their own batches. The task should end early when continueWriteBatch() says so. */
+    void runOnWorker (std::function<void()> task);
+    /** For the writes of a batch, between two operations: commits the chunk once it has run
+        chunkMs (chunkWithWaitersMs while a thread waits for the storage) and hands the
+        storage over. False when the batch should end: a chunk failed,
+        or the worker running it was asked to stop. Outside a batch of this thread only the
+        latter. */
+    bool continueWriteBatch();
+    /** Off, batches write one statement per transaction and look rows up by scanning, as
+        single operations do: the reference against which batched writes are compared. */
+    void setWritesBatched (bool shouldBatch) noexcept { writesBatched = shouldBatch; }
 
     // Sample libraries (a row per library folder or archive, found by its file URL) -----------
     /** The row with that key; a record with id -1 (and "Not found" logged) when there is none. */
@@ -146,6 +183,8 @@ public:
     /** The new entry's key, or -1. */
     int addSearchIndexEntry (int generation, const juce::File& path, const juce::String& name, int kind);
     bool removeFromSearchIndex (int generation, const juce::File& path);
+    /** Removes the entries of the path itself and of everything below it. */
+    bool removeFromSearchIndexWithin (int generation, const juce::File& folder);
     /** Records the folder's children, and theirs down to the depth, into a generation. */
     void indexFolder (int generation, const juce::File& folder, int depth, const juce::String& productId);
     /** Records the presets inside a library folder (no entries for its sub-folders). */
@@ -155,8 +194,13 @@ public:
     void indexFolderInCurrentIndex (const juce::File& folder, const juce::String& productId);
     /** Fills the other generation from the sample-library folder on the worker, then makes it current. */
     void rebuildSearchIndexAsync();
-    /** Replaces the entry of oldPath by one for path (a folder's contents are indexed too),
-        in the current generation, under the rebuild lock. */
+    /** Makes the current generation list each of the preset files inside the folder once
+        (any entry of its path replaced), under the rebuild lock, as one batch: the folder's
+        entries are read once instead of being scanned for per file. */
+    void replacePresetEntriesInSearchIndex (const juce::File& folder, const juce::Array<juce::File>& presetFiles);
+    /** Replaces the entries of oldPath and of everything below it by one for path (the
+        contents of a folder or library folder are indexed too), in the current generation,
+        under the rebuild lock: a moved or renamed folder is found at its new place only. */
     void addPresetToSearchIndex (const juce::File& oldPath, const juce::File& path, const juce::String& name, int kind);
     /** The current generation's entries of a kind inside the folder (the folder itself or
         below it) whose name contains the text (ASCII case ignored), ordered by name. */
@@ -209,6 +253,18 @@ private:
     /** The library rows whose file URL is the folder's or lies below it, compared exactly. */
     std::vector<VLSampleLibraryRecord> selectSampleLibrariesInFolder (VLLibraryStorage& s, const juce::File& folder);
 
+    struct WriteBatch;
+    bool isInWriteBatch() const noexcept { return batchThread.load() == std::this_thread::get_id(); }
+    void beginChunk();
+    void endChunk();
+    void markWriteBatchFailed();
+    bool writeBatchHasFailed() const noexcept;
+
+    /** Calls the listeners under the storage lock and then the listener lock, the one order
+        in which any thread holds both: a listener may call back into the database. */
+    template <typename Callback>
+    void callListeners (Callback&& callback);
+
     struct IndexWalk;
     void indexFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth, const juce::String& productId);
     void indexSampleLibraryFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth,
@@ -220,12 +276,16 @@ private:
 
     TaskRunner worker { {} };
     VLOrderedListenerList<Listener> listeners;
+    juce::CriticalSection listenerLock;
     const SampleLibraryFolderSource sampleLibraryFolderSource;
     const juce::File databaseFile;
     const int busyTimeoutMs;
     std::unique_ptr<VLLibraryStorage> storage;
-    juce::CriticalSection storageLock;
+    VLStorageLock storageLock;
     bool initialised = false;
+    std::atomic<bool> writesBatched { true };
+    std::unique_ptr<WriteBatch> batch; // under the storage lock, on batchThread
+    std::atomic<std::thread::id> batchThread {};
     juce::CriticalSection rebuildLock;
 
     // Made on the constructing thread, so that posted notifications can copy it from any
@@ -240,10 +300,11 @@ private:
 template <typename Result, typename Operation>
 Result VLDatabase::withStorage (Result failureValue, Operation&& operation)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
-    // A database that could not be opened said so once, when it was opened.
-    if (storage == nullptr)
+    // A database that could not be opened said so once, when it was opened. A failed
+    // batch writes nothing more into the chunk that is going to be rolled back.
+    if (storage == nullptr || (isInWriteBatch() && writeBatchHasFailed()))
         return failureValue;
 
     try
@@ -259,5 +320,16 @@ Result VLDatabase::withStorage (Result failureValue, Operation&& operation)
         logStorageError ("Unknown SQLite unknown error");
     }
 
+    if (isInWriteBatch())
+        markWriteBatchFailed();
+
     return failureValue;
+}
+
+template <typename Callback>
+void VLDatabase::callListeners (Callback&& callback)
+{
+    const VLStorageLock::ScopedLockType sl (storageLock);
+    const juce::ScopedLock ll (listenerLock);
+    listeners.call (std::forward<Callback> (callback));
 }

@@ -45,7 +45,7 @@ VLSampleLibraryRecord VLDatabase::getSampleLibraryByFileUrl (const juce::URL& fi
 {
     return withStorage (Library(), [&fileUrl] (VLLibraryStorage& s)
     {
-        return firstOrDefault (s.selectSampleLibrariesWhere (VLColumnRef::to<&Library::fileUrl>(), urlTextOf (fileUrl)));
+        return s.findSampleLibraryByFileUrl (urlTextOf (fileUrl)).value_or (Library());
     });
 }
 
@@ -81,7 +81,7 @@ int VLDatabase::insertOrUpdateSampleLibraryRow (const juce::String& name, const 
                                                 const juce::String& productId, const juce::MemoryBlock& bookmark,
                                                 const juce::URL& coverArtUrl, VLVersionNumber version)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     auto row = getSampleLibraryByFileUrl (fileUrl);
 
     if (row.sampleLibraryId < 0)
@@ -193,7 +193,7 @@ bool VLDatabase::setSampleLibraryFileUrl (int sampleLibraryId, const juce::URL& 
 
 VLSampleLibraryRecord VLDatabase::toggleSampleLibraryFavorite (int sampleLibraryId)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     const auto row = withStorage (Library(), [sampleLibraryId] (VLLibraryStorage& s)
     {
@@ -216,7 +216,7 @@ VLSampleLibraryRecord VLDatabase::toggleSampleLibraryFavorite (int sampleLibrary
 
 bool VLDatabase::removeSampleLibrary (int sampleLibraryId)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     const auto removed = withStorage (false, [sampleLibraryId] (VLLibraryStorage& s)
     {
@@ -258,7 +258,7 @@ bool VLDatabase::removeSampleLibrariesInFolderIf (const juce::File& folder, bool
     if (folder.getFullPathName().isEmpty())
         return false;
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto rows = withStorage (std::optional<std::vector<Library>>(), [&] (VLLibraryStorage& s)
     {
         return std::optional (selectSampleLibrariesInFolder (s, folder));
@@ -270,11 +270,16 @@ bool VLDatabase::removeSampleLibrariesInFolderIf (const juce::File& folder, bool
     if (reportCount)
         std::cout << "Found sample libraries to delete from the database: " << rows->size() << std::endl;
 
-    for (const auto& row : *rows)
-        if (shouldRemove (row) && ! removeSampleLibrary (row.sampleLibraryId))
-            return false;
+    bool removedAll = true;
 
-    return true;
+    const auto written = runWriteBatch ([&]
+    {
+        for (const auto& row : *rows)
+            if (shouldRemove (row) && ! removeSampleLibrary (row.sampleLibraryId))
+                return (void) (removedAll = false);
+    });
+
+    return removedAll && written;
 }
 
 bool VLDatabase::updateMovedSampleLibraries (const juce::File& oldFolder, const juce::File& newFolder)
@@ -282,11 +287,13 @@ bool VLDatabase::updateMovedSampleLibraries (const juce::File& oldFolder, const 
     if (oldFolder.getFullPathName().isEmpty() || newFolder.getFullPathName().isEmpty())
         return false;
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto oldText = urlTextOf (oldFolder);
     const auto newText = urlTextOf (newFolder);
+    bool updated = false;
 
-    return withStorage (false, [&] (VLLibraryStorage& s)
+    // One transaction: a failure leaves every row where it was.
+    const auto written = runWriteBatch ([&] { updated = withStorage (false, [&] (VLLibraryStorage& s)
     {
         const auto rows = selectSampleLibrariesInFolder (s, oldFolder);
         std::cout << "Found sample libraries to update in the database: " << rows.size() << std::endl;
@@ -303,5 +310,7 @@ bool VLDatabase::updateMovedSampleLibraries (const juce::File& oldFolder, const 
         }
 
         return true;
-    });
+    }); });
+
+    return updated && written;
 }

@@ -25,7 +25,7 @@ VLPresetRecord VLDatabase::getPreset (int presetId)
 
 VLPresetRecord VLDatabase::getPresetByFileUrl (const juce::URL& fileUrl)
 {
-    return withStorage (Preset(), [&fileUrl] (VLLibraryStorage& s) { return firstOrDefault (s.selectPresetsWithFileUrl (toColumnText (fileUrl))); });
+    return withStorage (Preset(), [&fileUrl] (VLLibraryStorage& s) { return s.findPresetByFileUrl (toColumnText (fileUrl)).value_or (Preset()); });
 }
 
 juce::Array<VLPresetRecord> VLDatabase::getPresetsOfSampleLibrary (int sampleLibraryId)
@@ -50,7 +50,7 @@ int VLDatabase::addOrUpdatePreset (const juce::String& name, const juce::URL& fi
         return -1;
     }
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     auto row = getPresetByFileUrl (fileUrl);
 
     if (row.presetId < 0)
@@ -112,7 +112,7 @@ int VLDatabase::addPresetFile (const juce::File& presetFile, const juce::String&
 
 VLPresetRecord VLDatabase::togglePresetFavorite (int presetId)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     const auto row = withStorage (Preset(), [presetId] (VLLibraryStorage& s)
     {
@@ -135,7 +135,7 @@ VLPresetRecord VLDatabase::togglePresetFavorite (int presetId)
 
 void VLDatabase::removePreset (int presetId)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     const auto removed = withStorage (false, [presetId] (VLLibraryStorage& s)
     {
@@ -152,11 +152,13 @@ bool VLDatabase::updateMovedPresets (const juce::File& oldFolder, const juce::Fi
     if (oldFolder.getFullPathName().isEmpty() || newFolder.getFullPathName().isEmpty())
         return false;
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto oldText = toColumnText (juce::URL (oldFolder));
     const auto newText = toColumnText (juce::URL (newFolder));
+    bool updated = false;
 
-    return withStorage (false, [&] (VLLibraryStorage& s)
+    // One transaction: a failure leaves every row where it was.
+    const auto written = runWriteBatch ([&] { updated = withStorage (false, [&] (VLLibraryStorage& s)
     {
         for (auto row : s.selectPresetsLike (VLSql::escapeLikeText (oldText) + "%"))
         {
@@ -170,5 +172,7 @@ bool VLDatabase::updateMovedPresets (const juce::File& oldFolder, const juce::Fi
         }
 
         return true;
-    });
+    }); });
+
+    return updated && written;
 }

@@ -4,10 +4,12 @@
 #include "database/access/VLRecordArrays.h"
 #include "database/search/VLSearchIndexNames.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/threads/VLMessageThread.h"
 #include "foundation/library/VLLibraryInfoFile.h"
 
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 
 namespace
 {
@@ -18,11 +20,34 @@ std::string pathText (const juce::File& file)
     return file.getFullPathName().toStdString();
 }
 
-/** Whether the index walk should end now: the worker running a rebuild was asked to stop. */
+/** Whether a rebuild should leave the old generation current: its worker was asked to stop. */
 bool walkShouldEnd()
 {
     return juce::Thread::currentThreadShouldExit();
 }
+
+/** Logs a line per preset that could not be indexed: on the message thread, since the
+    logger keeps only the lines written there and this runs on the database's worker. */
+void reportUnindexedPresets (int count)
+{
+    const auto report = [count]
+    {
+        for (int i = 0; i < count; ++i)
+            VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
+    };
+
+    if (count == 0)
+        return;
+
+    if (VLMessageThread::isCurrentThread())
+        report();
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync (report);
+}
+
+constexpr int folderKind = 0;
+constexpr int sampleLibraryKind = 1;
+constexpr int presetKind = 2;
 } // namespace
 
 /** What one walk of the folders remembers: the real folders it has entered, so that a
@@ -43,7 +68,7 @@ struct VLDatabase::IndexWalk
 // Generations ------------------------------------------------------------------------------------
 int VLDatabase::getCurrentSearchIndex()
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
 
     const auto stored = withStorage (std::optional<int> { 1 }, [] (VLLibraryStorage& s) -> std::optional<int>
     {
@@ -102,6 +127,21 @@ int VLDatabase::addSearchIndexEntry (int generation, const juce::File& path, con
     });
 }
 
+bool VLDatabase::removeFromSearchIndexWithin (int generation, const juce::File& folder)
+{
+    const auto folderText = pathText (folder);
+
+    return withStorage (false, [&] (VLLibraryStorage& s)
+    {
+        // LIKE ignores ASCII case and takes "AB" for "A": remove exactly the folder and what is inside it.
+        for (const auto& entry : s.selectSearchEntriesWithPathLike (generation, VLSql::escapeLikeText (folderText) + "%"))
+            if (isSameOrInside (entry.path, folderText))
+                s.removeSearchIndexEntry (entry.id);
+
+        return true;
+    });
+}
+
 bool VLDatabase::removeFromSearchIndex (int generation, const juce::File& path)
 {
     return withStorage (false, [&] (VLLibraryStorage& s)
@@ -114,17 +154,23 @@ bool VLDatabase::removeFromSearchIndex (int generation, const juce::File& path)
 // Walking the folders --------------------------------------------------------------------------------
 void VLDatabase::indexFolder (int generation, const juce::File& folder, int depth, const juce::String& productId)
 {
-    IndexWalk walk;
-    walk.enter (folder);
-    indexFolder (walk, generation, folder, depth, productId);
+    runWriteBatch ([&]
+    {
+        IndexWalk walk;
+        walk.enter (folder);
+        indexFolder (walk, generation, folder, depth, productId);
+    });
 }
 
 void VLDatabase::indexSampleLibraryFolder (int generation, const juce::File& folder, int depth, int sampleLibraryId,
                                            const juce::String& productId)
 {
-    IndexWalk walk;
-    walk.enter (folder);
-    indexSampleLibraryFolder (walk, generation, folder, depth, sampleLibraryId, productId);
+    runWriteBatch ([&]
+    {
+        IndexWalk walk;
+        walk.enter (folder);
+        indexSampleLibraryFolder (walk, generation, folder, depth, sampleLibraryId, productId);
+    });
 }
 
 void VLDatabase::indexFolder (IndexWalk& walk, int generation, const juce::File& folder, int depth,
@@ -132,7 +178,8 @@ void VLDatabase::indexFolder (IndexWalk& walk, int generation, const juce::File&
 {
     for (const auto& child : getIndexedChildren (folder))
     {
-        if (walkShouldEnd())
+        // Between two entries a batch commits its chunk; a failed one, or a stop, ends the walk.
+        if (! continueWriteBatch())
             return;
 
         const auto name = getSearchIndexName (child);
@@ -171,7 +218,8 @@ void VLDatabase::indexSampleLibraryFolder (IndexWalk& walk, int generation, cons
     // Inside a library only its presets are listed, not its sub-folders.
     for (const auto& child : getIndexedChildren (folder))
     {
-        if (walkShouldEnd())
+        // Between two entries a batch commits its chunk; a failed one, or a stop, ends the walk.
+        if (! continueWriteBatch())
             return;
 
         if (child.existsAsFile() && isPresetFile (child))
@@ -207,11 +255,15 @@ void VLDatabase::rebuildSearchIndex (const juce::File& sampleLibraryFolder)
     const juce::ScopedLock rl (rebuildLock);
 
     const auto next = getCurrentSearchIndex() == 1 ? 2 : 1;
-    clearSearchIndexGeneration (next);
-    indexFolder (next, sampleLibraryFolder, searchIndexDepth, {});
 
-    // A rebuild stopped half way leaves the old generation current.
-    if (! walkShouldEnd())
+    const auto written = runWriteBatch ([&]
+    {
+        clearSearchIndexGeneration (next);
+        indexFolder (next, sampleLibraryFolder, searchIndexDepth, {});
+    });
+
+    // A rebuild stopped half way, or one whose chunk failed, leaves the old generation current.
+    if (written && ! walkShouldEnd())
         setCurrentSearchIndex (next);
 }
 
@@ -220,17 +272,88 @@ void VLDatabase::addPresetToSearchIndex (const juce::File& oldPath, const juce::
     const juce::ScopedLock rl (rebuildLock);
     const auto generation = getCurrentSearchIndex();
 
-    // The old path goes first, so an entry is never listed twice.
-    removeFromSearchIndex (generation, oldPath);
-
-    if (addSearchIndexEntry (generation, path, name, kind) < 0)
+    runWriteBatch ([&]
     {
-        VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
-        return;
-    }
+        // The old path and everything indexed below it go first, so that a moved or renamed
+        // folder leaves no entry at its old place and none is listed twice.
+        removeFromSearchIndexWithin (generation, oldPath);
 
-    if (kind == 0)
-        indexFolder (generation, path, searchIndexDepth, {});
+        if (addSearchIndexEntry (generation, path, name, kind) < 0)
+        {
+            VLLogger::getInstance()->logError ("The database class was unable to add preset to the search index.");
+            return;
+        }
+
+        if (kind == folderKind)
+        {
+            indexFolder (generation, path, searchIndexDepth, {});
+        }
+        else if (kind == sampleLibraryKind && path.isDirectory())
+        {
+            const auto library = getSampleLibraryByFileUrl (juce::URL (path));
+            indexSampleLibraryFolder (generation, path, searchIndexDepth - 1, library.sampleLibraryId, library.productId);
+        }
+    });
+}
+
+void VLDatabase::replacePresetEntriesInSearchIndex (const juce::File& folder, const juce::Array<juce::File>& presetFiles)
+{
+    const auto folderText = pathText (folder);
+
+    if (folderText.empty())
+        return;
+
+    const juce::ScopedLock rl (rebuildLock);
+    const auto generation = getCurrentSearchIndex();
+
+    int unindexed = 0;
+
+    runWriteBatch ([&]
+    {
+        std::unordered_multimap<std::string, int> entriesByPath;
+        std::set<std::string> listed;
+
+        withStorage (false, [&] (VLLibraryStorage& s)
+        {
+            for (const auto& entry : s.selectSearchEntriesWithPathLike (generation, VLSql::escapeLikeText (folderText) + "%"))
+                entriesByPath.emplace (entry.path, entry.id);
+
+            return true;
+        });
+
+        for (const auto& file : presetFiles)
+        {
+            if (! continueWriteBatch())
+                return;
+
+            const auto path = pathText (file);
+
+            if (! listed.insert (path).second)
+                continue;
+
+            const auto [first, last] = entriesByPath.equal_range (path);
+            std::vector<int> staleIds;
+
+            for (auto it = first; it != last; ++it)
+                staleIds.push_back (it->second);
+
+            entriesByPath.erase (path);
+
+            const auto written = withStorage (false, [&] (VLLibraryStorage& s)
+            {
+                for (const auto id : staleIds)
+                    s.removeSearchIndexEntry (id);
+
+                s.insertSearchIndexEntry ({ 0, generation, path, getSearchIndexName (file).toStdString(), presetKind });
+                return true;
+            });
+
+            if (! written)
+                ++unindexed;
+        }
+    });
+
+    reportUnindexedPresets (unindexed);
 }
 
 // Reading ------------------------------------------------------------------------------------------
@@ -241,7 +364,7 @@ juce::Array<VLSearchIndexRecord> VLDatabase::search (const juce::String& text, i
     if (folderText.empty())
         return {};
 
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto generation = getCurrentSearchIndex();
 
     return withStorage (juce::Array<VLSearchIndexRecord>(), [&] (VLLibraryStorage& s)
@@ -258,7 +381,7 @@ juce::Array<VLSearchIndexRecord> VLDatabase::search (const juce::String& text, i
 
 juce::File VLDatabase::findNextPresetPath (const juce::File& current)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto generation = getCurrentSearchIndex();
 
     return withStorage (juce::File(), [&] (VLLibraryStorage& s)
@@ -270,7 +393,7 @@ juce::File VLDatabase::findNextPresetPath (const juce::File& current)
 
 juce::File VLDatabase::findPreviousPresetPath (const juce::File& current)
 {
-    const juce::ScopedLock sl (storageLock);
+    const VLStorageLock::ScopedLockType sl (storageLock);
     const auto generation = getCurrentSearchIndex();
 
     return withStorage (juce::File(), [&] (VLLibraryStorage& s)

@@ -5,12 +5,14 @@
 #include "database/schema/VLTableDescription.h"
 #include "database/sql/VLStorageErrors.h"
 #include "database/statements/VLSqlRenderer.h"
+#include "database/storage/VLFileUrlRows.h"
 #include "database/storage/VLPreparedStatement.h"
 #include "database/storage/VLSchemaSyncResult.h"
 #include "database/storage/VLStorageConnection.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,10 +152,26 @@ public:
     int insertSearchIndexEntry (const VLSearchIndexRecord& record);
     void removeSearchIndexGeneration (int generation);
     void removeSearchIndexEntries (int generation, const std::string& path);
+    /** Every entry of the generation whose path matches the LIKE pattern (ESCAPE '\'), any kind. */
+    std::vector<VLSearchIndexRecord> selectSearchEntriesWithPathLike (int generation, const std::string& pathPattern);
+    void removeSearchIndexEntry (int id);
 
     std::vector<VLSettingRecord> selectSettingsWithName (const std::string& name);
     int insertSetting (const VLSettingRecord& record);
     void updateSetting (const VLSettingRecord& record);
+
+    // Look-ups by file URL ------------------------------------------------------------------
+    /** The first row with exactly this file URL text (the order of keys), if any. */
+    std::optional<VLSampleLibraryRecord> findSampleLibraryByFileUrl (const std::string& fileUrl);
+    std::optional<VLPresetRecord> findPresetByFileUrl (const std::string& fileUrl);
+
+    /** While on, the storage keeps the file open and answers the look-ups by file URL from
+        maps of the rows, built once and kept in step with its own writes, instead of
+        scanning the table each time (no index is allowed in the file). Another program's
+        commit, seen in the connection's data version, or forgetMappedRows() empties the
+        maps; the next look-up reads the rows again. */
+    void setFileUrlLookupsMapped (bool shouldMap);
+    void forgetMappedRows();
 
 private:
     struct TableComparison;
@@ -170,8 +188,15 @@ private:
     static void bindColumns (const VLTableDescription& table, const void* record, VLBindCursor& cursor, bool keyLast);
     static int lastInsertRowId (const VLPreparedStatement& statement);
 
+    /** Empties the maps when another connection has committed since they were built. */
+    void checkMappedRowsAreCurrent();
+
     std::unique_ptr<VLStorageConnection> connection;
     const bool inMemory;
+    std::optional<VLStorageConnectionRef> mappingConnection;
+    int mappedDataVersion = -1;
+    VLFileUrlRows<VLSampleLibraryRecord, &VLSampleLibraryRecord::sampleLibraryId> mappedLibraries;
+    VLFileUrlRows<VLPresetRecord, &VLPresetRecord::presetId> mappedPresets;
     std::vector<VLTableDescription> tables;
     VLSqlRenderer renderer { tables };
 };

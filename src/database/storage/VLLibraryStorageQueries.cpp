@@ -78,17 +78,22 @@ VLSampleLibraryRecord VLLibraryStorage::selectSampleLibraryById (int sampleLibra
 
 int VLLibraryStorage::insertSampleLibrary (const VLSampleLibraryRecord& record)
 {
-    return insert (record);
+    auto inserted = record;
+    inserted.sampleLibraryId = insert (record);
+    mappedLibraries.inserted (inserted);
+    return inserted.sampleLibraryId;
 }
 
 void VLLibraryStorage::updateSampleLibrary (const VLSampleLibraryRecord& record)
 {
     update (record);
+    mappedLibraries.updated (record);
 }
 
 void VLLibraryStorage::removeSampleLibraryRow (int sampleLibraryId)
 {
     remove<Library> (sampleLibraryId);
+    mappedLibraries.removed (sampleLibraryId);
 }
 
 // Presets ------------------------------------------------------------------------------------
@@ -120,17 +125,22 @@ VLPresetRecord VLLibraryStorage::selectPresetById (int presetId)
 
 int VLLibraryStorage::insertPreset (const VLPresetRecord& record)
 {
-    return insert (record);
+    auto inserted = record;
+    inserted.presetId = insert (record);
+    mappedPresets.inserted (inserted);
+    return inserted.presetId;
 }
 
 void VLLibraryStorage::updatePreset (const VLPresetRecord& record)
 {
     update (record);
+    mappedPresets.updated (record);
 }
 
 void VLLibraryStorage::removePresetRow (int presetId)
 {
     remove<Preset> (presetId);
+    mappedPresets.removed (presetId);
 }
 
 // Products -----------------------------------------------------------------------------------
@@ -219,6 +229,17 @@ int VLLibraryStorage::insertSearchIndexEntry (const VLSearchIndexRecord& record)
 void VLLibraryStorage::removeSearchIndexGeneration (int generation)
 {
     removeAll<SearchEntry> (VLSql::asCondition (VLSql::where (VLSql::equal (column<&SearchEntry::searchIndex>(), generation))));
+}
+
+std::vector<VLSearchIndexRecord> VLLibraryStorage::selectSearchEntriesWithPathLike (int generation, const std::string& pathPattern)
+{
+    return getAll<SearchEntry> (whereOnly (VLSql::both (VLSql::equal (column<&SearchEntry::searchIndex>(), generation),
+                                                        VLSql::likeEscaped (column<&SearchEntry::path>(), pathPattern))));
+}
+
+void VLLibraryStorage::removeSearchIndexEntry (int id)
+{
+    remove<SearchEntry> (id);
 }
 
 void VLLibraryStorage::removeSearchIndexEntries (int generation, const std::string& path)

@@ -13,11 +13,11 @@ const char* const rootTag = "VellichordiumLibraryInfo";
 constexpr juce::int64 maxInfoFileBytes = 1 << 20;
 constexpr int maxNestingDepth = 64;
 
-/** The info file's root element when it is ours, else nullptr. */
-std::unique_ptr<juce::XmlElement> readInfoElement (const juce::File& infoFile)
+/** The info file's root element when it is ours, else nullptr; text receives what was read. */
+std::unique_ptr<juce::XmlElement> readInfoElement (const juce::File& infoFile, juce::String& text)
 {
     // Regular files only: a FIFO or a device in a library folder must not block or feed the scan.
-    juce::String text, error;
+    juce::String error;
 
     if (! VLGuardedFileReader::readText (infoFile, text, error, maxInfoFileBytes))
     {
@@ -64,7 +64,8 @@ void readLibraryInfoFile (const juce::File& folder, juce::String& name, juce::St
     if (! folder.isDirectory())
         return;
 
-    const auto element = readInfoElement (folder.getChildFile (infoFileName));
+    juce::String text;
+    const auto element = readInfoElement (folder.getChildFile (infoFileName), text);
 
     if (element == nullptr)
         return;
@@ -89,7 +90,8 @@ bool writeLibraryInfoFile (const juce::File& folder, const juce::String& name, c
         return false;
 
     const auto infoFile = folder.getChildFile (infoFileName);
-    auto element = readInfoElement (infoFile);
+    juce::String storedText;
+    auto element = readInfoElement (infoFile, storedText);
 
     if (element == nullptr)
         element = std::make_unique<juce::XmlElement> (rootTag);
@@ -105,6 +107,11 @@ bool writeLibraryInfoFile (const juce::File& folder, const juce::String& name, c
 
     if (! version.isZero())
         element->setAttribute ("version", version.toString());
+
+    // Indexing a library merges its info file once per preset: a file that would come out
+    // the same is left alone, so the folder's modification time and the disk stay quiet.
+    if (storedText.isNotEmpty() && storedText == element->toString())
+        return true;
 
     if (element->writeTo (infoFile))
         return true;

@@ -18,7 +18,6 @@ VLLogger& log()
 }
 
 constexpr int presetSearchDepth = 4;
-constexpr int presetSearchIndexKind = 2;
 
 /** The archive's file name up to its first "."; a name starting with "." has none, and
     then the library is simply called "Library" rather than spilling into its parent. */
@@ -26,14 +25,6 @@ juce::String libraryNameOfArchive (const juce::URL& archiveUrl)
 {
     const auto name = juce::URL::removeEscapeChars (archiveUrl.getFileName()).upToFirstOccurrenceOf (".", false, false);
     return name.isNotEmpty() ? name : juce::String ("Library");
-}
-
-/** A file's name up to its last "." (the whole name when there is none, or only a leading one). */
-juce::String indexNameOf (const juce::File& file)
-{
-    const auto name = file.getFileName();
-    const auto dot = name.lastIndexOfChar ('.');
-    return dot > 0 ? name.substring (0, dot) : name;
 }
 } // namespace
 
@@ -266,6 +257,7 @@ VLFileOpenResult VLFileManager::openSampleLibrary (const juce::URL& folderUrl, c
 void VLFileManager::collectLibraryPresets (const juce::File& folder)
 {
     libraryPresetUrls.clear();
+    juce::Array<juce::File> presetFiles;
 
     for (const auto& file : findLibraryFiles (folder, presetSearchDepth))
     {
@@ -273,18 +265,13 @@ void VLFileManager::collectLibraryPresets (const juce::File& folder)
             continue;
 
         libraryPresetUrls.add (juce::URL (file));
-
-        if (database == nullptr)
-            continue;
-
-        // Held per preset only, so a rebuild of the index on the database's thread waits for one at most.
-        const juce::ScopedLock sl (database->getRebuildLock());
-        const auto generation = database->getCurrentSearchIndex();
-        database->removeFromSearchIndex (generation, file);
-
-        if (database->addSearchIndexEntry (generation, file, indexNameOf (file), presetSearchIndexKind) < 0)
-            log().logError ("The database class was unable to add preset to the search index.");
+        presetFiles.add (file);
     }
+
+    // The index learns of the presets on the database's worker: a large library must not
+    // hold the message thread, nor wait for a running rebuild.
+    if (database != nullptr && ! presetFiles.isEmpty())
+        database->runOnWorker ([db = database, folder, presetFiles] { db->replacePresetEntriesInSearchIndex (folder, presetFiles); });
 }
 
 bool VLFileManager::holdsPresets (const juce::File& folder) const

@@ -17,14 +17,6 @@ VLLogger& log()
 {
     return *VLLogger::getInstance();
 }
-
-bool sameLocation (const juce::URL& a, const juce::URL& b)
-{
-    if (a.isLocalFile() && b.isLocalFile())
-        return a.getLocalFile() == b.getLocalFile();
-
-    return a == b;
-}
 } // namespace
 
 VLFileOpenResult VLFileManager::openFile (const juce::URL& url, bool askToInstall, bool reloadFromState, int loadOrigin)
@@ -147,38 +139,4 @@ void VLFileManager::recordOpenedFile (const juce::URL& target)
     }
 
     recordLibraryPresetRows();
-}
-
-void VLFileManager::recordLibraryPresetRows()
-{
-    if (database == nullptr)
-        return;
-
-    const auto isListed = [this] (const juce::URL& url)
-    {
-        for (const auto& listed : libraryPresetUrls)
-            if (sameLocation (listed, url))
-                return true;
-
-        return false;
-    };
-
-    // Presets that have left the library lose their rows.
-    if (sampleLibraryId >= 0)
-        for (const auto& row : database->getPresetsOfSampleLibrary (sampleLibraryId))
-            if (! isListed (row.fileUrl))
-                database->removePreset (row.presetId);
-
-    for (const auto& url : libraryPresetUrls)
-    {
-        const auto name = url.isLocalFile() ? url.getLocalFile().getFileNameWithoutExtension() : juce::String();
-        const auto id = database->addOrUpdatePreset (name, url, sampleLibraryId, {}, libraryBookmark);
-
-        if (id >= 0 && sameLocation (url, libraryUrl))
-        {
-            currentPresetId = id;
-            currentPresetIsFavorite = database->getPreset (id).isFavorite;
-            progress.presetReady = true;
-        }
-    }
 }

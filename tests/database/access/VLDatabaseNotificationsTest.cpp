@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -75,4 +76,49 @@ TEST (VLDatabaseNotifications, APostedNotificationNeverReachesADestroyedDatabase
 
     vltest::pumpMessagesFor (50);
     EXPECT_TRUE (calls.empty());
+}
+
+// Listeners come and go on the message thread while another thread removes rows and tells
+// sampleLibraryRemoved there (as the database's worker does in a batch): once removeListener has returned the listener is not
+// called again, so it may be destroyed at once.
+TEST (VLDatabaseNotifications, ListenersMayComeAndGoWhileAnotherThreadNotifies)
+{
+    vltest::ScopedTempFolder folder;
+    auto database = makeDatabase (folder);
+    std::atomic<bool> stop { false };
+
+    struct CountingListener : VLDatabase::Listener
+    {
+        void sampleLibraryRemoved (int) override { ++calls; }
+        std::atomic<int> calls { 0 };
+    };
+
+    std::thread remover ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto id = database->insertOrUpdateSampleLibraryRow ("L", juce::URL (folder.getChildFile ("L" + juce::String (i))),
+                                                                      {}, {}, {}, {});
+            database->removeSampleLibrary (id);
+        }
+    });
+
+    int totalCalls = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto listener = std::make_unique<CountingListener>();
+        database->addListener (listener.get());
+        juce::Thread::sleep (1);
+        database->removeListener (listener.get());
+        const auto callsAtRemoval = listener->calls.load();
+        juce::Thread::sleep (1);
+        EXPECT_EQ (listener->calls.load(), callsAtRemoval);
+        totalCalls += callsAtRemoval;
+    }
+
+    stop = true;
+    remover.join();
+    vltest::pumpMessagesFor (50); // the entryAdded messages the remover posted
+    EXPECT_GT (totalCalls, 0);
 }

@@ -285,6 +285,50 @@ TEST_F (VLSearchIndex, SingleEntriesReplaceTheirOldPath)
     EXPECT_EQ (generation (generationNow).size(), 4u);
 }
 
+// What the file browser does after moving or renaming a folder on disk: the index finds
+// the library, folder and presets at the new place only.
+TEST_F (VLSearchIndex, MovedAndRenamedFoldersAreFoundAtTheirNewPlaceOnly)
+{
+    vltest::writeLibraryTree (libraries(), 12, 4);
+    rebuildAndWait();
+
+    const auto follow = [this] (const juce::File& from, const juce::File& to, int kind)
+    {
+        ASSERT_TRUE (from.moveFileTo (to));
+        database->updateMovedSampleLibraries (from, to);
+        database->updateMovedPresets (from, to);
+        database->addPresetToSearchIndex (from, to, getSearchIndexName (to), kind);
+    };
+
+    const struct
+    {
+        const char* from;
+        const char* to;
+        int kind;
+        size_t presets;
+    } cases[] = {
+        { "Group 000/Library 0001.vlbundle", "Group 000/Renamed.vlbundle", 1, 4 },  // a library renamed
+        { "Group 000/Library 0002", "Group 001/Library 0002", 1, 4 },                // a marked library moved
+        { "Group 001", "Moved Group", 0, 4 * 3 },                                    // a folder of libraries renamed
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto from = libraries().getChildFile (c.from), to = libraries().getChildFile (c.to);
+        follow (from, to, c.kind);
+
+        EXPECT_TRUE (database->search ("", 2, from).isEmpty()) << c.from;
+        EXPECT_TRUE (database->search ("", c.kind, from).isEmpty()) << c.from;
+        EXPECT_EQ ((size_t) database->search ("", 2, to).size(), c.presets) << c.to;
+        EXPECT_EQ (database->search ("", c.kind, to).size(), 1) << c.to;
+    }
+
+    // Nothing is listed twice, and the library rows moved along.
+    const auto current = generation (database->getCurrentSearchIndex());
+    EXPECT_EQ (std::set<std::string> (current.begin(), current.end()).size(), current.size());
+    EXPECT_GE (database->getSampleLibraryByFileUrl (juce::URL (libraries().getChildFile ("Group 000/Renamed.vlbundle"))).sampleLibraryId, 0);
+}
+
 TEST_F (VLSearchIndex, AnAdditionDuringARebuildIsListedOnce)
 {
     vltest::writeLibraryTree (libraries(), 15, 4);
@@ -326,7 +370,7 @@ TEST_F (VLSearchIndex, IndexingIntoTheCurrentGenerationWaitsForARebuild)
 
 TEST_F (VLSearchIndex, DestroyingTheDatabaseStopsALongRebuildBetweenEntries)
 {
-    vltest::writeLibraryTree (libraries(), 100, 5);
+    vltest::writeLibraryTree (libraries(), 1000, 10);
     database->rebuildSearchIndexAsync();
 
     // Wait until the rebuild is well under way.

@@ -139,6 +139,27 @@ TEST (VLLibraryInfoFile, WritingKeepsWhatItDoesNotOwn)
     EXPECT_EQ (again->getStringAttribute ("coverArt"), "Images/c.png"); // a remote image is not a path of the folder
 }
 
+// Indexing writes a library's info file once per preset; an unchanged file stays untouched.
+TEST (VLLibraryInfoFile, WritingTheSameValuesLeavesTheFileAlone)
+{
+    vltest::ScopedTempFolder temp;
+    const auto folder = temp.getChildFile ("Strings.vlbundle");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto info = folder.getChildFile ("VLLibraryInfo.xml");
+
+    ASSERT_TRUE (writeLibraryInfoFile (folder, "Strings", "12", {}, { 1, 0, 0 }));
+    const auto past = juce::Time (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (info.setLastModificationTime (past));
+
+    ASSERT_TRUE (writeLibraryInfoFile (folder, "Strings", "12", {}, { 1, 0, 0 }));
+    ASSERT_TRUE (writeLibraryInfoFile (folder, "Strings", {}, {}, {})); // nothing given that differs
+    EXPECT_EQ (info.getLastModificationTime(), past);
+
+    ASSERT_TRUE (writeLibraryInfoFile (folder, "Violins", {}, {}, {}));
+    EXPECT_NE (info.getLastModificationTime(), past);
+    EXPECT_EQ (juce::parseXML (info)->getStringAttribute ("name"), "Violins");
+}
+
 TEST (VLLibraryInfoFile, WritingNeedsAFolderOrABundleName)
 {
     vltest::ScopedTempFolder temp;

@@ -1,5 +1,6 @@
 // Installing library archives and bundles through the file manager, as the program does.
 
+#include "database/VLDatabaseWorkerWait.h"
 #include "database/access/VLDatabase.h"
 #include "foundation/files/VLFolders.h"
 #include "processor/core/VLAudioProcessor.h"
@@ -205,6 +206,7 @@ TEST_F (LibraryInstall, OnePresetLoadsSeveralAreOfferedNoneIsAnEmptyLibrary)
     EXPECT_TRUE (several.succeeded);
     EXPECT_EQ (fileManager.libraryPresetUrls.size(), 2);   // the nested library's preset is its own
     EXPECT_EQ (log.count ("  Headless mode: no selection made"), 1);
+    ASSERT_TRUE (vltest::waitForDatabaseWorker (database)); // the index learns of the presets there
     EXPECT_EQ (database.search ("", 2, library).size(), 2);
 
     const auto empty = downloads.getChildFile ("Empty.vlbundle");
@@ -304,6 +306,7 @@ TEST_F (LibraryInstall, APresetThatCannotBeIndexedIsStillListed)
     fileManager.collectLibraryPresets (bundle);
 
     EXPECT_EQ (fileManager.libraryPresetUrls.size(), 2);
+    ASSERT_TRUE (vltest::waitForDatabaseWorker (broken));
     EXPECT_EQ (log.count ("The database class was unable to add preset to the search index."), 2);
     fileManager.database = &database;
 }

@@ -4,6 +4,7 @@
 
 #include "VLLoadingRoadSupport.h"
 
+#include "database/VLDatabaseWorkerWait.h"
 #include "database/access/VLDatabase.h"
 
 using vltest::LoadingRoadTest;
@@ -173,15 +174,18 @@ TEST_F (OpenFile, ALibraryGetsItsRowsTheCurrentPresetIsMarkedAndPresetsThatLeftL
 
     ASSERT_TRUE (open (juce::URL (bundle)).succeeded);
 
+    // The opened preset's row is there at once; the others follow on the database's worker.
     EXPECT_EQ (fileManager.sampleLibraryId, libraryId);
-    EXPECT_EQ (presetRowNames (libraryId), juce::StringArray ({ "Piano" }));
     EXPECT_EQ (fileManager.currentPresetId, database.getPresetByFileUrl (pianoUrl).presetId);
     EXPECT_TRUE ((bool) fileManager.currentPresetIsFavorite.getValue());
     EXPECT_TRUE ((bool) progress.presetReady.getValue());
+    ASSERT_TRUE (vltest::waitForDatabaseWorker (database));
+    EXPECT_EQ (presetRowNames (libraryId), juce::StringArray ({ "Piano" }));
 
     // A library of several presets offers them (headless: nobody chooses); each gets its row.
     const auto trio = writeBundle (folder.getChildFile ("Trio.vlbundle"), { "One", "Two", "Three" });
     ASSERT_TRUE (open (juce::URL (trio)).succeeded);
+    ASSERT_TRUE (vltest::waitForDatabaseWorker (database));
 
     const auto trioId = database.getSampleLibraryByFileUrl (juce::URL (trio)).sampleLibraryId;
     ASSERT_GE (trioId, 0);

@@ -109,10 +109,20 @@ void VLFileBrowserTreeViewItem::rebuildChildren()
 
     const juce::File folder (path);
 
-    if (type == VLFileBrowserItemType::SampleLibrary)
-        addSampleLibraryPresets (folder);
+    const auto addChildren = [&]
+    {
+        if (type == VLFileBrowserItemType::SampleLibrary)
+            addSampleLibraryPresets (folder);
+        else
+            addFolderChildren (folder);
+    };
+
+    // Each child is looked up by its file URL and registered when it is new: as one batch
+    // that is one read of the rows and one transaction, not a scan and a commit per child.
+    if (database != nullptr)
+        database->runWriteBatch (addChildren);
     else
-        addFolderChildren (folder);
+        addChildren();
 }
 
 void VLFileBrowserTreeViewItem::addSampleLibraryPresets (const juce::File& libraryFolder)
