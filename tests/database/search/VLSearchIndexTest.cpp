@@ -373,8 +373,14 @@ TEST_F (VLSearchIndex, DestroyingTheDatabaseStopsALongRebuildBetweenEntries)
     vltest::writeLibraryTree (libraries(), 1000, 10);
     database->rebuildSearchIndexAsync();
 
-    // Wait until the rebuild is well under way.
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([this] { return generation (2).size() > 20; }, 30000));
+    // Wait until the rebuild is under way: its first chunk is written. Asking the database
+    // meanwhile makes the rebuild commit in short chunks and hand the database over between
+    // them, as it does whenever another thread waits, so the rest is still to come.
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([this]
+    {
+        database->getCurrentSearchIndex();
+        return generation (2).size() > 20;
+    }, 30000));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     database.reset();
