@@ -14,12 +14,17 @@ seed=${VL_TEST_SEED:-$(( RANDOM % 99999 + 1 ))}
 logs="$build_dir/whole-suites"
 mkdir -p "$logs"
 
-suites=("$@")
-if [ ${#suites[@]} -eq 0 ]; then
+# The named suites (all by default) that are GoogleTest binaries; the include-order check is none.
+suites=()
+for binary in ${@/#/$build_dir/tests/}; do
+    [ -x "$binary" ] && suites+=("$(basename "$binary")")
+done
+if [ $# -eq 0 ]; then
     for binary in "$build_dir"/tests/vl_*_tests; do
         [ -x "$binary" ] && suites+=("$(basename "$binary")")
     done
 fi
+[ ${#suites[@]} -gt 0 ] || { echo "Whole-suite pass: no suite binary to run"; exit 0; }
 
 echo "Whole-suite pass over ${#suites[@]} suites, shuffle seed $seed (replay: VL_TEST_SEED=$seed bash scripts/test-whole-suites.sh $build_dir <suite>)"
 
