@@ -21,3 +21,7 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
 suites=${VL_TEST_SUITES:-}
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 ${suites:+-L "^(${suites// /|})\$"}
+
+# Then each suite binary whole, all its tests in one process in a shuffled order (its seed
+# in the log), so a test that leans on another fails here too.
+[ "$sanitize" = thread ] || bash scripts/test-whole-suites.sh "$build_dir" $suites

@@ -138,8 +138,31 @@ TEST (VLRealtimeGate, NoteBindingsFireWithoutAllocatingWhileTheMessageThreadAppl
     const auto findings = run.run();
     vltest::expectCleanAudioThreadRun (findings, run.minimumEdits, vltest::AllocationsUnderSanitizer::notChecked);
 
-    // Faster than real time the queue may fill between two edits; what got through landed.
+    // The edits switch the 60-84 mapping off half of the time and, faster than real time,
+    // the queue may fill between two of them (the writes past it are counted and dropped),
+    // so which of the run's writes land depends on how the threads were scheduled. One block
+    // of a note per mapping, played once the queue is empty and every mapping is on, shows
+    // where each level's write lands.
     instrument.applyQueuedNoteBindingWrites();
+    instrument.midiTree.getChild (2).setProperty (VLIds::enabled, true, nullptr);
+    instrument.groupsTree.removeProperty (VLIds::volume, nullptr);
+    instrument.groupsTree.getChild (0).removeProperty (VLIds::loopStart, nullptr);
+    instrument.busesTree.getChild (0).removeProperty (VLIds::output1Volume, nullptr);
+    instrument.tagsTree.getChild (0).removeProperty (VLIds::volume, nullptr);
+    instrument.noteSequencesTree.getChild (0).setProperty (VLIds::rate, 16, nullptr);
+    const auto droppedBefore = instrument.getNumDroppedNoteBindingWrites();
+
+    juce::MidiBuffer onePerMapping;
+    onePerMapping.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    onePerMapping.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100), 0);
+    onePerMapping.addEvent (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100), 0);
+    onePerMapping.addEvent (juce::MidiMessage::noteOff (1, 40), blockSize / 2);
+    onePerMapping.addEvent (juce::MidiMessage::noteOff (1, 70), blockSize / 2);
+    onePerMapping.addEvent (juce::MidiMessage::noteOff (1, 90), blockSize / 2);
+    processor.processBlock (output, hostMidi.from (onePerMapping));
+    instrument.applyQueuedNoteBindingWrites();
+
+    EXPECT_EQ (instrument.getNumDroppedNoteBindingWrites(), droppedBefore);
     EXPECT_TRUE (instrument.groupsTree.hasProperty (VLIds::volume));
     EXPECT_TRUE (instrument.groupsTree.getChild (0).hasProperty (VLIds::loopStart));
     EXPECT_TRUE (instrument.busesTree.getChild (0).hasProperty (VLIds::output1Volume));

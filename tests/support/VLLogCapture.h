@@ -11,7 +11,7 @@ class LogCapture
 public:
     explicit LogCapture (int threshold = 100)
         : previousThreshold (VLLogger::getInstance()->getLogLevel()),
-          linesBefore (VLLogger::getInstance()->getRecentLines())
+          writtenBefore (countWrittenLines())
     {
         VLLogger::getInstance()->setLogLevel (threshold);
     }
@@ -24,7 +24,13 @@ public:
     /** How many lines with exactly this message were written since construction. */
     int count (const juce::String& message) const
     {
-        return countIn (VLLogger::getInstance()->getRecentLines(), message) - countIn (linesBefore, message);
+        int found = 0;
+
+        for (const auto& written : getNewMessages())
+            if (written == message)
+                ++found;
+
+        return found;
     }
 
     /** The messages written since construction, oldest first. */
@@ -33,31 +39,36 @@ public:
         const auto lines = VLLogger::getInstance()->getRecentLines();
         juce::StringArray messages;
 
-        for (int i = lines.size() - linesBefore.size(); --i >= 0;)
+        for (int i = countNewLines (lines); --i >= 0;)
             messages.add (messageOf (lines[i]));
 
         return messages;
     }
 
 private:
+    // Lines queued on other threads before construction count as written before it.
+    static juce::uint64 countWrittenLines()
+    {
+        VLLogger::getInstance()->getRecentLines();
+        return VLLogger::getInstance()->getNumWrittenLines();
+    }
+
     // A written line is the time stamp, ": " and the message.
     static juce::String messageOf (const juce::String& line)
     {
         return line.fromFirstOccurrenceOf (": ", false, false);
     }
 
-    static int countIn (const juce::StringArray& lines, const juce::String& message)
+    // The logger keeps its newest lines, newest first, and lets the oldest go once it
+    // holds its maximum (an earlier test may have filled it): its count of written lines
+    // says how many of them are new.
+    int countNewLines (const juce::StringArray& lines) const
     {
-        int found = 0;
-
-        for (const auto& line : lines)
-            if (messageOf (line) == message)
-                ++found;
-
-        return found;
+        const auto written = VLLogger::getInstance()->getNumWrittenLines();
+        return (int) juce::jmin ((juce::uint64) lines.size(), written - writtenBefore);
     }
 
     const int previousThreshold;
-    const juce::StringArray linesBefore;
+    const juce::uint64 writtenBefore;
 };
 } // namespace vltest

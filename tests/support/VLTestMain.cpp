@@ -1,6 +1,8 @@
 // Shared main for every test executable: isolates the process from the real
-// user's folders and sets up JUCE with the main thread as the message thread.
+// user's folders, and each test from the others', and sets up JUCE with the main thread
+// as the message thread.
 
+#include "VLPerTestFolders.h"
 #include "VLProcessFolders.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ int main (int argc, char** argv)
     setenv ("VL_TEST_ROOT", root.c_str(), 1);
 
     testing::InitGoogleTest (&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append (new vltest::PerTestFolders (root));
 
     int result = 0;
     {

@@ -12,7 +12,7 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 
 /** Runs the message loop for the given time, dispatching whatever arrives. */
 void pumpMessagesFor (int milliseconds);
 
-/** The per-process scratch folder that HOME, XDG_CONFIG_HOME and TMPDIR point into. */
+/** The running test's own folder, which HOME, XDG_CONFIG_HOME and TMPDIR point into. */
 juce::File getTestRoot();
 
 /** A fresh, empty folder below the test root, deleted with the object. */

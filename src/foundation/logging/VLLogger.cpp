@@ -74,7 +74,7 @@ void VLLogger::deleteInstance()
 
 VLLogger::Environment VLLogger::makeSystemEnvironment()
 {
-    return { getUserApplicationDataFolder(),
+    return { [] { return getUserApplicationDataFolder(); },
              [] { return juce::Time::getCurrentTime(); },
              [] { return juce::Random::getSystemRandom().nextInt (99998) + 1; } };
 }
@@ -114,7 +114,7 @@ void VLLogger::log (int level, const juce::String& message)
 
 juce::File VLLogger::getLogFolder() const
 {
-    return environment.applicationDataFolder.getChildFile (VLLogFiles::folderName);
+    return environment.applicationDataFolder().getChildFile (VLLogFiles::folderName);
 }
 
 juce::File VLLogger::getLogFile() const
@@ -151,6 +151,12 @@ juce::StringArray VLLogger::getRecentLines()
         lines.add (line);
 
     return lines;
+}
+
+juce::uint64 VLLogger::getNumWrittenLines() const
+{
+    const juce::ScopedLock sl (lock);
+    return writtenLines;
 }
 
 //==============================================================================
@@ -221,6 +227,7 @@ void VLLogger::writeLine (juce::Time time, const juce::String& message)
         fileLogger->logMessage (line);
 
     recentLines.push_front (line);
+    ++writtenLines;
 
     if (recentLines.size() > (size_t) maxRecentLines)
         recentLines.pop_back();

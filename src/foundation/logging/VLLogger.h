@@ -53,7 +53,7 @@ public:
     void setLogLevel (int newLevel) noexcept        { logLevel.store (newLevel, std::memory_order_relaxed); }
     int getLogLevel() const noexcept                { return logLevel.load (std::memory_order_relaxed); }
 
-    /** The folder that holds the log files. */
+    /** The folder that holds the log files; the next file opens in it. */
     juce::File getLogFolder() const;
 
     /** The current log file; empty while none is open or when it could not be created. */
@@ -65,13 +65,20 @@ public:
     /** The newest written lines, newest first, at most maxRecentLines. */
     juce::StringArray getRecentLines();
 
+    /** How many lines were written so far. Unlike getRecentLines() it writes no queued
+        line, so the two asked one after the other on the message thread agree, and the
+        difference of two counts says how many of the recent lines are new. */
+    juce::uint64 getNumWrittenLines() const;
+
     ~VLLogger();
 
 private:
-    /** What a logger reads from its surroundings; tests give their own. */
+    /** What a logger reads from its surroundings; tests give their own. The folder is
+        asked for again at each new file: the process-wide logger outlives the instances,
+        and the next file goes where the user's data folder is now. */
     struct Environment
     {
-        juce::File applicationDataFolder;
+        std::function<juce::File()> applicationDataFolder;
         std::function<juce::Time()> currentTime;
         std::function<int()> nextFileNumber;
     };
@@ -96,6 +103,7 @@ private:
     juce::File logFile;
     std::atomic<bool> fileOpen { false };
     std::deque<juce::String> recentLines;
+    juce::uint64 writtenLines = 0;
     VLLogLineQueue pendingLines;
 
     WriteTimer* writeTimer = nullptr; // message thread only; JUCE deletes it at shutdown

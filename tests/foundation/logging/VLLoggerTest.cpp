@@ -207,7 +207,7 @@ TEST_F (VLLoggerTest, FullQueueReportsHowManyLinesWereLost)
     EXPECT_TRUE (text.contains (juce::String (extraLines) + " lines logged off the message thread were lost"));
 }
 
-TEST_F (VLLoggerTest, RecentLinesKeepTheNewestThousandNewestFirst)
+TEST_F (VLLoggerTest, RecentLinesKeepTheNewestThousandNewestFirstWhileTheCountOfWrittenLinesGoesOn)
 {
     auto logger = makeOpenLogger();
 
@@ -218,6 +218,10 @@ TEST_F (VLLoggerTest, RecentLinesKeepTheNewestThousandNewestFirst)
     ASSERT_EQ (lines.size(), VLLogger::maxRecentLines);
     EXPECT_TRUE (lines[0].endsWith (": line 1004"));
     EXPECT_TRUE (lines[VLLogger::maxRecentLines - 1].endsWith (": line 5"));
+    // The count goes on past the kept lines, and a line below the threshold is no line.
+    EXPECT_EQ (logger->getNumWrittenLines(), (juce::uint64) VLLogger::maxRecentLines + 5);
+    logger->logDebug ("not written");
+    EXPECT_EQ (logger->getNumWrittenLines(), (juce::uint64) VLLogger::maxRecentLines + 5);
 }
 
 TEST_F (VLLoggerTest, UnwritableFolderTurnsFileLoggingOffAndKeepsRunning)
@@ -266,6 +270,9 @@ TEST_F (VLLoggerTest, OpeningAFileDeletesOnlyOwnFilesOlderThanSevenDays)
 
 TEST_F (VLLoggerTest, SharedLoggerOutlivesDeleteInstanceAndStartsANewFile)
 {
+    // An earlier test's file may still be open, in that test's folders; as after the last
+    // instance closed, the next use opens one in this test's.
+    VLLogger::deleteInstance();
     auto* logger = VLLogger::getInstance();
     ASSERT_NE (logger, nullptr);
 

@@ -21,7 +21,7 @@ struct VLLoggerTestAccess
                                            std::shared_ptr<Clock> clock,
                                            int fileNumber)
     {
-        VLLogger::Environment environment { applicationDataFolder,
+        VLLogger::Environment environment { [applicationDataFolder] { return applicationDataFolder; },
                                             [clock] { return clock->now(); },
                                             [fileNumber] { return fileNumber; } };
         return std::unique_ptr<VLLogger> (new VLLogger (std::move (environment)));

@@ -57,6 +57,9 @@ TEST_F (VLReportDialogsTest, theConsoleShowsTheLogFileByteForByte)
 
 TEST_F (VLReportDialogsTest, theConsoleReadsTheLoggersCurrentFileWhenItOpens)
 {
+    // An earlier test's file may still be open, in that test's folders; as after the last
+    // instance closed, the next line opens one in this test's.
+    VLLogger::deleteInstance();
     auto* logger = VLLogger::getInstance();
     logger->logError ("A line for the console to show");
     const auto logFile = logger->getLogFile();
