@@ -35,8 +35,12 @@ VLChooser::ScopedInstall::~ScopedInstall()
 
 juce::Array<juce::URL> VLNativeChooser::choose (const Request& request)
 {
+    // Without a desktop chooser (zenity or kdialog) JUCE draws its own inside the parent,
+    // which a small dialog or the editor would clip: it gets a window of its own then.
+    const auto usesDesktopChooser = request.useNativeDialog && juce::FileChooser::isPlatformDialogAvailable();
+
     juce::FileChooser chooser (request.title, request.initialLocation, request.filePatterns,
-                               request.useNativeDialog, false, request.parent);
+                               request.useNativeDialog, false, usesDesktopChooser ? request.parent : nullptr);
 
     if (! chooser.showDialog (request.flags, nullptr))
         return {};

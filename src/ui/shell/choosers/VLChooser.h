@@ -45,7 +45,8 @@ public:
     };
 };
 
-/** The operating system's file and folder dialogs, run modally. */
+/** The operating system's file and folder dialogs, run modally; where the desktop has none,
+    JUCE's own chooser in a window of its own, at its default size. */
 class VLNativeChooser : public VLChooser
 {
 public:
