@@ -76,8 +76,8 @@ void readLibraryInfoFile (const juce::File& folder, juce::String& name, juce::St
     if (element->hasAttribute ("productId"))
         productId = element->getStringAttribute ("productId");
 
-    if (const auto text = element->getStringAttribute ("version"); text.isNotEmpty())
-        version = VLVersionNumber::fromString (text);
+    if (const auto versionText = element->getStringAttribute ("version"); versionText.isNotEmpty())
+        version = VLVersionNumber::fromString (versionText);
 
     if (element->hasAttribute ("coverArt"))
         coverArt = juce::URL (folder.getChildFile (element->getStringAttribute ("coverArt")));

@@ -193,7 +193,7 @@ TEST_F (TuningManager, TheReportedA4AndTheCustomFlagAreWhatPlays)
     expectTrue ("440 Hz over the default scale", false);
 
     // One range for every entry: its ends are taken, what lies beyond is not.
-    for (const auto [frequency, taken] : { std::pair { 49.0f, false }, { 50.0f, true }, { 1000.0f, true }, { 1001.0f, false },
+    for (const auto& [frequency, taken] : { std::pair { 49.0f, false }, { 50.0f, true }, { 1000.0f, true }, { 1001.0f, false },
                                            { 1400.0f, false }, { 12000.0f, false } })
     {
         EXPECT_EQ (VLTuningManager::isA69FrequencyInRange (frequency), taken) << frequency;
