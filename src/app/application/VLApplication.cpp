@@ -1,5 +1,6 @@
 #include "app/application/VLApplication.h"
 #include "app/application/VLDisplayCheck.h"
+#include "app/application/VLJackMessages.h"
 #include "app/commandline/VLCommandLineFiles.h"
 #include "app/instance/VLInstanceFolder.h"
 #include "foundation/logging/VLLogger.h"
@@ -52,6 +53,9 @@ void VLApplication::initialise (const juce::String&)
         quit();
         return;
     }
+
+    // JUCE's device scan probes JACK; without a JACK server that is no error to print.
+    VLJackMessages::routeToLog();
 
     // The holder then finds no saved plug-in state: every run starts fresh, while the
     // audio device set-up in the same file stays.

@@ -98,6 +98,10 @@ TEST_F (StandaloneProgramTest, OpensTheNamedPresetAndStartsWithoutTheLastRunsSta
     EXPECT_EQ (settings.getValue ("filterState"), juce::String());
     EXPECT_EQ (settings.getValue ("shouldMuteInput"), "1");
     EXPECT_FALSE (user.readLogs().contains ("LastRunsPreset"));
+
+    // No JACK server runs here: the device scan's failed probe is logged, not printed.
+    EXPECT_FALSE (run.getOutput().contains ("Cannot connect to server")) << run.getOutput();
+    EXPECT_FALSE (run.getOutput().contains ("jack server is not running")) << run.getOutput();
 }
 
 TEST_F (StandaloneProgramTest, ItsWindowShowsTheInstrumentsEditor)
