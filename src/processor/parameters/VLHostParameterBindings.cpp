@@ -154,7 +154,9 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     setParameterFromTree (1, readNumber (groupsTree, VLIds::globalTuning, 0.0));
     list.push_back ({ groupsTree, VLIds::globalTuning });
 
-    // 5. The controls take the generic parameters in order, an XY pad two at a time.
+    // 5. The controls take the generic parameters in order, an XY pad two at a time, and
+    // give them their values at once: a host reading the parameters right after a
+    // restore reads the restored preset's.
     int next = firstGenericParameter;
 
     for (int i = 0; i < collected.size() && next < numParameters; ++i)
@@ -165,6 +167,7 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
         {
             configureParameterFromControl (next, control, VLIds::name, "Parameter " + juce::String (next + 1));
             configureParameterFromControl (next, control, VLIds::valueType, {});
+            setParameterFromTree (next, readBoundValue (control, VLIds::value));
             list.push_back ({ control, VLIds::value });
             ++next;
         }
@@ -175,6 +178,8 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
             parameters[next + 1]->setLabel (name + " Y");
             configureParameterFromControl (next, control, VLIds::valueType, {});
             configureParameterFromControl (next + 1, control, VLIds::valueType, {});
+            setParameterFromTree (next, readBoundValue (control, VLIds::xValue));
+            setParameterFromTree (next + 1, readBoundValue (control, VLIds::yValue));
             list.push_back ({ control, VLIds::xValue });
             list.push_back ({ control, VLIds::yValue });
             next += 2;
