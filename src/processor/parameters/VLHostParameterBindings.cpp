@@ -154,9 +154,7 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     setParameterFromTree (1, readNumber (groupsTree, VLIds::globalTuning, 0.0));
     list.push_back ({ groupsTree, VLIds::globalTuning });
 
-    // 5. The controls take the generic parameters in order, an XY pad two at a time, and
-    // give them their values at once: a host reading the parameters right after a
-    // restore reads the restored preset's.
+    // 5. The controls take the generic parameters in order, an XY pad two at a time.
     int next = firstGenericParameter;
 
     for (int i = 0; i < collected.size() && next < numParameters; ++i)
@@ -167,7 +165,6 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
         {
             configureParameterFromControl (next, control, VLIds::name, "Parameter " + juce::String (next + 1));
             configureParameterFromControl (next, control, VLIds::valueType, {});
-            setParameterFromTree (next, readBoundValue (control, VLIds::value));
             list.push_back ({ control, VLIds::value });
             ++next;
         }
@@ -178,8 +175,6 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
             parameters[next + 1]->setLabel (name + " Y");
             configureParameterFromControl (next, control, VLIds::valueType, {});
             configureParameterFromControl (next + 1, control, VLIds::valueType, {});
-            setParameterFromTree (next, readBoundValue (control, VLIds::xValue));
-            setParameterFromTree (next + 1, readBoundValue (control, VLIds::yValue));
             list.push_back ({ control, VLIds::xValue });
             list.push_back ({ control, VLIds::yValue });
             next += 2;
@@ -197,6 +192,14 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     // Host changes from before this point belonged to the previous bindings.
     beginGeneration();
     publish (std::move (list));
+
+    // The bound generic parameters take their controls' values, so a host reading them
+    // right after a restore reads the restored preset's. Once the new bindings stand, a
+    // host change that follows the value it was shown counts.
+    const auto bound = controls.get();
+
+    for (size_t index = firstGenericParameter; index < bound->size(); ++index)
+        setParameterFromTree ((int) index, readBoundValue ((*bound)[index].node, (*bound)[index].property));
 
     // 7. Hosts read the names and ranges again.
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
