@@ -16,28 +16,6 @@ constexpr int numHostParameters = 34;
 // The plug-in waits this long after its creation before it applies host state.
 constexpr int pastStartupDeferralMs = 700;
 
-juce::MemoryBlock bytesOf (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return block;
-}
-
-/** Hands the plug-in a state of its own as a host does: inside the host's state record. */
-void givePluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& state)
-{
-    juce::MemoryBlock block;
-    instance.getStateInformation (block);
-    auto hostState = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    ASSERT_NE (hostState, nullptr);
-    auto* component = hostState->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-    component->deleteAllTextElements();
-    component->addTextElement (bytesOf (state).toBase64Encoding());
-    const auto bytes = bytesOf (*hostState);
-    instance.setStateInformation (bytes.getData(), (int) bytes.getSize());
-}
-
 /** A preset whose first tab binds knobs and an XY pad to the generic parameters. */
 std::unique_ptr<juce::XmlElement> presetState (const juce::String& groupsAttributes, const juce::String& tabContent)
 {
@@ -135,7 +113,7 @@ TEST (Vst3HostThread, EveryParameterReadsItsRestoredValueWhenTheRestoreReturns)
         auto buffer = PluginHost::makeOutputBuffer (*instance, 512);
         instance->processBlock (buffer, midi);
 
-        givePluginState (*instance, *c.state);
+        PluginHost::givePluginState (*instance, PluginHost::bytesOf (*c.state));
 
         for (int index = 0; index < numHostParameters; ++index)
         {
