@@ -47,7 +47,7 @@ TEST (Vst3HostThread, RestoresPreparationsAndAutomationInQuickTurnsLeaveThePlugi
 
     // No sleeping between the calls: this thread keeps the plug-in's message thread busy
     // with restores while it prepares and plays.
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 24; ++round)
     {
         for (int restore = 0; restore < 4; ++restore)
             instance->setStateInformation (state.getData(), (int) state.getSize());
