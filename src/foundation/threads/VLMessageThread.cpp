@@ -36,12 +36,10 @@ bool runAndWait (const std::function<void()>& work)
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (manager == nullptr)
-        return false;
-
-    // True on the message thread too. A thread holding the lock has the message thread
-    // parked: a posted call would wait for it for ever.
-    if (manager->currentThreadHasLockedMessageManager())
+    // Without a message manager there is no message thread to work beside. The lock test
+    // is true on the message thread too; a thread holding the lock has the message thread
+    // parked, so a posted call would wait for it for ever.
+    if (manager == nullptr || manager->currentThreadHasLockedMessageManager())
     {
         work();
         return true;
