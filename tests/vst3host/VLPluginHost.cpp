@@ -67,6 +67,27 @@ void PluginHost::pump (int milliseconds)
     pumpUntil ([] { return false; }, milliseconds);
 }
 
+juce::MemoryBlock PluginHost::bytesOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+void PluginHost::givePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    auto hostState = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (hostState, nullptr);
+    auto* component = hostState->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    component->deleteAllTextElements();
+    component->addTextElement (state.toBase64Encoding());
+    const auto bytes = bytesOf (*hostState);
+    instance.setStateInformation (bytes.getData(), (int) bytes.getSize());
+}
+
 juce::AudioBuffer<float> PluginHost::makeOutputBuffer (const juce::AudioPluginInstance& instance, int numSamples)
 {
     const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());

@@ -34,6 +34,13 @@ public:
     /** Runs this process's message loop for a while. */
     static void pump (int milliseconds);
 
+    /** XML in the block form plug-in state takes (JUCE's copyXmlToBinary). */
+    static juce::MemoryBlock bytesOf (const juce::XmlElement& xml);
+
+    /** Hands the plug-in a state of its own as a host does: inside the host's state record
+        (the component's state, base64). Fails the test when the host's record has none. */
+    static void givePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+
     /** A buffer as the host hands it to the plug-in: one channel per channel of every
         enabled output bus. */
     static juce::AudioBuffer<float> makeOutputBuffer (const juce::AudioPluginInstance& instance, int numSamples);

@@ -88,10 +88,16 @@ TEST (Vst3Parameters, AFortyKnobPresetBindsTheFirstThirtyTwoAndHostChangesReachT
     ASSERT_GE (parameters.size(), 34);
 
     // The default library loads after the plug-in's start-up deferral; the names follow the load.
-    ASSERT_TRUE (PluginHost::pumpUntil ([&] { return parameters[33]->getName (100) == "Knob 32"; }, 10000))
-        << "parameter 33 is named \"" << parameters[33]->getName (100) << "\"";
+    // The knob's value comes last, once the new bindings stand.
+    ASSERT_TRUE (PluginHost::pumpUntil ([&] { return parameters[33]->getName (100) == "Knob 32"
+                                                  && std::abs (parameters[33]->getValue() - 0.25f) < 1.0e-6f; }, 10000))
+        << "parameter 33 is named \"" << parameters[33]->getName (100) << "\" and at " << parameters[33]->getValue();
     // The host hears of it on its own message thread.
     EXPECT_TRUE (PluginHost::pumpUntil ([&] { return counter.count.load() > 0; }, 5000));
+
+    // The host hands the values the plug-in announced from its own thread back to it on
+    // the host's next timer ticks (60 a second); automation comes after them.
+    PluginHost::pump (100);
 
     EXPECT_EQ (parameters[0]->getName (100), "Main Volume");
     EXPECT_EQ (parameters[1]->getName (100), "Main Tuning");

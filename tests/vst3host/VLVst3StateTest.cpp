@@ -83,27 +83,6 @@ std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& ins
     return xmlOf (pluginState (instance));
 }
 
-juce::MemoryBlock bytesOf (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return block;
-}
-
-/** Hands the plug-in a state of its own as a host does: inside the host's state record. */
-void givePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
-{
-    juce::MemoryBlock block;
-    instance.getStateInformation (block);
-    auto hostState = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    ASSERT_NE (hostState, nullptr);
-    auto* component = hostState->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-    component->deleteAllTextElements();
-    component->addTextElement (state.toBase64Encoding());
-    instance.setStateInformation (bytesOf (*hostState).getData(), (int) bytesOf (*hostState).getSize());
-}
-
 /** A note held for a while: what the instance plays. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance)
 {
@@ -279,7 +258,7 @@ TEST (Vst3State, ALoadedPresetsStateRestoredIntoAFreshInstanceIsTheSameInstrumen
     const std::pair<const char*, juce::MemoryBlock> cases[] =
     {
         { "as saved", saved },
-        { "with a reference pitch of 432 Hz", bytesOf (*pitched) },
+        { "with a reference pitch of 432 Hz", PluginHost::bytesOf (*pitched) },
     };
 
     const auto firstAudio = render (*first);
@@ -289,14 +268,14 @@ TEST (Vst3State, ALoadedPresetsStateRestoredIntoAFreshInstanceIsTheSameInstrumen
         SCOPED_TRACE (what);
         auto second = PluginHost::createInstance (44100.0, 256);
         ASSERT_NE (second, nullptr);
-        givePluginState (*second, state);
+        PluginHost::givePluginState (*second, state);
         ASSERT_TRUE (waitUntilPlaying (*second, "Piano", xmlOf (state).get()));
 
         // Saved again by a third instance: the same state, the same sound.
         const auto secondState = pluginState (*second);
         auto third = PluginHost::createInstance (44100.0, 256);
         ASSERT_NE (third, nullptr);
-        givePluginState (*third, secondState);
+        PluginHost::givePluginState (*third, secondState);
         ASSERT_TRUE (waitUntilPlaying (*third, "Piano", xmlOf (secondState).get()));
 
         const auto secondXml = xmlOf (secondState);
@@ -320,7 +299,7 @@ juce::MemoryBlock stateWithMarker (const juce::String& marker)
     state.setAttribute ("_presetName", marker);
     state.setAttribute ("_samplePath", "{instrumentLibraryRoot}/My Library.vlbundle");
     state.addChildElement (new juce::XmlElement (*juce::parseXML (presetText)->getChildByName ("groups")));
-    return bytesOf (state);
+    return PluginHost::bytesOf (state);
 }
 
 TEST (Vst3State, StateGivenDuringTheDeferralWaitsForItAndTheLastGivenWins)
@@ -332,8 +311,8 @@ TEST (Vst3State, StateGivenDuringTheDeferralWaitsForItAndTheLastGivenWins)
     const auto start = juce::Time::getMillisecondCounter();
 
     const auto first = stateWithMarker ("first"), second = stateWithMarker ("second");
-    givePluginState (*instance, first);
-    givePluginState (*instance, second);
+    PluginHost::givePluginState (*instance, first);
+    PluginHost::givePluginState (*instance, second);
 
     // Held: a host saving now keeps what it gave, and nothing plays yet. (The instance was
     // made before start, so only a quick host is sure to be inside the deferral here.)
@@ -363,7 +342,7 @@ TEST (Vst3State, AStateSavedOnWindowsPlaysFromThisMachinesLibrary)
 
     auto instance = PluginHost::createInstance (44100.0, 256);
     ASSERT_NE (instance, nullptr);
-    givePluginState (*instance, bytesOf (*state));
+    PluginHost::givePluginState (*instance, PluginHost::bytesOf (*state));
     ASSERT_TRUE (waitUntilPlaying (*instance, "Piano"));
 
     const auto saved = pluginStateXml (*instance);
@@ -404,7 +383,7 @@ TEST (Vst3State, ALibraryWhoseTemporaryFolderWasCleanedIsUnpackedAgain)
 
     auto instance = PluginHost::createInstance (44100.0, 256);
     ASSERT_NE (instance, nullptr);
-    givePluginState (*instance, bytesOf (*state));
+    PluginHost::givePluginState (*instance, PluginHost::bytesOf (*state));
     ASSERT_TRUE (waitUntilPlaying (*instance, "Piano"));
 
     const auto saved = pluginStateXml (*instance);

@@ -13,11 +13,16 @@ constexpr int longestInlineMessage = 8;
 
 void VLAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    const VLHostCallGate::Call call (hostCalls);
-
-    if (! call.open() || sampleRate <= 0.0 || maximumBlockSize <= 0)
+    if (sampleRate <= 0.0 || maximumBlockSize <= 0)
         return;
 
+    // The engine's preparation rebuilds what a preset load rebuilds, and reads the preset:
+    // on a host's own thread it waits for the message thread to do it.
+    runHostCallOnMessageThread ([&] { preparePlayback (sampleRate, maximumBlockSize); });
+}
+
+void VLAudioProcessor::preparePlayback (double sampleRate, int maximumBlockSize)
+{
     sampler.prepare (sampleRate, maximumBlockSize);
     refreshSampleBuffers();
     masterLimiter.prepareToPlay (sampleRate, maximumBlockSize);

@@ -136,6 +136,26 @@ bool VLAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+void VLAudioProcessor::runHostCallOnMessageThread (const std::function<void()>& work)
+{
+    if (hostCalls.isClosed())
+        return;
+
+    VLMessageThread::runAndWait ([this, processor = juce::WeakReference<VLAudioProcessor> (this), &work]
+    {
+        // A processor destroyed while the call waited is gone; one being destroyed off the
+        // message thread has its gate closed.
+        if (processor.get() == nullptr)
+            return;
+
+        const VLHostCallGate::Call call (hostCalls);
+
+        if (call.open())
+            work();
+    });
+}
+
+// A host thread saving gets the copy the message thread keeps up to date, and never waits for it.
 void VLAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const VLHostCallGate::Call call (hostCalls);
@@ -146,10 +166,9 @@ void VLAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void VLAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const VLHostCallGate::Call call (hostCalls);
-
-    if (call.open())
-        fileManager.setStateInformation (data, sizeInBytes);
+    // Past the start-up deferral the restore is applied before this returns, so a host
+    // reading the parameters next reads the restored ones.
+    runHostCallOnMessageThread ([&] { fileManager.setStateInformation (data, sizeInBytes); });
 }
 
 void VLAudioProcessor::memoryWarningReceived()

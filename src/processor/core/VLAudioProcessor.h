@@ -36,10 +36,12 @@
     reference they are given; the engine reaches them through VLEngineHost.
 
     Host calls (preparation, audio blocks, state) that arrive before the first
-    preparation or once destruction has begun do nothing. Destruction waits for host
-    calls under way, and when it runs off the message thread (a VST3 host on Linux may
-    do that) it holds the message thread, so no timer or posted call of this processor
-    runs while its members go. */
+    preparation or once destruction has begun do nothing. Preparation and state restores
+    that a host makes on a thread of its own run on the message thread while the host's
+    thread waits: the preset, the instrument and the engine's rebuildable state are only
+    ever changed there. Destruction waits for host calls under way, and when it runs off
+    the message thread (a VST3 host on Linux may do that) it holds the message thread, so
+    no timer or posted call of this processor runs while its members go. */
 class VLAudioProcessor : public juce::AudioProcessor,
                          public VLEngineHost,
                          private juce::Timer,
@@ -365,6 +367,15 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+
+    /** Runs a host call's work on the message thread and returns once it is over (at once
+        when the caller is the message thread or holds its lock). The work does not run
+        once destruction has begun, also when that began while the call waited. Never from
+        the audio thread. */
+    void runHostCallOnMessageThread (const std::function<void()>& work);
+
+    /** The preparation itself; message thread. */
+    void preparePlayback (double sampleRate, int maximumBlockSize);
 
     /** Writes the changed settings to the file now; whether that succeeded. */
     bool saveSettingsNow();

@@ -193,6 +193,14 @@ void VLHostParameterBindings::refresh (const juce::ValueTree& uiTree, const juce
     beginGeneration();
     publish (std::move (list));
 
+    // The bound generic parameters take their controls' values, so a host reading them
+    // right after a restore reads the restored preset's. Once the new bindings stand, a
+    // host change that follows the value it was shown counts.
+    const auto bound = controls.get();
+
+    for (size_t index = firstGenericParameter; index < bound->size(); ++index)
+        setParameterFromTree ((int) index, readBoundValue ((*bound)[index].node, (*bound)[index].property));
+
     // 7. Hosts read the names and ranges again.
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }

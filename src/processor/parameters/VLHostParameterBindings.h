@@ -44,7 +44,8 @@ public:
                              std::function<void()> onPitchBendRangeChanged);
     ~VLHostParameterBindings() override;
 
-    /** Binds the parameters to the loaded preset and tells the host. Message thread. */
+    /** Binds the parameters to the loaded preset, gives them its values and tells the
+        host. Message thread. */
     void refresh (const juce::ValueTree& uiTree, const juce::ValueTree& groupsTree, float masterGain);
 
     /** Unbinds every parameter until the next refresh; pending host changes are dropped. */

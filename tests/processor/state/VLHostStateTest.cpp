@@ -358,19 +358,31 @@ TEST_F (HostState, OfStatesReceivedDuringTheDeferralOnlyTheLastCounts)
     }
 }
 
-TEST_F (HostState, AStateArrivingAfterTheDeferralStandsInUntilTheMessageThreadHasAppliedIt)
+TEST_F (HostState, AStateArrivingAfterTheDeferralOnAHostThreadIsAppliedBeforeTheCallReturns)
 {
     auto instance = makeInstance (true);
     const auto state = stateWithMarker ("late");
 
-    // Given on a host thread, applied on the message thread; in between the host saves it unchanged.
-    std::thread ([&] { instance->set (state); }).join();
-    EXPECT_FALSE (instance->processor->parameterTree.state.hasProperty ("marker"));
-    EXPECT_EQ (instance->get(), state);
+    // Given on a host thread, applied on the message thread while the host's thread waits;
+    // what the host saves next is the applied instrument, no longer the bytes it gave.
+    std::atomic<bool> returned { false };
+    juce::MemoryBlock savedAfterwards;
 
-    vltest::pumpMessagesFor (20);
+    std::thread host ([&]
+    {
+        instance->set (state);
+        instance->processor->getStateInformation (savedAfterwards);
+        returned = true;
+    });
+
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return returned.load(); }, 10000));
+    host.join();
+
     EXPECT_EQ (instance->processor->parameterTree.state["marker"].toString(), "late");
-    EXPECT_NE (instance->get(), state);
+    EXPECT_NE (savedAfterwards, state);
+    const auto saved = xmlOf (savedAfterwards);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("marker"), "late");
 }
 
 TEST_F (HostState, UnusableBytesAreLoggedAndLeaveThePresetThatPlays)
