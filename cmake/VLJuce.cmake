@@ -60,6 +60,12 @@ target_compile_definitions(vl_juce
 # Everything that links vl_juce sees JUCE's include paths and module flags.
 target_include_directories(vl_juce INTERFACE
     $<TARGET_PROPERTY:vl_juce,INCLUDE_DIRECTORIES>)
+
+# GCC 12 takes JUCE's ListenerList for a dangling pointer wherever its call() is inlined (the
+# iterator it links in is unlinked before call() returns). The warning points into JUCE's
+# header, where marking the paths as system ones does not reach an inlined warning, so it is
+# switched off for everything that includes JUCE.
+target_compile_options(vl_juce INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 target_compile_definitions(vl_juce INTERFACE
     $<TARGET_PROPERTY:vl_juce,COMPILE_DEFINITIONS>)
 
