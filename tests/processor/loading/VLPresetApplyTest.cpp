@@ -127,7 +127,9 @@ TEST_F (PresetApply, AReferencePitchAwayFrom440IsAppliedWithinTheTuningsRangeAnd
         EXPECT_EQ (countStartingWith (lines, "setA69Frequency"), c.logged != nullptr ? 1 : 0) << c.value;
 
         if (c.logged != nullptr)
+        {
             EXPECT_EQ (countStartingWith (lines, c.logged), 1) << c.value << "\n" << lines.joinIntoString ("\n");
+        }
     }
 }
 
