@@ -236,6 +236,15 @@ TEST_F (OpenFile, ALibraryIdWrittenIntoAPresetIsTakenOnlyWhenItNamesTheLibraryTh
     }
 
     EXPECT_NE (database.getPresetByFileUrl (juce::URL (keys.getChildFile ("Piano.vlpreset"))).sampleLibraryId, otherId);
+
+    // The file itself, read by the sqlite3 shell: the other library's rows as they were.
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "sqlite3", "-readonly", database.getDatabaseFile().getFullPathName(),
+                                                  "SELECT name, is_favorite FROM presets WHERE sample_library_id = "
+                                                      + juce::String (otherId) + " ORDER BY name" }));
+    const auto rows = shell.readAllProcessOutput();
+    EXPECT_EQ (shell.getExitCode(), 0u) << rows;
+    EXPECT_EQ (juce::StringArray::fromLines (rows.trim()), juce::StringArray ({ "Brass|0", "Strings|1" })) << rows;
 }
 
 TEST_F (OpenFile, AFileThatCannotBeOpenedLeavesThePlayingPresetAndTheRecentFilesAlone)
