@@ -111,6 +111,9 @@ public:
     /** Off, batches write one statement per transaction and look rows up by scanning, as
         single operations do: the reference against which batched writes are compared. */
     void setWritesBatched (bool shouldBatch) noexcept { writesBatched = shouldBatch; }
+    /** For tests: called first by every continueWriteBatch(), on the thread of the batch, so
+        that a test can hold a long batch between two entries. Set it before starting work. */
+    void setBetweenWritesHookForTesting (std::function<void()> hook) { betweenWritesHook = std::move (hook); }
 
     // Sample libraries (a row per library folder or archive, found by its file URL) -----------
     /** The row with that key; a record with id -1 (and "Not found" logged) when there is none. */
@@ -287,6 +290,7 @@ private:
     std::unique_ptr<WriteBatch> batch; // under the storage lock, on batchThread
     std::atomic<std::thread::id> batchThread {};
     juce::CriticalSection rebuildLock;
+    std::function<void()> betweenWritesHook;
 
     // Made on the constructing thread, so that posted notifications can copy it from any
     // thread and find out on delivery whether the database still exists.

@@ -85,6 +85,9 @@ void VLDatabase::runOnWorker (std::function<void()> task)
 
 bool VLDatabase::continueWriteBatch()
 {
+    if (betweenWritesHook != nullptr)
+        betweenWritesHook();
+
     if (workerShouldStop())
         return false;
 

@@ -370,26 +370,34 @@ TEST_F (VLSearchIndex, IndexingIntoTheCurrentGenerationWaitsForARebuild)
 
 TEST_F (VLSearchIndex, DestroyingTheDatabaseStopsALongRebuildBetweenEntries)
 {
-    vltest::writeLibraryTree (libraries(), 1000, 10);
-    database->rebuildSearchIndexAsync();
+    constexpr int libraryCount = 100, presetsPerLibrary = 10;
+    vltest::writeLibraryTree (libraries(), libraryCount, presetsPerLibrary);
 
-    // Wait until the rebuild is under way: its first chunk is written. Asking the database
-    // meanwhile makes the rebuild commit in short chunks and hand the database over between
-    // them, as it does whenever another thread waits, so the rest is still to come.
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([this]
+    // The rebuild is held half way, between two entries, until the database is asked to
+    // stop: destroying it must end the walk there rather than after the last entry.
+    std::atomic<int> entriesSeen { 0 };
+    juce::WaitableEvent halfWay;
+    database->setBetweenWritesHookForTesting ([&]
     {
-        database->getCurrentSearchIndex();
-        return generation (2).size() > 20;
-    }, 30000));
+        if (++entriesSeen != 300)
+            return;
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+        halfWay.signal();
+
+        while (! juce::Thread::currentThreadShouldExit())
+            juce::Thread::sleep (1);
+    });
+
+    database->rebuildSearchIndexAsync();
+    ASSERT_TRUE (halfWay.wait (30000));
+    const auto file = databasePath();
     database.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 
-    // Stopped half way, the old generation stays current.
-    EXPECT_EQ (vltest::querySqlite (temp.getChildFile ("SampleLibrary.db").getFullPathName().toStdString(),
-                                    "SELECT value FROM settings WHERE name = 'current_index'"),
+    // Stopped half way, the old generation stays current, and the new one holds no entry
+    // written after the stop: each entry is written after one call of the hook.
+    EXPECT_EQ (vltest::querySqlite (file, "SELECT value FROM settings WHERE name = 'current_index'"),
                std::vector<std::string> { "1" });
+    EXPECT_LT (vltest::querySqlite (file, "SELECT path FROM search_index WHERE search_index = 2").size(), 300u);
 }
 
 TEST_F (VLSearchIndex, BadFoldersAndValues)
