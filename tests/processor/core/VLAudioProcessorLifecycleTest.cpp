@@ -155,11 +155,12 @@ TEST (AudioProcessorLifecycle, HostCallsBeforePreparationOrAfterShutdownBeganDoN
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (AudioProcessorLifecycle, DestructionWhileSamplesLoadReturnsWithinAboutASecond)
+TEST (AudioProcessorLifecycle, DestructionWhileSamplesLoadCancelsTheRunAndDropsTheQueuedTasks)
 {
     auto processor = std::make_unique<VLAudioProcessor>();
     auto& progress = processor->fileManager.getProgress();
     std::atomic<bool> taskRunning { false };
+    std::atomic<int> queuedTasksRun { 0 };
 
     // A task of a loading run: it returns at its next look at the cancel request.
     processor->fileManager.loadingThread.addTask ([&]
@@ -170,14 +171,14 @@ TEST (AudioProcessorLifecycle, DestructionWhileSamplesLoadReturnsWithinAboutASec
             juce::Thread::sleep (5);
     });
 
+    // Queued behind it, each of these would keep the destructor two seconds more.
     for (int i = 0; i < 10; ++i)
-        processor->fileManager.loadingThread.addTask ([] { juce::Thread::sleep (2000); });
+        processor->fileManager.loadingThread.addTask ([&] { ++queuedTasksRun; juce::Thread::sleep (2000); });
 
     ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return taskRunning.load(); }, 5000));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+    EXPECT_EQ (queuedTasksRun.load(), 0);
 }
 
 TEST (AudioProcessorLifecycle, AProcessorDestroyedOffTheMessageThreadHoldsTheMessageThreadMeanwhile)
