@@ -14,5 +14,5 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -G Ninja "$@"
 fi
-# VL_BUILD_TARGETS (space-separated) builds only those targets.
-cmake --build "$build_dir" --parallel "$(nproc)" ${VL_BUILD_TARGETS:+--target $VL_BUILD_TARGETS}
+# VL_BUILD_TARGETS (space-separated) builds only those targets; VL_BUILD_JOBS caps the parallel jobs.
+cmake --build "$build_dir" --parallel "${VL_BUILD_JOBS:-$(nproc)}" ${VL_BUILD_TARGETS:+--target $VL_BUILD_TARGETS}
