@@ -26,6 +26,7 @@ VLApplication::VLApplication()
 VLApplication::~VLApplication()
 {
     singleInstance = nullptr;
+    noAudioDeviceNotice = nullptr;
     mainWindow = nullptr;
 }
 
@@ -64,12 +65,20 @@ void VLApplication::initialise (const juce::String&)
     mainWindow.reset (createMainWindow());
     mainWindow->setVisible (true);
 
-    // Ctrl+comma in the main view opens the holder's audio settings.
-    VLStandaloneAudioSettings::setOpener ([this]
+    // Ctrl+comma in the main view, and the notice shown while no audio device is open,
+    // open the holder's audio settings.
+    auto openAudioSettings = [this]
     {
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->showAudioSettingsDialog();
-    });
+    };
+
+    VLStandaloneAudioSettings::setOpener (openAudioSettings);
+    noAudioDeviceNotice = std::make_unique<VLNoAudioDeviceNotice> (*mainWindow, mainWindow->pluginHolder->deviceManager,
+                                                                   openAudioSettings);
+
+    if (mainWindow->pluginHolder->deviceManager.getCurrentAudioDevice() == nullptr)
+        VLLogger::getInstance()->logError ("VLApplication::initialise(): no audio device is open; the window says so.");
 
     VLCommandLineFiles::openFirstAccepted (getCommandLineParameterArray(),
                                            juce::File::getCurrentWorkingDirectory(),
@@ -207,6 +216,7 @@ void VLApplication::shutdown()
     // No more hand-overs arrive once the window and its processor are gone.
     singleInstance = nullptr;
     VLStandaloneAudioSettings::setOpener ({});
+    noAudioDeviceNotice = nullptr;
     mainWindow = nullptr;
 
     if (auto* settings = appProperties.getUserSettings())

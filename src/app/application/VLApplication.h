@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/application/VLNoAudioDeviceNotice.h"
 #include "app/instance/VLSingleInstance.h"
 #include "foundation/settings/VLSettings.h"
 
@@ -44,6 +45,7 @@ private:
 
     VLSettings appProperties { "VellichordiumStandalone.xml" };
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<VLNoAudioDeviceNotice> noAudioDeviceNotice; // inside mainWindow, gone before it
     std::unique_ptr<VLSingleInstance> singleInstance;
 
     JUCE_DECLARE_NON_COPYABLE (VLApplication)
