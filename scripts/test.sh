@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 # VL_SANITIZE=address or VL_SANITIZE=thread builds and tests an instrumented copy;
-# VL_TEST_SUITES="vl_engine_tests ..." builds and runs only those suites.
+# VL_TEST_SUITES="vl_engine_tests ..." builds and runs only those suites;
+# VL_TEST_FILTER (a ctest -R pattern) runs only the matching tests of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +21,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
 suites=${VL_TEST_SUITES:-}
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 ${suites:+-L "^(${suites// /|})\$"}
+filter=${VL_TEST_FILTER:-}
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 ${suites:+-L "^(${suites// /|})\$"} ${filter:+-R "$filter"}
 
 # Then each suite binary whole, all its tests in one process in a shuffled order (its seed
 # in the log), so a test that leans on another fails here too.
-[ "$sanitize" = thread ] || bash scripts/test-whole-suites.sh "$build_dir" $suites
+[ "$sanitize" = thread ] || [ -n "$filter" ] || bash scripts/test-whole-suites.sh "$build_dir" $suites
