@@ -1,13 +1,18 @@
 // Opening a sample library of 2 000 presets in the file browser's tree, over a library
 // database that already holds 50 000 other preset rows: cold (the library's presets have
-// no rows yet, so each is looked up, added and read back, as one write batch) and warm
-// (every row is found). "Reference" expands cold with batches off, one statement each.
+// no rows yet, so the database's worker adds them and the items follow as the rows arrive)
+// and warm (every row is found, the items are made at once). The time is until every
+// preset shows; longestStallMs is the longest the message thread was held, by the opening
+// itself or while rows arrive. "Reference" expands cold with batches off.
 
 #include "database/access/VLDatabase.h"
 #include "database/rows/VLColumnText.h"
 #include "ui/browser/tree/VLFileBrowserTreeViewItem.h"
 
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <sqlite3.h>
 
 namespace
@@ -76,21 +81,61 @@ VLSampleLibraryRecord libraryRecord (VLDatabase& database, int libraryId)
     return database.getSampleLibrary (libraryId);
 }
 
-/** Opens the library's item and returns how many preset rows it shows. */
-int expandLibrary (VLDatabase& database, const VLSampleLibraryRecord& record)
+struct Expansion
+{
+    int shown = 0;
+    double longestStallMs = 0.0;
+};
+
+/** Opens the library's item and waits until every preset shows. A probe thread meanwhile
+    posts a message every 2 ms; how late the message thread handles one is how long it was
+    held. The opening itself counts too. */
+Expansion expandLibrary (VLDatabase& database, const VLSampleLibraryRecord& record)
 {
     VLFileBrowserTreeViewItem item (nullptr, &database, libraryFolder().getFullPathName(), record, {},
                                     VLFileBrowserItemType::SampleLibrary, record.sampleLibraryId, record.name, {},
                                     nullptr, nullptr);
+    auto longestLateness = std::make_shared<std::atomic<double>> (0.0);
+    std::atomic<bool> probing { true };
+
+    std::thread probe ([&probing, longestLateness]
+    {
+        while (probing)
+        {
+            juce::MessageManager::callAsync ([longestLateness, posted = juce::Time::getMillisecondCounterHiRes()]
+            {
+                const auto lateness = juce::Time::getMillisecondCounterHiRes() - posted;
+
+                if (lateness > longestLateness->load())
+                    longestLateness->store (lateness);
+            });
+
+            juce::Thread::sleep (2);
+        }
+    });
+
+    Expansion expansion;
+    const auto before = juce::Time::getMillisecondCounterHiRes();
     item.setOpen (true);
-    return item.getNumSubItems();
+    expansion.longestStallMs = juce::Time::getMillisecondCounterHiRes() - before;
+
+    while (item.isFillingIn())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    probing = false;
+    probe.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    expansion.longestStallMs = std::max (expansion.longestStallMs, longestLateness->load());
+    expansion.shown = item.getNumSubItems();
+    return expansion;
 }
 } // namespace
 
 static void expandCold (benchmark::State& state, bool batched)
 {
     const auto libraryId = prepareFixture();
-    int shown = 0;
+    Expansion expansion;
 
     for (auto _ : state)
     {
@@ -102,12 +147,13 @@ static void expandCold (benchmark::State& state, bool batched)
         const auto record = libraryRecord (database, libraryId);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        shown = expandLibrary (database, record);
+        expansion = expandLibrary (database, record);
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
     }
 
-    state.counters["presets"] = shown;
-    state.counters["presets/s"] = benchmark::Counter ((double) shown * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["presets"] = expansion.shown;
+    state.counters["presets/s"] = benchmark::Counter ((double) expansion.shown * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["longestStallMs"] = expansion.longestStallMs;
 }
 
 static void BM_FileBrowserTreeExpandLibraryCold (benchmark::State& state)
@@ -131,12 +177,13 @@ static void BM_FileBrowserTreeExpandLibraryWarm (benchmark::State& state)
     database.openDatabase();
     const auto record = libraryRecord (database, libraryId);
     expandLibrary (database, record);   // every preset now has its row
-    int shown = 0;
+    Expansion expansion;
 
     for (auto _ : state)
-        shown = expandLibrary (database, record);
+        expansion = expandLibrary (database, record);
 
-    state.counters["presets"] = shown;
-    state.counters["presets/s"] = benchmark::Counter ((double) shown, benchmark::Counter::kIsRate);
+    state.counters["presets"] = expansion.shown;
+    state.counters["presets/s"] = benchmark::Counter ((double) expansion.shown, benchmark::Counter::kIsRate);
+    state.counters["longestStallMs"] = expansion.longestStallMs;
 }
 BENCHMARK (BM_FileBrowserTreeExpandLibraryWarm)->Unit (benchmark::kMillisecond);

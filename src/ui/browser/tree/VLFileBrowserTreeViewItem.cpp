@@ -14,6 +14,9 @@ namespace
 const juce::Colour selectedRowColour (0xffadd8e6);
 const juce::Colour rowColour = juce::Colours::white.withAlpha ((juce::uint8) 0xb2);
 
+// Rows written on the worker reach the tree in posts of this many.
+constexpr size_t rowsPerPost = 100;
+
 void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 {
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
@@ -106,6 +109,8 @@ void VLFileBrowserTreeViewItem::itemOpennessChanged (bool isNowOpen)
 void VLFileBrowserTreeViewItem::rebuildChildren()
 {
     clearSubItems();
+    ++fillGeneration;
+    fillingIn = false;
 
     const juce::File folder (path);
 
@@ -128,9 +133,118 @@ void VLFileBrowserTreeViewItem::rebuildChildren()
 void VLFileBrowserTreeViewItem::addSampleLibraryPresets (const juce::File& libraryFolder)
 {
     // The library's folder and its direct sub-folders, in the order they are listed.
-    for (const auto& file : findChildFilesMatching (libraryFolder, 1, juce::File::findFiles, "*.vlpreset"))
-        addPresetChild (file, libraryRecord.name, libraryRecord.sampleLibraryId, libraryRecord.productId,
-                        file.getFileNameWithoutExtension(), true);
+    const auto files = findChildFilesMatching (libraryFolder, 1, juce::File::findFiles, "*.vlpreset");
+
+    if (database == nullptr)
+        return;
+
+    // Presets with rows show at once; the rows of the others are written on the worker.
+    std::vector<ListedPreset> missing;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        ListedPreset preset { i, files.getReference (i), database->getPresetByFileUrl (juce::URL (files.getReference (i))) };
+
+        if (preset.row.presetId == -1)
+            missing.push_back (std::move (preset));
+        else
+            addListedPresetChild (preset);
+    }
+
+    if (! missing.empty())
+        writeMissingPresetRowsOnWorker (std::move (missing));
+}
+
+void VLFileBrowserTreeViewItem::addListedPresetChild (const ListedPreset& preset)
+{
+    if (! passesPresetFilter (preset.file, libraryRecord.name, preset.file.getFileNameWithoutExtension()))
+        return;
+
+    // Before the first child listed after it, so arrivals keep the listing's order.
+    int position = getNumSubItems();
+
+    for (int i = 0; i < getNumSubItems(); ++i)
+    {
+        if (auto* item = dynamic_cast<VLFileBrowserTreeViewItem*> (getSubItem (i)); item != nullptr && item->listingIndex > preset.index)
+        {
+            position = i;
+            break;
+        }
+    }
+
+    auto* child = new VLFileBrowserTreeViewItem (listener, database, preset.file.getFullPathName(), {}, preset.row,
+                                                 VLFileBrowserItemType::Preset, preset.row.presetId, preset.row.name,
+                                                 filterText, matchingItemPaths, matchingFolderPaths);
+    child->listingIndex = preset.index;
+    addSubItem (child, position);
+}
+
+void VLFileBrowserTreeViewItem::writeMissingPresetRowsOnWorker (std::vector<ListedPreset> missing)
+{
+    fillingIn = true;
+    juce::WeakReference<VLFileBrowserTreeViewItem> self (this);
+
+    database->runOnWorker ([self, generation = fillGeneration, db = database, library = libraryRecord,
+                            missing = std::move (missing)]
+    {
+        std::vector<ListedPreset> arrived;
+
+        // The item may be gone or rebuilt by the time a post arrives: it checks both.
+        const auto post = [&] (bool last)
+        {
+            juce::MessageManager::callAsync ([self, generation, presets = std::move (arrived), last]
+            {
+                if (auto* item = self.get())
+                    item->presetRowsArrived (generation, presets, last);
+            });
+
+            arrived = {};
+        };
+
+        db->runWriteBatch ([&]
+        {
+            for (auto preset : missing)
+            {
+                if (! db->continueWriteBatch())
+                    break;
+
+                // Another thread may have written the row meanwhile.
+                preset.row = db->getPresetByFileUrl (juce::URL (preset.file));
+
+                if (preset.row.presetId == -1)
+                {
+                    // The database may fill these in from the library it finds; the filter keeps the item's.
+                    auto libraryName = library.name;
+                    auto libraryId = library.sampleLibraryId;
+                    auto productId = library.productId;
+                    const auto newId = db->addPresetFile (preset.file, preset.file.getFileNameWithoutExtension(),
+                                                          libraryName, libraryId, productId);
+
+                    if (newId == -1 || (preset.row = db->getPreset (newId)).presetId == -1)
+                        continue;
+                }
+
+                arrived.push_back (std::move (preset));
+
+                if (arrived.size() >= rowsPerPost)
+                    post (false);
+            }
+        });
+
+        post (true);
+    });
+}
+
+void VLFileBrowserTreeViewItem::presetRowsArrived (int generation, const std::vector<ListedPreset>& presets, bool last)
+{
+    if (generation != fillGeneration)
+        return;
+
+    for (const auto& preset : presets)
+        addListedPresetChild (preset);
+
+    if (last)
+        fillingIn = false;
 }
 
 void VLFileBrowserTreeViewItem::addFolderChildren (const juce::File& folder)

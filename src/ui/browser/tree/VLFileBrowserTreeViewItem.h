@@ -80,6 +80,11 @@ public:
     /** Moves the tree's selected items into this folder, then reopens what was open. */
     void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override;
 
+    /** True while a library opened for the first time still has presets without rows: the
+        database's worker writes those rows and their items join the library as they arrive,
+        in the order of the listing, so opening a large library never holds the screen. */
+    bool isFillingIn() const noexcept      { return fillingIn; }
+
     /** Shows the item's menu at the mouse, attached to the target component. */
     void showContextMenu (juce::Component* targetComponent);
 
@@ -119,12 +124,23 @@ public:
     const juce::Array<juce::String>* matchingFolderPaths;
 
 private:
+    /** A preset of the library listing, by its place in the listing. */
+    struct ListedPreset
+    {
+        int index;
+        juce::File file;
+        VLPresetRecord row;
+    };
+
     void rebuildChildren();
     void addFolderChildren (const juce::File& folder);
     void addSampleLibraryPresets (const juce::File& libraryFolder);
     void addPresetChild (const juce::File& file, const juce::String& libraryName, int sampleLibraryId,
                          const juce::String& productId, const juce::String& presetName, bool applyFilter);
     void addSampleLibraryChild (const juce::File& file, const juce::String& name);
+    void addListedPresetChild (const ListedPreset& preset);
+    void writeMissingPresetRowsOnWorker (std::vector<ListedPreset> missing);
+    void presetRowsArrived (int generation, const std::vector<ListedPreset>& presets, bool last);
     void addChild (const juce::String& childPath, const VLSampleLibraryRecord& library, const VLPresetRecord& preset,
                    VLFileBrowserItemType childType, int childId, const juce::String& childName);
 
@@ -136,6 +152,10 @@ private:
     bool isFolderKind() const noexcept     { return type == VLFileBrowserItemType::Root || type == VLFileBrowserItemType::Folder; }
     void toggleFavorite();
     void revealInSystemFileBrowser() const;
+
+    int listingIndex = -1;   // a library's preset: its place in the library's listing
+    int fillGeneration = 0;  // counts rebuilds, so rows for children cleared since are dropped
+    bool fillingIn = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VLFileBrowserTreeViewItem)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLFileBrowserTreeViewItem)

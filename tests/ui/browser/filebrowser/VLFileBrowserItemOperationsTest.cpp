@@ -48,7 +48,10 @@ protected:
         auto* i = item (relativePath);
 
         if (i != nullptr)
+        {
             i->setOpen (true);
+            waitUntilFilledIn (*i);
+        }
 
         return i;
     }

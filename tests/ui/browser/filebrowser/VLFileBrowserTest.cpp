@@ -46,7 +46,10 @@ protected:
         auto* item = find (browser.getRootItem(), pathEnd);
 
         if (item != nullptr)
+        {
             item->setOpen (true);
+            waitUntilFilledIn (*item);
+        }
 
         return item;
     }

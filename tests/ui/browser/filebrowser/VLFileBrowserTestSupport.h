@@ -161,6 +161,7 @@ protected:
             if (c->type != VLFileBrowserItemType::Preset)
             {
                 c->setOpen (true);
+                waitUntilFilledIn (*c);
                 lines.addArray (describeOpened (*c, depth + 1));
             }
         }

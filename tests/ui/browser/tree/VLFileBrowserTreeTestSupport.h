@@ -59,6 +59,15 @@ inline VLFileBrowserTreeViewItem* findItemByPathEnd (juce::TreeViewItem& item, c
 
 /** Hears every request of the items, in order, as "operation: arguments" lines, and
     toggles favourites in the database as the browser does. */
+/** Until a library opened for the first time has all its presets' items. */
+inline void waitUntilFilledIn (juce::TreeViewItem& item)
+{
+    if (auto* i = dynamic_cast<VLFileBrowserTreeViewItem*> (&item))
+    {
+        EXPECT_TRUE (pumpMessagesUntil ([i] { return ! i->isFillingIn(); }, 30000));
+    }
+}
+
 struct RecordingTreeListener : public VLFileBrowserTreeViewItem::Listener
 {
     explicit RecordingTreeListener (VLDatabase& db) : database (db) {}
@@ -147,13 +156,16 @@ protected:
         return lines;
     }
 
-    /** Opens the item (building its children) and describes them. */
+    /** Opens the item (building its children), waits for the rows written meanwhile, and
+        describes the children. */
     static juce::StringArray open (juce::TreeViewItem& item)
     {
         item.setOpen (false);
         item.setOpen (true);
+        waitUntilFilledIn (item);
         return describeChildren (item);
     }
+
 
     /** Rows of the database file, through the sqlite3 program, one "a|b" line each. */
     juce::StringArray sqlite (const juce::String& sql) const

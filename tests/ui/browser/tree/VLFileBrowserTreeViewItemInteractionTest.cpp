@@ -42,6 +42,14 @@ struct TreeHost : public juce::Component,
 class VLFileBrowserTreeViewItemInteractionTest : public FileBrowserTreeTest
 {
 protected:
+    /** Opens an item and, for a library opened for the first time, waits for its presets. */
+    static void openAndFillIn (VLFileBrowserTreeViewItem* item)
+    {
+        ASSERT_NE (item, nullptr);
+        item->setOpen (true);
+        waitUntilFilledIn (*item);
+    }
+
     ~VLFileBrowserTreeViewItemInteractionTest() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -119,8 +127,8 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, rowsShowStarsSuffixesAndTheSel
     auto root = makeRoot();
     TreeHost host (*root);
     TestWindow window (host);
-    find (*root, "Orchestral")->setOpen (true);
-    find (*root, "Keys.vlbundle")->setOpen (true);
+    openAndFillIn (find (*root, "Orchestral"));
+    openAndFillIn (find (*root, "Keys.vlbundle"));
 
     auto* grand = find (*root, "Grand.vlpreset");
     auto* pads = find (*root, "Pads.vlbundle");
@@ -175,7 +183,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, theStarColumnTogglesFavourites
     TestWindow window (host);
     auto* keys = find (*root, "Keys.vlbundle");
     auto* drums = find (*root, "Drums");
-    keys->setOpen (true);
+    openAndFillIn (keys);
     auto* grand = find (*root, "Grand.vlpreset");
     const auto keysId = juce::String (keys->databaseId), grandId = juce::String (grand->databaseId);
     host.settle();
@@ -230,7 +238,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, selectionChangesReachTheListen
     TreeHost host (*root);
     auto* keys = find (*root, "Keys.vlbundle");
     auto* drums = find (*root, "Drums");
-    keys->setOpen (true);
+    openAndFillIn (keys);
     auto* grand = find (*root, "Grand.vlpreset");
 
     listener.calls.clear();
@@ -258,7 +266,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, eachKindOffersItsMenuAndEveryE
     auto root = makeRoot();
     TreeHost host (*root);
     auto* keys = find (*root, "Keys.vlbundle");
-    keys->setOpen (true);
+    openAndFillIn (keys);
     auto* grand = find (*root, "Grand.vlpreset");
     grand->handleContextMenuResult (VLFileBrowserTreeViewItem::favoriteMenuItem);
 
@@ -331,7 +339,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, rightClicksAndTheRowButtonShow
     auto root = makeRoot();
     TreeHost host (*root);
     TestWindow window (host);
-    find (*root, "Keys.vlbundle")->setOpen (true);
+    openAndFillIn (find (*root, "Keys.vlbundle"));
     host.settle();
 
     const struct { const char* path; bool byButton; const char* firstEntry; const char* picture; } cases[] = {
@@ -398,8 +406,8 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, revealOpensTheFolderOrTheParen
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Keys.vlbundle")->setOpen (true);
-    find (*root, "x$(touch y)")->setOpen (true);
+    openAndFillIn (find (*root, "Keys.vlbundle"));
+    openAndFillIn (find (*root, "x$(touch y)"));
 
     const struct { const char* path; juce::File expected; } cases[] = {
         { "x$(touch y)", tricky },                              // a plain folder opens itself
@@ -429,7 +437,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, foldersTakeDraggedFoldersAndLi
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Keys.vlbundle")->setOpen (true);
+    openAndFillIn (find (*root, "Keys.vlbundle"));
 
     const struct { const char* target; const char* description; bool interested; } cases[] = {
         { "Drums", "Folder", true },
@@ -462,9 +470,9 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, dropsMoveTheSelectionUnderFree
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Target")->setOpen (true);
-    find (*root, "Source")->setOpen (true);
-    find (*root, "Source/Loops")->setOpen (true);
+    openAndFillIn (find (*root, "Target"));
+    openAndFillIn (find (*root, "Source"));
+    openAndFillIn (find (*root, "Source/Loops"));
 
     auto* piano = find (*root, "Source/Piano.vlbundle");
     auto* piano1 = find (*root, "Source/Piano 1.vlbundle");
@@ -515,9 +523,9 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, dropsIntoItselfOrItsOwnInsideA
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Outer")->setOpen (true);
-    find (*root, "Outer/Middle")->setOpen (true);
-    find (*root, "Keys.vlbundle")->setOpen (true);
+    openAndFillIn (find (*root, "Outer"));
+    openAndFillIn (find (*root, "Outer/Middle"));
+    openAndFillIn (find (*root, "Keys.vlbundle"));
 
     const auto refusal = [&] (const char* item, const char* folder)
     {
@@ -538,7 +546,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, dropsIntoItselfOrItsOwnInsideA
         auto* target = find (*root, c.target);
         ASSERT_NE (target, nullptr) << c.target;
         find (*root, c.dragged)->setSelected (true, true);
-        target->setOpen (true);
+        openAndFillIn (target);
 
         listener.calls.clear();
         LogCapture log;
@@ -561,8 +569,8 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, aDropOntoAVanishedFolderOrAFai
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Source")->setOpen (true);
-    find (*root, "Target")->setOpen (true);
+    openAndFillIn (find (*root, "Source"));
+    openAndFillIn (find (*root, "Target"));
     find (*root, "Source/First.vlbundle")->setSelected (true, true);
     find (*root, "Source/Second.vlbundle")->setSelected (true, false);
     find (*root, "Source/Third.vlbundle")->setSelected (true, false);
@@ -614,7 +622,7 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, oddNamesMove)
 
     auto root = makeRoot();
     TreeHost host (*root);
-    find (*root, "Source")->setOpen (true);
+    openAndFillIn (find (*root, "Source"));
     host.tree.clearSelectedItems();
 
     for (const auto& name : names)

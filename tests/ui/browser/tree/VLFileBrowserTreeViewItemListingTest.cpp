@@ -102,6 +102,51 @@ TEST_F (VLFileBrowserTreeViewItemListingTest, openingALibraryAddsItsPresetRowsAn
     EXPECT_EQ (sqlite ("SELECT COUNT(*) FROM sample_libraries"), lines ({ "1" }));
 }
 
+TEST_F (VLFileBrowserTreeViewItemListingTest, aLibraryOpenedColdShowsItsKnownPresetsAtOnceAndTheRestAsTheirRowsArrive)
+{
+    // More presets than one post carries, and one with a row already, in the middle.
+    juce::StringArray expected;
+
+    for (int i = 0; i < 250; ++i)
+    {
+        const auto name = "P" + juce::String (i).paddedLeft ('0', 3);
+        touch (library ("Big.vlbundle/" + name + ".vlpreset"));
+        expected.add ("preset " + name + " [Preset]");
+    }
+
+    ASSERT_GT (database.addOrUpdatePreset ("P120", juce::URL (library ("Big.vlbundle/P120.vlpreset")), -1, {}, {}), 0);
+
+    auto root = makeRoot();
+    ASSERT_EQ (open (*root), lines ({ "library Big [Sample Library]" }));
+    auto* big = child (*root, 0);
+
+    // The open returns before the worker's rows reach the item: only the known one shows.
+    big->setOpen (true);
+    EXPECT_TRUE (big->isFillingIn());
+    EXPECT_EQ (describeChildren (*big), lines ({ "preset P120 [Preset]" }));
+
+    waitUntilFilledIn (*big);
+    EXPECT_EQ (describeChildren (*big), expected);
+    EXPECT_EQ (sqlite ("SELECT COUNT(*) FROM presets"), lines ({ "250" }));
+
+    // Reopened while rows are on their way: the first opening's rows are not added twice.
+    sqlite ("DELETE FROM presets");
+    big->setOpen (false);
+    big->setOpen (true);
+    big->setOpen (false);
+    big->setOpen (true);
+    waitUntilFilledIn (*big);
+    pumpMessagesFor (50);
+    EXPECT_EQ (describeChildren (*big), expected);
+
+    // An item gone before its rows arrive is not reached.
+    sqlite ("DELETE FROM presets");
+    big->setOpen (false);
+    big->setOpen (true);
+    root.reset();
+    pumpMessagesFor (200);
+}
+
 TEST_F (VLFileBrowserTreeViewItemListingTest, aSearchShowsMatchesAndEverythingInsideMatchingFoldersAndLibraries)
 {
     touch (library ("Strings/Violins.vlbundle/Spiccato.vlpreset"));
