@@ -35,6 +35,18 @@ bool containsPathIgnoringCase (const juce::Array<juce::String>* paths, const juc
     return false;
 }
 
+/** The preset's row, added first when the file has none (-1 when that failed). The
+    database may fill the library fields in from the library it finds; they are copies. */
+VLPresetRecord findOrAddPresetRow (VLDatabase& database, const juce::File& file, juce::String libraryName,
+                                   int sampleLibraryId, juce::String productId)
+{
+    if (const auto row = database.getPresetByFileUrl (juce::URL (file)); row.presetId != -1)
+        return row;
+
+    const auto newId = database.addPresetFile (file, file.getFileNameWithoutExtension(), libraryName, sampleLibraryId, productId);
+    return newId == -1 ? VLPresetRecord() : database.getPreset (newId);
+}
+
 juce::TreeView* findTreeView (juce::Component* component)
 {
     if (auto* tree = dynamic_cast<juce::TreeView*> (component))
@@ -209,20 +221,10 @@ void VLFileBrowserTreeViewItem::writeMissingPresetRowsOnWorker (std::vector<List
                     break;
 
                 // Another thread may have written the row meanwhile.
-                preset.row = db->getPresetByFileUrl (juce::URL (preset.file));
+                preset.row = findOrAddPresetRow (*db, preset.file, library.name, library.sampleLibraryId, library.productId);
 
                 if (preset.row.presetId == -1)
-                {
-                    // The database may fill these in from the library it finds; the filter keeps the item's.
-                    auto libraryName = library.name;
-                    auto libraryId = library.sampleLibraryId;
-                    auto productId = library.productId;
-                    const auto newId = db->addPresetFile (preset.file, preset.file.getFileNameWithoutExtension(),
-                                                          libraryName, libraryId, productId);
-
-                    if (newId == -1 || (preset.row = db->getPreset (newId)).presetId == -1)
-                        continue;
-                }
+                    continue;
 
                 arrived.push_back (std::move (preset));
 
@@ -266,43 +268,20 @@ void VLFileBrowserTreeViewItem::addFolderChildren (const juce::File& folder)
             continue;
 
         if (isPresetFile (entry))
-            addPresetChild (entry, {}, -1, {}, entry.getFileNameWithoutExtension(), false);
+            addPresetChild (entry);
         else if (isSampleLibraryFolder (entry))
             addSampleLibraryChild (entry, entry.getFileNameWithoutExtension());
         // Anything else (a ".zip" archive) is not shown.
     }
 }
 
-void VLFileBrowserTreeViewItem::addPresetChild (const juce::File& file, const juce::String& libraryName, int sampleLibraryId,
-                                                const juce::String& productId, const juce::String& presetName,
-                                                bool applyFilter)
+void VLFileBrowserTreeViewItem::addPresetChild (const juce::File& file)
 {
     if (database == nullptr)
         return;
 
-    auto row = database->getPresetByFileUrl (juce::URL (file));
-
-    if (row.presetId == -1)
-    {
-        // The database may fill these in from the library it finds; the filter keeps the caller's.
-        auto rowLibraryName = libraryName;
-        auto rowLibraryId = sampleLibraryId;
-        auto rowProductId = productId;
-        const auto newId = database->addPresetFile (file, presetName, rowLibraryName, rowLibraryId, rowProductId);
-
-        if (newId == -1)
-            return;
-
-        row = database->getPreset (newId);
-
-        if (row.presetId == -1)
-            return;
-    }
-
-    if (applyFilter && ! passesPresetFilter (file, libraryName, presetName))
-        return;
-
-    addChild (file.getFullPathName(), {}, row, VLFileBrowserItemType::Preset, row.presetId, row.name);
+    if (const auto row = findOrAddPresetRow (*database, file, {}, -1, {}); row.presetId != -1)
+        addChild (file.getFullPathName(), {}, row, VLFileBrowserItemType::Preset, row.presetId, row.name);
 }
 
 void VLFileBrowserTreeViewItem::addSampleLibraryChild (const juce::File& file, const juce::String& name)

@@ -135,8 +135,7 @@ private:
     void rebuildChildren();
     void addFolderChildren (const juce::File& folder);
     void addSampleLibraryPresets (const juce::File& libraryFolder);
-    void addPresetChild (const juce::File& file, const juce::String& libraryName, int sampleLibraryId,
-                         const juce::String& productId, const juce::String& presetName, bool applyFilter);
+    void addPresetChild (const juce::File& file);
     void addSampleLibraryChild (const juce::File& file, const juce::String& name);
     void addListedPresetChild (const ListedPreset& preset);
     void writeMissingPresetRowsOnWorker (std::vector<ListedPreset> missing);
