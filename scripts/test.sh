@@ -18,7 +18,7 @@ VL_BUILD_TARGETS="${VL_TEST_SUITES:-}" bash scripts/build.sh "$build_dir" -DVL_S
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}"
 
 suites=${VL_TEST_SUITES:-}
 filter=${VL_TEST_FILTER:-}
