@@ -6,7 +6,7 @@
 #include "processor/recent/VLRecentFiles.h"
 #include "store/client/VLOnlineManager.h"
 #include "ui/performance/keyboard/VLKeyboardColourRange.h"
-#include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
+#include "ui/shell/keyboard/VLMidiKeyboardComponent.h"
 #include "ui/performance/mainview/VLMainMenuAction.h"
 #include "ui/performance/mainview/VLMainViewEditorActions.h"
 #include "ui/performance/presetname/VLFilenameBox.h"

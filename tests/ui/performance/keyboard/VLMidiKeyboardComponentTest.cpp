@@ -1,5 +1,5 @@
 #include "ui/performance/keyboard/VLKeyboardColourRange.h"
-#include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
+#include "ui/shell/keyboard/VLMidiKeyboardComponent.h"
 
 #include "../VLPerformanceTestFixture.h"
 #include "support/VLTestSupport.h"

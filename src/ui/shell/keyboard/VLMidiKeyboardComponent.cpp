@@ -1,4 +1,4 @@
-#include "ui/performance/keyboard/VLMidiKeyboardComponent.h"
+#include "ui/shell/keyboard/VLMidiKeyboardComponent.h"
 
 namespace
 {
