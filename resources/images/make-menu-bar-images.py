@@ -12,9 +12,7 @@ soft (anti-aliased) edges. Our own artwork; rerun to change them.
 """
 import importlib.util
 import os
-import struct
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location("main_view_images", os.path.join(HERE, "make-main-view-images.py"))
@@ -87,16 +85,6 @@ def flatten(rows, ground):
     return flat
 
 
-def png_rgb(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)   # 8-bit RGB
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else HERE
 
@@ -107,7 +95,7 @@ def main():
 
     w, h, covers = mapper_view()
     with open(os.path.join(folder, "MapperView.png"), "wb") as f:
-        f.write(png_rgb(w, h, flatten(drawing.render(w, h, covers), BAR_GREY)))
+        f.write(drawing.png(w, h, flatten(drawing.render(w, h, covers), BAR_GREY), rgb=True))
 
 
 if __name__ == "__main__":

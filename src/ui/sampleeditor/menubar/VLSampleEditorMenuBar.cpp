@@ -79,21 +79,12 @@ juce::PopupMenu VLSampleEditorMenuBar::createEditMenu() const
 
 void VLSampleEditorMenuBar::showEditMenu()
 {
-    // The menu may outlive the bar (its list goes while the menu is open).
-    juce::Component::SafePointer<VLSampleEditorMenuBar> bar (this);
-
-    createEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton),
-                                    [bar] (int itemId)
-                                    {
-                                        if (bar == nullptr)
-                                            return;
-
-                                        // A listener may delete the list, and the bar with it.
-                                        auto* sender = bar.getComponent();
-                                        const juce::Component::BailOutChecker checker (sender);
-                                        sender->listeners.callChecked (checker, [sender, itemId] (Listener& l)
-                                                                       { l.menuItemChosen (sender, sender->mode, itemId); });
-                                    });
+    editButton.showMenu (createEditMenu(), [this] (int itemId)
+                         {
+                             // A listener may delete the list, and this bar with it.
+                             const juce::Component::BailOutChecker checker (this);
+                             listeners.callChecked (checker, [this, itemId] (Listener& l) { l.menuItemChosen (this, mode, itemId); });
+                         });
 }
 
 void VLSampleEditorMenuBar::paint (juce::Graphics& g)
