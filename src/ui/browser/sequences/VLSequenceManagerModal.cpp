@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/sampleeditor/lists/VLListRowPainting.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
 #include "ui/shell/modals/VLModalManager.h"
 
@@ -69,24 +70,13 @@ int VLSequenceManagerModal::getNumRows()
 
 void VLSequenceManagerModal::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
-    if (selected)
-        g.fillAll (juce::Colours::lightblue);
-    else if (row % 2 != 0)
-        g.fillAll (getLookAndFeel().findColour (juce::ListBox::backgroundColourId)
-                       .interpolatedWith (getLookAndFeel().findColour (juce::ListBox::textColourId), 0.03f));
+    VLListRowPainting::paintRowBackground (g, getLookAndFeel(), row, selected);
 }
 
 void VLSequenceManagerModal::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
 {
-    g.setColour (selected ? juce::Colours::darkblue : getLookAndFeel().findColour (juce::ListBox::textColourId));
-    g.setFont ((float) height * 0.7f);
-
-    if (row >= getNumRows())
-        return;
-
-    g.drawText (getCellText (row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
-    g.setColour (getLookAndFeel().findColour (juce::ListBox::backgroundColourId));
-    g.fillRect (width - 1, 0, 1, height);
+    if (row < getNumRows())
+        VLListRowPainting::paintTextCell (g, getLookAndFeel(), getCellText (row, columnId), width, height, selected);
 }
 
 void VLSequenceManagerModal::backgroundClicked (const juce::MouseEvent&)

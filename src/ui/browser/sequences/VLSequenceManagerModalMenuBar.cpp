@@ -55,20 +55,12 @@ juce::PopupMenu VLSequenceManagerModalMenuBar::createEditMenu() const
 
 void VLSequenceManagerModalMenuBar::showEditMenu()
 {
-    // The menu may outlive the bar (its dialog closed while the menu is open).
-    juce::Component::SafePointer<VLSequenceManagerModalMenuBar> bar (this);
-
-    createEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton),
-                                    [bar] (int itemId)
-                                    {
-                                        if (bar == nullptr)
-                                            return;
-
-                                        // A listener may close the dialog, and the bar with it.
-                                        auto* sender = bar.getComponent();
-                                        const juce::Component::BailOutChecker checker (sender);
-                                        sender->listeners.callChecked (checker, [sender, itemId] (Listener& l) { l.menuItemChosen (sender, itemId); });
-                                    });
+    editButton.showMenu (createEditMenu(), [this] (int itemId)
+                         {
+                             // A listener may close the dialog, and the bar with it.
+                             const juce::Component::BailOutChecker checker (this);
+                             listeners.callChecked (checker, [this, itemId] (Listener& l) { l.menuItemChosen (this, itemId); });
+                         });
 }
 
 void VLSequenceManagerModalMenuBar::buttonClicked (juce::Button* button)

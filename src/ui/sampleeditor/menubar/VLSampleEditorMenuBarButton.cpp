@@ -62,3 +62,16 @@ void VLSampleEditorMenuBarButton::paintButton (juce::Graphics& g, bool shouldDra
 
     g.drawImage (chevronImage(), getChevronArea().toFloat(), juce::RectanglePlacement::onlyReduceInSize);
 }
+
+void VLSampleEditorMenuBarButton::showMenu (juce::PopupMenu menu, std::function<void (int)> whenClosed)
+{
+    // The menu may outlive its bar (the list or dialog holding it closes while it is open).
+    juce::Component::SafePointer<VLSampleEditorMenuBarButton> button (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [button, whenClosed = std::move (whenClosed)] (int itemId)
+                        {
+                            if (button != nullptr)
+                                whenClosed (itemId);
+                        });
+}

@@ -2,14 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The drop-down button of the menu bars: a flat text button with a white down-chevron
-    at its right end. It paints itself and keeps no state of its own. */
+    at its right end. It paints itself, opens its bar's menu and keeps no state of its own. */
 class VLSampleEditorMenuBarButton : public juce::TextButton
 {
 public:
     using juce::TextButton::TextButton;
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** Opens the menu below this button without waiting. When it closes, whenClosed hears
+        the chosen item's id, or 0 when it was dismissed - unless the button (and so the bar
+        holding it) is gone by then. */
+    void showMenu (juce::PopupMenu menu, std::function<void (int)> whenClosed);
 
     /** The chevron's square side, and the room kept for it right of the text. */
     static constexpr int chevronSize = 18;
