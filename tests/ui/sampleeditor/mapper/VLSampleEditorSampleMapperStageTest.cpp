@@ -269,4 +269,10 @@ TEST_F (VLSampleEditorSampleMapperStageTest, theStageFollowsTheKeyboardsScrollPo
     mapper.setSize (400, 400);   // narrower than the keyboard: it scrolls
     mapper.keyboard.setLowestVisibleKey (36);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == 36; }, 2000));
+
+    // Scrolled to its end: the stage draws the last keys' lines and nothing past them.
+    mapper.keyboard.setLowestVisibleKey (127);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == (int) mapper.keyboard.getLowestVisibleKey(); }, 2000));
+    EXPECT_GT (stage().firstKey, 36);
+    EXPECT_FALSE (ui::renderComponent (stage()).isNull());
 }
