@@ -205,9 +205,11 @@ void VLSequenceManagerModal::chooseMidiFileToImport()
     request.filePatterns = "*.mid";
     request.parent = this;
 
+    // The chooser runs a modal loop, in which the dialog may be dismissed and destroyed.
+    const juce::Component::SafePointer<VLSequenceManagerModal> alive (this);
     const auto chosen = VLChooser::getCurrent().choose (request);
 
-    if (chosen.isEmpty() || ! chosen.getFirst().isLocalFile())
+    if (alive == nullptr || chosen.isEmpty() || ! chosen.getFirst().isLocalFile())
         return;
 
     const auto file = chosen.getFirst().getLocalFile();
@@ -216,10 +218,10 @@ void VLSequenceManagerModal::chooseMidiFileToImport()
         return;
 
     auto settings = std::make_shared<VLMidiImportSettingsModal> (
-        [safeThis = juce::Component::SafePointer<VLSequenceManagerModal> (this), path = file.getFullPathName()] (bool confirmed, int stepsPerQuarterNote)
+        [alive, path = file.getFullPathName()] (bool confirmed, int stepsPerQuarterNote)
         {
-            if (confirmed && safeThis != nullptr)
-                safeThis->importMidiFile (juce::File (path), stepsPerQuarterNote);
+            if (confirmed && alive != nullptr)
+                alive->importMidiFile (juce::File (path), stepsPerQuarterNote);
         });
     modalManager.showModal (settings, 300, 190, true);
 }

@@ -186,6 +186,17 @@ TEST_F (VLSequenceManagerModalTest, ImportAsksForAMidiFileWhateverTheCaseOfItsEx
     }
 }
 
+TEST_F (VLSequenceManagerModalTest, ADialogClosedWhileTheChooserIsOpenAsksNothingMore)
+{
+    auto* dialog = modal.get();
+    modal.reset();   // the overlay holds it alone now, as in the editor
+    chooser.answerWith (writeMidiFile ("song.mid"));
+    chooser.whileOpen = [this] { overlay.dismissAll(); };
+
+    dialog->chooseMidiFileToImport();
+    EXPECT_TRUE (overlay.getShownModals().empty());
+}
+
 TEST_F (VLSequenceManagerModalTest, ImportedFilesBecomeRowsAndOneUndoTakesAWholeImportAway)
 {
     processor.instrument.noteSequencesTree.removeAllChildren (nullptr);
