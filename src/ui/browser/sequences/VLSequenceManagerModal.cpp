@@ -2,7 +2,10 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/browser/sequences/VLMidiImportSettingsModal.h"
+#include "ui/browser/sequences/VLMidiSequenceImport.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
+#include "ui/shell/choosers/VLChooser.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
 #include "ui/shell/modals/VLModalManager.h"
 
@@ -28,15 +31,31 @@ VLSequenceManagerModal::VLSequenceManagerModal (VLAudioProcessor& processorToUse
     addAndMakeVisible (menuBar);
     addAndMakeVisible (table);
 
-    sequencesTree = getSequences();
-    sequencesTree.addListener (this);
+    listenTo (getSequences());
+    processor.fileManager.addListener (this);
 }
 
 VLSequenceManagerModal::~VLSequenceManagerModal()
 {
     table.setModel (nullptr);
     menuBar.removeListener (this);
+    processor.fileManager.removeListener (this);
     sequencesTree.removeListener (this);
+}
+
+void VLSequenceManagerModal::listenTo (const juce::ValueTree& sequences)
+{
+    sequencesTree.removeListener (this);
+    sequencesTree = sequences;
+    sequencesTree.addListener (this);
+}
+
+void VLSequenceManagerModal::presetLoaded()
+{
+    // The new preset brought its own sequences node; the old one no longer changes.
+    listenTo (getSequences());
+    table.deselectAllRows();
+    refresh();
 }
 
 juce::ValueTree VLSequenceManagerModal::getSequences() const
@@ -149,9 +168,65 @@ void VLSequenceManagerModal::menuItemChosen (VLSequenceManagerModalMenuBar*, int
     }
     else if (itemId == VLSequenceManagerModalMenuBar::selectAllItemId)
     {
-        if (const int rows = getNumRows(); rows > 0)
-            table.selectRangeOfRows (0, rows - 1, true);
+        selectAllRows();
     }
+    else if (itemId == VLSequenceManagerModalMenuBar::importItemId)
+    {
+        chooseMidiFileToImport();
+    }
+}
+
+void VLSequenceManagerModal::selectAllRows()
+{
+    // The table selects one row at a time when clicked; selectRangeOfRows would then keep
+    // only the last row, so every row is set as the selection directly.
+    if (const int rows = getNumRows(); rows > 0)
+    {
+        juce::SparseSet<int> all;
+        all.addRange ({ 0, rows });
+        table.setSelectedRows (all, juce::sendNotification);
+    }
+}
+
+void VLSequenceManagerModal::chooseMidiFileToImport()
+{
+    VLChooser::Request request;
+    request.title = "Select a MIDI (.mid) file...";
+    request.filePatterns = "*.mid";
+    request.parent = this;
+
+    // The chooser runs a modal loop, in which the dialog may be dismissed and destroyed.
+    const juce::Component::SafePointer<VLSequenceManagerModal> alive (this);
+    const auto chosen = VLChooser::getCurrent().choose (request);
+
+    if (alive == nullptr || chosen.isEmpty() || ! chosen.getFirst().isLocalFile())
+        return;
+
+    const auto file = chosen.getFirst().getLocalFile();
+
+    if (! file.hasFileExtension ("mid"))
+        return;
+
+    auto settings = std::make_shared<VLMidiImportSettingsModal> (
+        [alive, path = file.getFullPathName()] (bool confirmed, int stepsPerQuarterNote)
+        {
+            if (confirmed && alive != nullptr)
+                alive->importMidiFile (juce::File (path), stepsPerQuarterNote);
+        });
+    modalManager.showModal (settings, 300, 190, true);
+}
+
+void VLSequenceManagerModal::importMidiFile (const juce::File& file, int stepsPerQuarterNote)
+{
+    const auto refusal = VLMidiSequenceImport::importFile (file, stepsPerQuarterNote, getSequences(), &undoManager);
+
+    if (refusal.isNotEmpty())
+    {
+        modalManager.showMessage (refusal);
+        return;
+    }
+
+    table.updateContent();
 }
 
 void VLSequenceManagerModal::refresh()

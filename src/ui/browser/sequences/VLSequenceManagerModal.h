@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/loading/VLFileManager.h"
 #include "ui/browser/sequences/VLSequenceManagerModalMenuBar.h"
 #include "ui/shell/modals/VLModal.h"
 
@@ -9,12 +10,14 @@ class VLModalManager;
 /** The note sequences of the loaded instrument in a two-column table ("ID", "Sequence"),
     under the "EDIT" menu bar. It edits the instrument's tree in place through the
     processor's undo manager, so its changes are saved and undone with the preset's other
-    edits. Always reads the instrument's current sequences node; the node it took at
-    construction only keeps it told of changes. Message thread only. */
+    edits. Always reads the instrument's current sequences node, and listens to it: a
+    preset loaded while the dialog is open moves it to the new preset's node. Message
+    thread only. */
 class VLSequenceManagerModal : public VLModal,
                                private juce::TableListBoxModel,
                                private VLSequenceManagerModalMenuBar::Listener,
-                               private juce::ValueTree::Listener
+                               private juce::ValueTree::Listener,
+                               private VLFileManager::Listener
 {
 public:
     VLSequenceManagerModal (VLAudioProcessor& processor, VLModalManager& modalManager);
@@ -28,6 +31,16 @@ public:
 
     /** Asks whether to delete the selected sequences; "Yes" removes them undoably. */
     void deleteKeyPressed (int) override;
+
+    /** Asks for a ".mid" file, then for the quantize step, then imports it. */
+    void chooseMidiFileToImport();
+
+    /** Appends the file's notes as a new sequence of the instrument, undoably; a file
+        that gives none is refused with a message. stepsPerQuarterNote is -1 to keep the
+        file's ticks. */
+    void importMidiFile (const juce::File& file, int stepsPerQuarterNote);
+
+    void selectAllRows();
 
     VLSequenceManagerModalMenuBar menuBar;
     juce::TableListBox table;
@@ -48,6 +61,9 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+
+    void presetLoaded() override;
+    void listenTo (const juce::ValueTree& sequences);
 
     VLAudioProcessor& processor;
     VLModalManager& modalManager;
