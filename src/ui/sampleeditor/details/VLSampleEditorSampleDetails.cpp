@@ -90,6 +90,10 @@ VLSampleEditorSampleDetails::VLSampleEditorSampleDetails (juce::AudioFormatManag
     panField.setNormalisableRange ({ -100.0, 100.0, 1.0 });
     panField.slider.setNumDecimalPlacesToDisplay (0);
 
+    // Whole frames from the start, before any file bounds them.
+    for (auto* field : { &startField, &endField, &lengthField, &loopStartField, &loopEndField, &loopLengthField, &crossfadeField })
+        showField (*field, {});
+
     waveform.setBackgroundColour (juce::Colour::fromHSV (0.0f, 0.0f, 0.1f, 230.0f / 255.0f));
     addAndMakeVisible (waveform);
 }

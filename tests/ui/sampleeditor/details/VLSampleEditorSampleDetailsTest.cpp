@@ -239,6 +239,7 @@ TEST_F (SampleDetailsTest, filesThatDoNotOpenShowALoadErrorAndTheOtherFieldsKeep
 
         EXPECT_EQ (details->sampleButton.getValueText(), "Load error...") << names[i];
         EXPECT_FALSE (details->waveform.showsWaveform()) << names[i];
+        EXPECT_EQ (shown (details->startField), "0") << names[i] << ": frames are whole numbers";
         vltest::LoadedPreset::settle();
         EXPECT_EQ (sample (i).toXmlString(), before) << names[i] << ": showing it wrote into it";
 
@@ -271,4 +272,13 @@ TEST_F (SampleDetailsTest, aLoopedSampleShowsItsWaveformWithTheStartAndLoopMarke
     // The loop region's green shows inside the waveform.
     const auto area = details->waveform.getBounds();
     EXPECT_GT (countPixels (image, area, [] (juce::Colour c) { return c.getGreen() > c.getRed() + 40; }), 100);
+
+    // Zoomed in twice around the middle: the loop region fills more of the view.
+    TestWindow window (*details);
+    window.clickOn (details->waveform.horizontalZoomInButton);
+    window.clickOn (details->waveform.horizontalZoomInButton);
+    vltest::pumpMessagesFor (50);
+    const auto zoomed = renderComponent (*details, screenshotBackdrop);
+    saveScreenshot (zoomed, "sample-details", "looped-zoomed-in");
+    EXPECT_NEAR (details->waveform.getVisibleEnd() - details->waveform.getVisibleStart(), 1000.0f / 44100.0f / 4.0f, 1.0e-5f);
 }
