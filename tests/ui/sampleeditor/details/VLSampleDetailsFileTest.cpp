@@ -1,24 +1,11 @@
 #include "VLSampleDetailsTestFixture.h"
 
-#include "ui/shell/choosers/VLChooser.h"
+#include "VLScriptedChooser.h"
 
 using namespace vltest::ui;
 
 namespace
 {
-/** Answers with what the test queued and remembers what it was asked; opens nothing. */
-struct FakeChooser : public VLChooser
-{
-    juce::Array<juce::URL> choose (const Request& request) override
-    {
-        requests.push_back (request);
-        return answer;
-    }
-
-    juce::Array<juce::URL> answer;
-    std::vector<Request> requests;
-};
-
 class SampleDetailsFileTest : public SampleDetailsTest
 {
 protected:
@@ -35,7 +22,7 @@ protected:
         return vltest::pumpMessagesUntil ([this, length] { return shown (details->lengthField) == length; }, 10000);
     }
 
-    FakeChooser chooser;
+    ScriptedChooser chooser;
     VLChooser::ScopedInstall installed { chooser };
 };
 } // namespace
@@ -68,9 +55,9 @@ TEST_F (SampleDetailsFileTest, aChosenFileIsStoredRelativeToAPresetFileAndWholeB
         chooser.answer = { juce::URL (chosen) };
         window.clickOn (details->sampleButton);
 
-        ASSERT_FALSE (chooser.requests.empty());
-        EXPECT_EQ (chooser.requests.back().title, "Select a WAV/AIFF file...");
-        EXPECT_EQ (chooser.requests.back().filePatterns, "*.wav;*.aif;*.aiff");
+        ASSERT_FALSE (chooser.requests.isEmpty());
+        EXPECT_EQ (chooser.requests.getLast().title, "Select a WAV/AIFF file...");
+        EXPECT_EQ (chooser.requests.getLast().filePatterns, "*.wav;*.aif;*.aiff");
 
         for (int i = 0; i < 2; ++i)
         {
@@ -92,7 +79,7 @@ TEST_F (SampleDetailsFileTest, aCancelledChooserChangesNothing)
     TestWindow window (*details);
     window.clickOn (details->sampleButton);
 
-    EXPECT_EQ (chooser.requests.size(), 1u);
+    EXPECT_EQ (chooser.requests.size(), 1);
     EXPECT_EQ (sample (0).toXmlString(), before);
     EXPECT_EQ (details->sampleButton.getValueText(), "first.wav");
     EXPECT_FALSE (undoManager().canUndo());
