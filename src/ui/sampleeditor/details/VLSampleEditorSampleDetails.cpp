@@ -39,7 +39,6 @@ VLSampleEditorSampleDetails::VLSampleEditorSampleDetails (juce::AudioFormatManag
                                                           juce::UndoManager& undoManagerToUse,
                                                           VLFileManager& fileManagerToUse)
     : waveform (formatManagerToUse),
-      formatManager (formatManagerToUse),
       undoManager (undoManagerToUse),
       fileManager (fileManagerToUse)
 {

@@ -87,7 +87,6 @@ private:
     void showFileName (const juce::String& path);
     void showRanges (const VLSampleFrameRanges&);
 
-    juce::AudioFormatManager& formatManager;
     juce::UndoManager& undoManager;
     VLFileManager& fileManager;
 
