@@ -1,9 +1,9 @@
-#include "ui/shell/choosers/VLChooser.h"
 #include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
 
 #include "foundation/files/VLFolders.h"
 
 #include "../modals/VLModalTestSupport.h"
+#include "VLScriptedChooser.h"
 
 #include "support/VLTestSupport.h"
 
@@ -11,19 +11,6 @@ using namespace vltest::ui;
 
 namespace
 {
-/** Answers with what the test queued and remembers what it was asked; opens nothing. */
-struct FakeChooser : public VLChooser
-{
-    juce::Array<juce::URL> choose (const Request& request) override
-    {
-        requests.push_back (request);
-        return answer;
-    }
-
-    juce::Array<juce::URL> answer;
-    std::vector<Request> requests;
-};
-
 struct StoredDirectory
 {
     juce::String path, url;
@@ -32,7 +19,7 @@ struct StoredDirectory
 class VLLibraryLocationModalTest : public VLModalTest
 {
 protected:
-    FakeChooser chooser;
+    ScriptedChooser chooser;
     VLChooser::ScopedInstall installed { chooser };
     std::vector<StoredDirectory> stored;
 
@@ -81,7 +68,7 @@ TEST_F (VLLibraryLocationModalTest, aChosenFolderGoesToTheFileManagerAndClosesTh
     TestWindow window (editor);
     window.clickOn (dialog->chooseButton);
 
-    ASSERT_EQ (chooser.requests.size(), 1u);
+    ASSERT_EQ (chooser.requests.size(), 1);
     const auto& request = chooser.requests[0];
     EXPECT_EQ (request.title, "Select your instrument library location...");
     EXPECT_EQ (request.initialLocation, getUserDataFolder().getChildFile ("Sample Libraries"));
@@ -110,7 +97,7 @@ TEST_F (VLLibraryLocationModalTest, aCancelledOrEmptyChoiceChangesNothingAndKeep
         vltest::pumpMessagesFor (20);
     }
 
-    EXPECT_EQ (chooser.requests.size(), 2u);
+    EXPECT_EQ (chooser.requests.size(), 2);
     EXPECT_TRUE (stored.empty());
     EXPECT_EQ (shown (editor.manager), (std::vector<VLModal*> { dialog.get() }));
 
