@@ -107,11 +107,13 @@ void VLGeneralPreferencesScreen::applyLibraryLocation()
 
 void VLGeneralPreferencesScreen::browseForLibraryFolder()
 {
+    const juce::Component::SafePointer<VLGeneralPreferencesScreen> stillOpen (this);
     const auto chosen = VLChooser::getCurrent().choose (
         VLChooser::folderRequest ("Select your sample library location...", {}, this));
 
-    // A cancelled choice, or one that names no folder on this machine, changes nothing.
-    if (chosen.isEmpty() || chosen.getFirst().isEmpty() || ! chosen.getFirst().isLocalFile())
+    // The dialog may have closed while the chooser waited; a cancelled choice, or one that
+    // names no folder on this machine, changes nothing.
+    if (stillOpen == nullptr || chosen.isEmpty() || chosen.getFirst().isEmpty() || ! chosen.getFirst().isLocalFile())
         return;
 
     const auto folder = chosen.getFirst().getLocalFile().getFullPathName();

@@ -9,24 +9,14 @@
 #include "support/VLFakeFileBrowser.h"
 #include "support/VLScopedEnvironmentVariable.h"
 
+#include "VLScriptedChooser.h"
+
 #include "../VLSettingsScreenTestSupport.h"
 
 using namespace vltest::ui;
 
 namespace
 {
-struct AnsweringChooser : public VLChooser
-{
-    juce::Array<juce::URL> choose (const Request& request) override
-    {
-        requests.push_back (request);
-        return answer;
-    }
-
-    juce::Array<juce::URL> answer;
-    std::vector<Request> requests;
-};
-
 class VLGeneralPreferencesScreenTest : public VLSettingsScreenTest
 {
 protected:
@@ -177,12 +167,12 @@ TEST_F (VLGeneralPreferencesScreenTest, BrowseStoresTheChosenFolderAndACancelCha
 {
     TestWindow window (editor);
     auto& general = page();
-    AnsweringChooser chooser;
+    ScriptedChooser chooser;
     VLChooser::ScopedInstall installed { chooser };
     const auto before = storedLibrary();
 
     window.clickOn (general.browseButton);
-    ASSERT_EQ (chooser.requests.size(), 1u);
+    ASSERT_EQ (chooser.requests.size(), 1);
     EXPECT_EQ (chooser.requests[0].title, "Select your sample library location...");
     EXPECT_EQ (chooser.requests[0].initialLocation, juce::File());
     EXPECT_EQ (chooser.requests[0].filePatterns, "*");
@@ -200,6 +190,35 @@ TEST_F (VLGeneralPreferencesScreenTest, BrowseStoresTheChosenFolderAndACancelCha
     EXPECT_EQ (processor.fileManager.sampleLibraryFolder, folder);
     EXPECT_EQ (general.pathEditor.getText(), folder.getFullPathName());
     EXPECT_FALSE (general.setButton.isVisible());
+}
+
+TEST_F (VLGeneralPreferencesScreenTest, AFolderChosenAfterTheDialogClosedIsIgnored)
+{
+    /** Closes the dialog while it is open, as a host closing the editor would. */
+    struct ClosingChooser : public VLChooser
+    {
+        juce::Array<juce::URL> choose (const Request&) override
+        {
+            whileOpen();
+            return answer;
+        }
+
+        std::function<void()> whileOpen;
+        juce::Array<juce::URL> answer;
+    };
+
+    TestWindow window (editor);
+    ClosingChooser chooser;
+    VLChooser::ScopedInstall installed { chooser };
+    chooser.answer = { juce::URL (temp.getFolder()) };
+    chooser.whileOpen = [this] { editor.manager.dismissModal (dialog); };
+    const auto before = storedLibrary();
+
+    window.clickOn (page().browseButton);
+
+    EXPECT_TRUE (editor.manager.getShownModals().empty());
+    EXPECT_EQ (storedLibrary(), before);
+    EXPECT_NE (processor.fileManager.sampleLibraryFolder, temp.getFolder());
 }
 
 TEST_F (VLGeneralPreferencesScreenTest, UseDefaultStoresTheUserDataFoldersLibrariesWithoutMakingThem)
