@@ -4,24 +4,15 @@
 
 #include "ui/shell/choosers/VLChooser.h"
 
+#include "VLScriptedChooser.h"
+
 namespace
 {
 const char* const presetText = "<Vellichordium><groups/></Vellichordium>";
 const char* const scaleText = "! five.scl\nFive\n 5\n!\n 240.0\n 480.0\n 720.0\n 960.0\n 2/1\n";
 const char* const mappingText = "12\n0\n127\n60\n69\n440.0\n12\n0\nx\n2\nx\n4\n5\nx\n7\nx\n9\nx\n11\n";
 
-/** Answers every request with the paths it was given (none: cancelled) and keeps the requests. */
-struct ScriptedChooser : public VLChooser
-{
-    juce::Array<juce::URL> choose (const Request& request) override
-    {
-        requests.add (request);
-        return answer;
-    }
-
-    juce::Array<juce::URL> answer;
-    juce::Array<Request> requests;
-};
+using vltest::ui::ScriptedChooser;
 
 class VLEditorFileActionsTest : public VLEditorTest
 {

@@ -4,6 +4,8 @@
 
 #include "ui/shell/choosers/VLChooser.h"
 
+#include "VLScriptedChooser.h"
+
 #include <vector>
 
 namespace vltest::ui
@@ -75,21 +77,6 @@ inline int idOf (const juce::PopupMenu& menu, const juce::String& text)
     const auto* item = findItem (menu, text);
     return item != nullptr ? item->itemID : 0;
 }
-
-/** Answers every request with the files it was given (none: cancelled) and keeps the requests. */
-struct ScriptedChooser : public VLChooser
-{
-    juce::Array<juce::URL> choose (const Request& request) override
-    {
-        requests.add (request);
-        return answer;
-    }
-
-    void answerWith (const juce::File& file)    { answer = { juce::URL (file) }; }
-
-    juce::Array<juce::URL> answer;
-    juce::Array<Request> requests;
-};
 } // namespace vltest::ui
 
 /** The main view with a preset whose panel holds the given tab children, a chooser that
