@@ -21,4 +21,8 @@ public:
     /** The file manager's route to whichever editor of the processor is open; it lives as
         long as the processor and is made before its file manager. */
     virtual std::unique_ptr<VLFileManagerDelegate> createFileManagerDelegate (VLAudioProcessor& processor) = 0;
+
+    /** Hands the computer-keyboard switch to an editor this factory made, so its
+        on-screen keyboard follows at once. */
+    virtual void setKeyboardRespondsToComputerKeys (juce::AudioProcessorEditor& editor, bool shouldRespond) = 0;
 };

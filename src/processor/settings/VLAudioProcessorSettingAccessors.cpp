@@ -123,6 +123,13 @@ bool VLAudioProcessor::getOnscreenKeyboardShouldRespondToComputerKeyboard() cons
 void VLAudioProcessor::setOnscreenKeyboardShouldRespondToComputerKeyboard (bool shouldRespond)
 {
     store (keys::onscreenKeyboardRespondsToComputerKeyboard.key, shouldRespond);
+
+    // The editor lock is held only while the editor is read; editors come and go on this
+    // thread, so the one read stays open while it is told.
+    if (editorFactory != nullptr)
+        if (auto* editor = getActiveEditor())
+            editorFactory->setKeyboardRespondsToComputerKeys (*editor, shouldRespond);
+
     saveSettingsNow();
 }
 

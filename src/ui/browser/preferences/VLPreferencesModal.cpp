@@ -1,6 +1,8 @@
 #include "ui/browser/preferences/VLPreferencesModal.h"
 
 VLPreferencesModal::VLPreferencesModal (VLAudioProcessor& processorToUse)
-    : VLSettingsModalFrame (processorToUse)
+    : VLSettingsModalFrame (processorToUse),
+      panel (processorToUse, this)
 {
+    setContent (panel);
 }

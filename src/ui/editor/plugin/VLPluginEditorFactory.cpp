@@ -15,6 +15,12 @@ std::unique_ptr<VLFileManagerDelegate> VLPluginEditorFactory::createFileManagerD
     return std::make_unique<VLFileManagerPluginDelegate> (processor);
 }
 
+void VLPluginEditorFactory::setKeyboardRespondsToComputerKeys (juce::AudioProcessorEditor& editor, bool shouldRespond)
+{
+    if (auto* window = dynamic_cast<VLAudioProcessorEditor*> (&editor))
+        window->setKeyboardRespondsToComputerKeys (shouldRespond);
+}
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -9,4 +9,5 @@ class VLPluginEditorFactory : public VLEditorFactory
 public:
     juce::AudioProcessorEditor* createEditor (VLAudioProcessor& processor) override;
     std::unique_ptr<VLFileManagerDelegate> createFileManagerDelegate (VLAudioProcessor& processor) override;
+    void setKeyboardRespondsToComputerKeys (juce::AudioProcessorEditor& editor, bool shouldRespond) override;
 };

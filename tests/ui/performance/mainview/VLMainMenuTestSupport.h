@@ -3,6 +3,8 @@
 #include "VLMainViewScreenTestSupport.h"
 #include "VLScriptedChooser.h"
 
+#include "VLScriptedChooser.h"
+
 #include <vector>
 
 namespace vltest::ui
