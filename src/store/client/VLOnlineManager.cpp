@@ -97,6 +97,9 @@ void VLOnlineManager::makeRequest (const juce::URL& url, bool post, bool require
 void VLOnlineManager::sendRequest (const juce::URL& url, bool post, bool requiresAuthentication, bool refreshOnUnauthorised,
                                    ResponseCallback callback)
 {
+    if (isShuttingDown())
+        return;
+
     if (requiresAuthentication && accessToken.isEmpty())
     {
         if (callback != nullptr)

@@ -276,6 +276,7 @@ TEST_F (StoreClientTest, afterShutdownNothingIsDeliveredAlsoForRepliesAlreadyPos
     juce::Thread::sleep (300);
     client().prepareForShutdown();
     get ("/fast");
+    get ("/fast", true);   // no token: would be answered at once before the shutdown
     vltest::pumpMessagesFor (300);
 
     EXPECT_TRUE (replies.answers.empty());
