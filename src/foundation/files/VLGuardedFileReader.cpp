@@ -221,6 +221,102 @@ std::unique_ptr<juce::XmlElement> VLGuardedFileReader::parseXml (const juce::Str
     return xml;
 }
 
+namespace
+{
+/** Where the first top-level object or array of JSON text ends, and how deep it nests. */
+struct JsonShape
+{
+    int deepest = 0;
+    bool complete = false;          // the first value's closing bracket was found
+    bool trailingContent = false;   // anything but white space follows it
+};
+
+JsonShape measureJsonShape (const juce::String& text)
+{
+    JsonShape shape;
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (shape.complete)
+        {
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                shape.trailingContent = true;
+
+            continue;
+        }
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+
+            continue;
+        }
+
+        if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '{' || c == '[')
+        {
+            shape.deepest = juce::jmax (shape.deepest, ++depth);
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (--depth <= 0)
+                shape.complete = true;
+        }
+    }
+
+    return shape;
+}
+} // namespace
+
+int VLGuardedFileReader::measureJsonDepth (const juce::String& text)
+{
+    return measureJsonShape (text).deepest;
+}
+
+bool VLGuardedFileReader::parseJson (const juce::String& text, juce::var& result, juce::String& error)
+{
+    result = juce::var();
+    const auto shape = measureJsonShape (text);
+
+    if (shape.deepest > maxJsonDepth)
+    {
+        error = "JSON nested more than " + juce::String (maxJsonDepth) + " levels deep";
+        return false;
+    }
+
+    if (shape.trailingContent)
+    {
+        error = "JSON followed by other text";
+        return false;
+    }
+
+    const auto parsed = juce::JSON::parse (text, result);
+
+    if (parsed.failed() || ! (result.isObject() || result.isArray()))
+    {
+        result = juce::var();
+        error = parsed.failed() ? "Invalid JSON: " + parsed.getErrorMessage() : juce::String ("No JSON object or array");
+        return false;
+    }
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> VLGuardedFileReader::readXml (const juce::File& file, juce::String& error)
 {
     juce::String text;

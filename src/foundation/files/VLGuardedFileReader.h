@@ -20,6 +20,9 @@ constexpr juce::int64 maxTextBytes = 64 * 1024 * 1024;
 /** Far deeper than any preset, far shallower than what exhausts a thread's stack. */
 constexpr int maxXmlDepth = 256;
 
+/** The same bound for JSON, whose parser in JUCE also recurses once per level. */
+constexpr int maxJsonDepth = 256;
+
 /** Whether the path names a regular file (after links); otherwise the reason, one line
     naming it, goes into error. For files read through other readers, such as audio. */
 bool isRegularFile (const juce::File& file, juce::String& error);
@@ -37,6 +40,15 @@ int measureXmlDepth (const juce::String& text);
 /** Parses XML text whose nesting stays within maxXmlDepth; null (with the reason in
     error, the parser's own when it refuses) otherwise. sourceName names it in errors. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, const juce::String& sourceName, juce::String& error);
+
+/** The deepest nesting of objects and arrays in JSON text, counted without parsing it;
+    brackets inside strings do not count. */
+int measureJsonDepth (const juce::String& text);
+
+/** Parses text that holds exactly one JSON object or array, nested within maxJsonDepth
+    and followed by nothing but white space (JUCE's parser itself ignores what follows).
+    False, with the reason in error, otherwise. */
+bool parseJson (const juce::String& text, juce::var& result, juce::String& error);
 
 /** readText, then parseXml. */
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::String& error);

@@ -95,7 +95,7 @@ VLAudioProcessor::~VLAudioProcessor()
     sampler.removeListener (this);
     hostParameterBindings.reset();
 
-    onlineManager.detach();
+    onlineManager.prepareForShutdown();
 
     // No loading task may outlive the instrument, the sampler and the cache it works on.
     fileManager.cancelSampleLoading (1000);

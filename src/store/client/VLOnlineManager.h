@@ -1,28 +1,63 @@
 #pragma once
 
+#include "foundation/presetsettings/VLOrderedListenerList.h"
 #include "foundation/threads/TaskRunner.h"
+#include "store/client/VLStoreAddresses.h"
+#include "store/client/VLStoreProduct.h"
 
 #include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 
 class VLAudioProcessor;
+struct VLStoreChannel;
+struct VLStoreRawReply;
 
 /** The client of the maker's online store: account, catalog, downloads and the
-    push-notification token. One exists per processor.
+    push-notification token. One exists per processor, which calls initialise at the end
+    of its construction and prepareForShutdown first in its destruction.
 
-    For now it holds only the lifecycle the processor drives (initialise, the delayed
-    login restore, the device token, detach); the store service itself is not reached
-    yet, so each of these calls is logged and changes nothing. */
+    Every request runs on the client's one worker thread, one at a time in the order
+    made; its reply is posted to the message thread, where the caller's callback and the
+    listeners run. Everything but initialise is called on the message thread; the
+    account fields, the product list and the listeners are only touched there. */
 class VLOnlineManager
 {
 public:
-    /** Told on the message thread when the login changes. */
+    /** Told on the message thread; each call has an empty default. */
     class Listener
     {
     public:
         virtual ~Listener() = default;
         virtual void userLoggedIn() {}
-        virtual void loginFailed() {}
+        virtual void loginFailed (const juce::String& /*message*/) {}
         virtual void userLoggedOut() {}
+        virtual void productListUpdated() {}
+        virtual void productListDownloadFailed (const juce::String& /*error*/) {}
+        virtual void downloadProgressChanged (const juce::String& /*productId*/, double /*progress*/) {}
+        virtual void downloadFinished (bool /*success*/, const juce::String& /*productId*/, const juce::String& /*errorMessage*/) {}
+    };
+
+    /** The answer to one request: success, status code, body, error text (ready to show)
+        and the response headers. Called once, on the message thread. */
+    using ResponseCallback = std::function<void (bool success, int statusCode, juce::String body,
+                                                 juce::String errorMessage, juce::StringPairArray responseHeaders)>;
+
+    /** Thrown and caught only inside the download and installation of a library. */
+    class DownloadHandlingError : public std::exception
+    {
+    public:
+        explicit DownloadHandlingError (const juce::String& messageToUse)
+            : message (messageToUse), utf8 (messageToUse.toStdString()) {}
+
+        const juce::String& getMessage() const noexcept { return message; }
+        const char* what() const noexcept override      { return utf8.c_str(); }
+
+    private:
+        juce::String message;
+        std::string utf8;
     };
 
     explicit VLOnlineManager (VLAudioProcessor& owner);
@@ -37,33 +72,80 @@ public:
     /** Registers a push-notification device token with the store service. */
     void registerDeviceToken (const juce::String& token);
 
-    /** Lets go of the processor and stops answering: called first when the processor goes. */
-    void detach();
+    /** Lets go of the processor and stops answering: from now on no callback and no
+        notification is delivered, and the request in flight is cancelled. Called first
+        when the processor goes. */
+    void prepareForShutdown();
 
-    /** Whether a user is logged in; never yet, while the store cannot be reached. */
     bool isLoggedIn() const noexcept                { return loggedIn; }
-
-    /** The logged-in user's e-mail address; empty while nobody is logged in. */
     juce::String getLoginEmail() const              { return loginEmail; }
+    juce::String getAccessToken() const             { return accessToken; }
 
-    /** Forgets the login and tells the listeners. Message thread. */
+    /** Forgets the login and tells the listeners. */
     void logout();
 
+    /** Listeners are told first added first; one added while they are told is told from
+        the next notification on. */
     void addListener (Listener* listener)           { listeners.add (listener); }
     void removeListener (Listener* listener)        { listeners.remove (listener); }
 
-    bool isShuttingDown() const noexcept            { return shuttingDown; }
+    const juce::Array<std::shared_ptr<VLStoreProduct>>& getProducts() const noexcept { return products; }
+
+    /** The first product whose id is exactly this one (letter case counts), or null. */
+    std::shared_ptr<VLStoreProduct> getProductById (const juce::String& id) const;
+
+    /** The address of a store endpoint: the base address with the path ("/...") appended. */
+    juce::URL makeStoreUrl (const juce::String& endpointPath) const;
+
+    /** The address of a page of the maker's web site. */
+    juce::URL makeWebSiteUrl (const juce::String& path) const;
+
+    /** Sends one request in the background. The URL's parameters go form-encoded in the
+        body of a POST, in the query of a GET. A request that needs a token while none is
+        held is answered at once, before this returns, and nothing is sent. An
+        authenticated request answered 401 refreshes the token instead, and the callback
+        gets the refresh's outcome. */
+    void makeRequest (const juce::URL& url, bool post, bool requiresAuthentication, ResponseCallback callback);
+
+    /** Asks the store for a new token for the one held; the callback gets the refresh
+        reply's outcome (at once when no token is held). A refused refresh ends the login
+        in memory. */
+    void refreshToken (ResponseCallback callback);
+
+    bool isShuttingDown() const noexcept;
     VLAudioProcessor* getProcessor() const noexcept { return owner; }
 
 private:
+    void sendRequest (const juce::URL& url, bool post, bool requiresAuthentication, bool refreshOnUnauthorised,
+                      ResponseCallback callback);
+    void deliverResponse (const VLStoreRawReply& reply, bool requiresAuthentication, bool refreshOnUnauthorised,
+                          const ResponseCallback& callback);
+    void handleRefreshResponse (bool success, int statusCode, const juce::String& body, const juce::String& errorMessage,
+                                const juce::StringPairArray& headers, const ResponseCallback& callback);
+
+    /** Reads a token reply; when it is usable the token, its expiry and the logged-in
+        flag are taken from it. False with the reason in error otherwise. */
+    bool parseTokenResponse (const juce::String& body, juce::String& error);
+
+    VLOrderedListenerList<Listener> listeners { VLOrderedListenerList<Listener>::AddedDuringCall::fromNextCall };
     std::atomic<VLAudioProcessor*> owner;
-    std::atomic<bool> shuttingDown { false };
-    std::atomic<bool> loggedIn { false };
+
+    // Shared with the request jobs and the posted replies, which may outlive the client.
+    const std::shared_ptr<VLStoreChannel> channel;
+    const VLStoreAddresses addresses;
+
+    juce::String accessToken;
+    bool loggedIn = false;
     juce::String loginEmail;
-    juce::ListenerList<Listener> listeners;
+    juce::int64 tokenExpiry = 0;            // ms since 1970, local clock; 0 when none is held
+    juce::int64 lastCatalogFetch = 0;       // ms since 1970 of the last handled catalog reply; 0 never
+    juce::Array<std::shared_ptr<VLStoreProduct>> products;
 
     // The store's requests run here, one at a time; it starts with its first job.
+    // Declared last, so it stops before anything its jobs might reach goes.
     TaskRunner taskRunner { "OnlineManager TaskRunner" };
+
+    friend struct VLOnlineManagerTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE (VLOnlineManager)
 };

@@ -103,3 +103,54 @@ TEST (GuardedFileReader, RefusesXmlNestedTooDeepAndParsesTheRest)
     EXPECT_EQ (VLGuardedFileReader::parseXml ("<a><b></a>", "broken.vlpreset", error), nullptr);
     EXPECT_TRUE (error.startsWith ("broken.vlpreset is not valid XML: ")) << error;
 }
+
+TEST (GuardedFileReader, MeasuresJsonNestingWithoutParsing)
+{
+    const struct { const char* text; int depth; } cases[] = {
+        { "", 0 },
+        { "\"text\"", 0 },
+        { "{}", 1 },
+        { "[[1], {\"a\": [2]}]", 3 },
+        { "{\"a\": \"[[[{{{\"}", 1 },
+        { "{\"a\": \"quote \\\" [[[\"}", 1 },
+        { "[[[", 3 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VLGuardedFileReader::measureJsonDepth (c.text), c.depth) << c.text;
+
+    EXPECT_EQ (VLGuardedFileReader::measureJsonDepth (juce::String::repeatedString ("[", 10000)), 10000);
+}
+
+// JUCE's JSON parser recurses once per level and ignores what follows the first value.
+TEST (GuardedFileReader, ParsesOneJsonValueWithinTheDepthAndNothingElse)
+{
+    const auto nestedArrays = [] (int levels)
+    {
+        return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels);
+    };
+
+    const struct { juce::String text; bool parses; } cases[] = {
+        { "{\"a\": [1, 2]}", true },
+        { "  [1]\n ", true },
+        { nestedArrays (VLGuardedFileReader::maxJsonDepth), true },
+        { nestedArrays (VLGuardedFileReader::maxJsonDepth + 1), false },
+        { nestedArrays (10000), false },
+        { "{\"a\": 1} trailing", false },
+        { "[1][2]", false },
+        { "{\"a\": ", false },
+        { "{\"a\": \"unterminated}", false },
+        { "plain text", false },
+        { "", false },
+        { "42", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var result;
+        juce::String error;
+        EXPECT_EQ (VLGuardedFileReader::parseJson (c.text, result, error), c.parses) << c.text.substring (0, 40);
+        EXPECT_EQ (error.isEmpty(), c.parses) << c.text.substring (0, 40);
+        EXPECT_EQ (result.isVoid(), ! c.parses) << c.text.substring (0, 40);
+    }
+}
