@@ -23,15 +23,16 @@ void VLPerformanceView::rebuild()
     uiNode = processor.instrument.uiTree;
     tabs.clear();   // a deleted tab leaves the view; the viewport's own parts stay
 
+    // Without a "width" the panel takes the view's current width (none yet on the first build).
+    // An empty section reads its size too, so the last preset's panel never sizes this one.
+    uiWidth = VLPanelGeometry::readDesignWidth (uiNode, getWidth());
+    uiHeight = VLPanelGeometry::readDesignHeight (uiNode, getHeight());
+
     if (! uiNode.isValid() || uiNode.getNumChildren() == 0)
     {
         built = true;
         return;
     }
-
-    // Without a "width" the panel takes the view's current width (none yet on the first build).
-    uiWidth = VLPanelGeometry::readDesignWidth (uiNode, getWidth());
-    uiHeight = VLPanelGeometry::readDesignHeight (uiNode, getHeight());
 
     auto& tab = *tabs.emplace_back (std::make_unique<VLPerformanceViewTab> (uiNode.getChildWithName (VLIds::tab), host, *this,
                                                                             processor, &showBoundingBoxes));
