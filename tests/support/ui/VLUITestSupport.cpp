@@ -258,6 +258,32 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::functi
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
+juce::Array<juce::Font> fontsUsedBy (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    struct FontRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFont (const juce::Font& font) override
+        {
+            fonts.add (font);
+            juce::LowLevelGraphicsSoftwareRenderer::setFont (font);
+        }
+
+        juce::Array<juce::Font> fonts;
+    };
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    FontRecorder recorder (image);
+
+    {
+        juce::Graphics g (recorder);
+        paint (g);
+    }
+
+    return recorder.fonts;
+}
+
 juce::String charactersWithoutGlyph (const juce::Font& font, const juce::String& text)
 {
     auto typeface = font.getTypefacePtr();

@@ -118,6 +118,10 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image&, const std::function<boo
     missing-glyph box (the outline of a character no font has). Empty when all are there. */
 juce::String charactersWithoutGlyph (const juce::Font&, const juce::String& text);
 
+/** The fonts a painting sets, in order: the painting runs into an image of the size through
+    a renderer that writes each font down. */
+juce::Array<juce::Font> fontsUsedBy (int width, int height, const std::function<void (juce::Graphics&)>& paint);
+
 /** Whether a pixel's alpha is above the threshold (0..255). */
 std::function<bool (juce::Colour)> alphaAbove (int threshold);
 

@@ -3,6 +3,7 @@
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 namespace
@@ -79,7 +80,7 @@ void VLSequenceManagerModal::paintRowBackground (juce::Graphics& g, int row, int
 void VLSequenceManagerModal::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
 {
     g.setColour (selected ? juce::Colours::darkblue : getLookAndFeel().findColour (juce::ListBox::textColourId));
-    g.setFont ((float) height * 0.7f);
+    g.setFont (VLFontLibrary::getFont (VLFontLibrary::regular).withHeight ((float) height * 0.7f));
 
     if (row >= getNumRows())
         return;
