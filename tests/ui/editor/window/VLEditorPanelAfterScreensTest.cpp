@@ -91,7 +91,9 @@ TEST_F (VLEditorPanelAfterScreensTest, APresetWithoutAPanelAfterALargeOneShowsNo
         EXPECT_FALSE (showsAScrollBar (editor.getMainView()));
 
         if (c.designSize != juce::Point<int>())
+        {
             EXPECT_EQ (juce::Point<int> (view.getDesignWidth(), view.getDesignHeight()), c.designSize);
+        }
 
         closeEditor();
     }

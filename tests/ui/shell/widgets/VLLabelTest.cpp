@@ -208,13 +208,17 @@ TEST_F (VLLabelTest, aLabelThatShrinksToFitDrawsAWideTextSmallerAndWholeAndLeave
         EXPECT_EQ (font.getHeight() < 20.0f, c.smaller);
 
         if (c.shrinks)
+        {
             EXPECT_LE (font.getStringWidthFloat (c.text), label.getTextBox().getWidth());
+        }
 
-        // Whole: the ink reaches to within the border on both sides, with no ellipsis in place of the end.
+        // Whole: the ink spans nearly the box inside the border, not a shortened text and an ellipsis.
         const auto image = renderWhiteText (label);
         const auto ink = boundsOfPixels (image, alphaAbove (100));
 
         if (c.smaller)
+        {
             EXPECT_GT (ink.getWidth(), 80);
+        }
     }
 }
