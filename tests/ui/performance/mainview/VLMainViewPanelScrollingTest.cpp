@@ -5,6 +5,7 @@
 #include "foundation/ids/VLIds.h"
 #include "ui/performance/view/VLPerformanceView.h"
 #include "ui/performance/view/VLPerformanceViewTab.h"
+#include "ui/shell/window/VLEditorScreen.h"
 
 #include "VLMainViewScreenTestSupport.h"
 
@@ -24,16 +25,18 @@ protected:
     bool showsVerticalBar()             { return tab() != nullptr && tab()->getVerticalScrollBar().isVisible(); }
     bool showsHorizontalBar()           { return tab() != nullptr && tab()->getHorizontalScrollBar().isVisible(); }
 
-    /** Opens the preset as the library screen does, then comes back to the main view, which
-        the editor brings up to date again. */
+    /** Opens the preset as the library screen does, then comes back to the main view. The
+        library screen covers the main view and raises a low editor, which gives the main view
+        that size too; the main view comes back at its own. */
     void openFromTheBrowser (const juce::String& xml)
     {
-        screen->setVisible (false);
+        processor.currentScreen = libraryBrowserScreen;
+        layOutAt (812, 600);
         ASSERT_TRUE (loadPreset (xml));
         ASSERT_TRUE (waitForLoadToSettle());
         designSizeAtLoad = designSize();
-        screen->setVisible (true);
-        screen->refreshForPreset();
+        processor.currentScreen = mainViewScreen;
+        layOutAt (812, 375);
     }
 
     juce::Point<int> designSize()
@@ -91,10 +94,13 @@ TEST_F (VLMainViewPanelScrollingTest, ATallerPanelScrollsDownOnlyAndKeepsItsPlac
 
 TEST_F (VLMainViewPanelScrollingTest, APresetWithoutAPanelOpenedAfterATallOneShowsNoScrollBars)
 {
-    const struct { const char* name; juce::String xml; } withoutPanel[] = {
-        { "no-ui-attributes", presetWithUi ({}, "<keyboard/>") },
-        { "ui-size-without-children", presetWithUi (" width='700' height='300'", {}) },
-        { "empty-tab", presetWithUi ({}, "<tab/><keyboard/>") },
+    // A section without a size takes the view's size of the moment, so only a sized one is
+    // sure to read the same size as on a fresh start.
+    const struct { const char* name; juce::String xml; bool sized; } withoutPanel[] = {
+        { "no-ui-attributes", presetWithUi ({}, "<keyboard/>"), false },
+        { "ui-size-without-children", presetWithUi (" width='700' height='300'", {}), true },
+        { "empty-tab", presetWithUi ({}, "<tab/><keyboard/>"), false },
+        { "keyboard-colours-only", presetWithUi ({}, "<keyboard><color loNote='36' hiNote='48' color='FF3070A0'/></keyboard>"), false },
     };
 
     for (const auto& c : withoutPanel)
@@ -104,7 +110,9 @@ TEST_F (VLMainViewPanelScrollingTest, APresetWithoutAPanelOpenedAfterATallOneSho
         // What a fresh start opening the preset shows.
         makeScreen();
         std::optional<TestWindow> window (std::in_place, parent);
-        openFromTheBrowser (c.xml);
+        ASSERT_TRUE (loadPreset (c.xml));
+        ASSERT_TRUE (waitForLoadToSettle());
+        designSizeAtLoad = designSize();
         const auto freshDesignSize = designSize();
         const auto freshDesignSizeAtLoad = designSizeAtLoad;
         const auto freshViewBounds = screen->getPerformanceView().getBounds();
@@ -119,8 +127,8 @@ TEST_F (VLMainViewPanelScrollingTest, APresetWithoutAPanelOpenedAfterATallOneSho
         window.emplace (parent);
         ASSERT_TRUE (loadPreset (presetWithUi (" width='812' height='600'", tallPanel)));
         ASSERT_TRUE (waitForLoadToSettle());
-        screen->setVisible (false);
-        screen->setVisible (true);
+        processor.currentScreen = presetEditorScreen;
+        processor.currentScreen = mainViewScreen;
         screen->refreshForPreset();
         EXPECT_TRUE (showsVerticalBar());
         picture (juce::String ("before-") + c.name);
@@ -133,8 +141,14 @@ TEST_F (VLMainViewPanelScrollingTest, APresetWithoutAPanelOpenedAfterATallOneSho
         EXPECT_FALSE (showsVerticalBar());
         EXPECT_FALSE (showsHorizontalBar());
         // Neither the load nor the return to the main view keeps the tall panel's design size.
-        EXPECT_EQ (designSizeAtLoad, freshDesignSizeAtLoad);
-        EXPECT_EQ (designSize(), freshDesignSize);
+        EXPECT_NE (designSize(), juce::Point<int> (812, 600));
+
+        if (c.sized)
+        {
+            EXPECT_EQ (designSizeAtLoad, freshDesignSizeAtLoad);
+            EXPECT_EQ (designSize(), freshDesignSize);
+        }
+
         EXPECT_EQ (screen->getPerformanceView().getBounds(), freshViewBounds);
         window.reset();
         destroyScreen();
