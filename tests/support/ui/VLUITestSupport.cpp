@@ -258,6 +258,64 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::functi
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
+juce::Array<juce::Font> fontsUsedBy (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    struct FontRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFont (const juce::Font& font) override
+        {
+            fonts.add (font);
+            juce::LowLevelGraphicsSoftwareRenderer::setFont (font);
+        }
+
+        juce::Array<juce::Font> fonts;
+    };
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    FontRecorder recorder (image);
+
+    {
+        juce::Graphics g (recorder);
+        paint (g);
+    }
+
+    return recorder.fonts;
+}
+
+juce::String charactersWithoutGlyph (const juce::Font& font, const juce::String& text)
+{
+    auto typeface = font.getTypefacePtr();
+
+    if (typeface == nullptr)
+        return text;
+
+    const auto outlineOf = [&typeface] (juce::juce_wchar character)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
+
+        juce::Path outline;
+
+        if (! glyphs.isEmpty())
+            typeface->getOutlineForGlyph (glyphs.getFirst(), outline);
+
+        return outline.toString();
+    };
+
+    // A private-use character of the last plane: no face draws it, so it gets the box.
+    const auto missingBox = outlineOf ((juce::juce_wchar) 0x10fffd);
+    juce::String missing;
+
+    for (const auto character : text)
+        if (! juce::CharacterFunctions::isWhitespace (character) && outlineOf (character) == missingBox)
+            missing += juce::String::charToString (character);
+
+    return missing;
+}
+
 std::function<bool (juce::Colour)> alphaAbove (int threshold)
 {
     return [threshold] (juce::Colour colour) { return colour.getAlpha() > threshold; };

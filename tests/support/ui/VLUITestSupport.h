@@ -114,6 +114,14 @@ int countPixels (const juce::Image&, juce::Rectangle<int> area, const std::funct
 /** The smallest rectangle holding every pixel that satisfies the test; empty when none does. */
 juce::Rectangle<int> boundsOfPixels (const juce::Image&, const std::function<bool (juce::Colour)>& test);
 
+/** The characters of the text that the font's typeface has no glyph for: it draws them as its
+    missing-glyph box (the outline of a character no font has). Empty when all are there. */
+juce::String charactersWithoutGlyph (const juce::Font&, const juce::String& text);
+
+/** The fonts a painting sets, in order: the painting runs into an image of the size through
+    a renderer that writes each font down. */
+juce::Array<juce::Font> fontsUsedBy (int width, int height, const std::function<void (juce::Graphics&)>& paint);
+
 /** Whether a pixel's alpha is above the threshold (0..255). */
 std::function<bool (juce::Colour)> alphaAbove (int threshold);
 

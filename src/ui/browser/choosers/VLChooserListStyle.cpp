@@ -1,5 +1,7 @@
 #include "ui/browser/choosers/VLChooserListStyle.h"
 
+#include "ui/shell/fonts/VLFontLibrary.h"
+
 namespace VLChooserListStyle
 {
 void styleTitle (VLLabel& title)
@@ -16,7 +18,7 @@ void paintRow (juce::Graphics& g, const juce::String& text, int width, int heigh
     g.fillAll (selected ? juce::Colour::fromFloatRGBA (0.1f, 0.2f, 0.4f, 1.0f)
                         : juce::Colour::fromFloatRGBA (0.2f, 0.2f, 0.2f, 1.0f));
     g.setColour (juce::Colours::white);
-    g.setFont ((float) height * 0.7f);
+    g.setFont (VLFontLibrary::getFont (VLFontLibrary::regular).withHeight ((float) height * 0.7f));
     g.drawText (text, 5, 0, width, height, juce::Justification::centredLeft, true);
 }
 

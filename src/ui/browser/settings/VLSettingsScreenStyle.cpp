@@ -10,6 +10,8 @@ void configureInput (VLNumericInput& input, const InputSpec& spec)
     input.setDoubleClickReturnValue (spec.resetValue);
     input.setFontHeight (spec.captionFontHeight);
     input.setCaptionFontHeight ((float) spec.captionFontHeight);
+    // The pages' captions are set large; in a narrow dialog a long one gets smaller, never cut.
+    input.caption.setShrinksToFitWidth (true);
 }
 
 void configureTitle (VLLabel& title, const juce::String& text)

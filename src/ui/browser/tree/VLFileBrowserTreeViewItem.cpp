@@ -8,6 +8,7 @@
 #include "ui/browser/tree/VLFileBrowserImages.h"
 #include "ui/browser/tree/VLFileBrowserTreeViewItemComponent.h"
 #include "ui/browser/tree/VLMoveWithoutReplacing.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 
 namespace
 {
@@ -348,9 +349,8 @@ void VLFileBrowserTreeViewItem::paintItem (juce::Graphics& g, int width, int hei
     g.fillAll (isSelected() ? selectedRowColour : rowColour);
 
     g.setColour (juce::Colours::black);
-    auto font = g.getCurrentFont().withHeight ((float) height * 0.7f);
-    font.setBold (databaseId > 0 || type == VLFileBrowserItemType::SampleLibrary);
-    g.setFont (font);
+    const auto bold = databaseId > 0 || type == VLFileBrowserItemType::SampleLibrary;
+    g.setFont (VLFontLibrary::getFont (bold ? VLFontLibrary::bold : VLFontLibrary::regular).withHeight ((float) height * 0.7f));
 
     int textX = 5;
 

@@ -5,6 +5,7 @@
 #include "ui/browser/loading/VLSampleLoadingModal.h"
 #include "ui/performance/mainview/VLStandaloneAudioSettings.h"
 #include "ui/shell/modals/VLModalManager.h"
+#include "ui/shell/window/VLEditorScreen.h"
 
 namespace
 {
@@ -183,6 +184,11 @@ void VLMainViewScreen::showSampleLoadingModal (bool resetText)
         sampleLoadingModal->sampleLibraryLoadingBegins ({});
         sampleLoadingModal->drainLoadingMessages();
     }
+}
+
+bool VLMainViewScreen::isShownScreen() const
+{
+    return processor.currentScreen == mainViewScreen;
 }
 
 void VLMainViewScreen::setBackgroundScrollOffset (juce::Point<int> offset)

@@ -73,6 +73,7 @@ public:
 
     /** The copy of the "forceBarebonesLayout" setting taken at the last preset load. */
     bool isBarebonesLayout() const noexcept override                { return barebonesLayout; }
+    bool isShownScreen() const override;
 
     /** The menu of the library's presets the name button opens; empty without a list. */
     juce::PopupMenu createLibraryPresetMenu() const;

@@ -23,15 +23,18 @@ void VLPerformanceView::rebuild()
     uiNode = processor.instrument.uiTree;
     tabs.clear();   // a deleted tab leaves the view; the viewport's own parts stay
 
+    // Without a "width" the panel takes the view's current width (none yet on the first build,
+    // and none of its own while another screen covers the main view and sets its size).
+    // An empty section reads its size too, so the last preset's panel never sizes this one.
+    const auto ownSize = host.isShownScreen() ? getLocalBounds() : juce::Rectangle<int>();
+    uiWidth = VLPanelGeometry::readDesignWidth (uiNode, ownSize.getWidth());
+    uiHeight = VLPanelGeometry::readDesignHeight (uiNode, ownSize.getHeight());
+
     if (! uiNode.isValid() || uiNode.getNumChildren() == 0)
     {
         built = true;
         return;
     }
-
-    // Without a "width" the panel takes the view's current width (none yet on the first build).
-    uiWidth = VLPanelGeometry::readDesignWidth (uiNode, getWidth());
-    uiHeight = VLPanelGeometry::readDesignHeight (uiNode, getHeight());
 
     auto& tab = *tabs.emplace_back (std::make_unique<VLPerformanceViewTab> (uiNode.getChildWithName (VLIds::tab), host, *this,
                                                                             processor, &showBoundingBoxes));

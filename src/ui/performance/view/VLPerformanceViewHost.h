@@ -15,6 +15,10 @@ public:
         design size. */
     virtual bool isBarebonesLayout() const = 0;
 
+    /** Whether the screen is the one the editor shows. While another screen covers it, its
+        size is that screen's, which a panel without a design size must not take. */
+    virtual bool isShownScreen() const              { return true; }
+
     /** The tab's view position after a scroll; the screen repaints only when it changed. */
     virtual void setBackgroundScrollOffset (juce::Point<int> offset) = 0;
 

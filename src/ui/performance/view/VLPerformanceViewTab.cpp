@@ -197,6 +197,8 @@ void VLPerformanceViewTab::resized()
     juce::Viewport::resized();
 
     const auto scale = view.getUIScale();
+    // A re-layout while scrolled keeps the place the user scrolled to.
+    const auto scrolledTo = getViewPosition();
     content.setBounds (getLocalBounds());
 
     for (const auto& element : elements)
@@ -212,9 +214,32 @@ void VLPerformanceViewTab::resized()
     {
         const auto& ui = view.getUINode();
         const auto designHeight = (float) VLPanelGeometry::readDesignHeight (ui, VLPanelGeometry::defaultDesignHeight);
-        content.setSize (VLPanelGeometry::readDesignWidth (ui, VLPanelGeometry::defaultDesignWidth),
-                         juce::jmax (0, (int) (designHeight - VLPanelGeometry::reservedDesignHeight)));
+        const auto contentWidth = VLPanelGeometry::readDesignWidth (ui, VLPanelGeometry::defaultDesignWidth);
+        const auto contentHeight = juce::jmax (0, (int) (designHeight - VLPanelGeometry::reservedDesignHeight));
+
+        // A bar only along a side where the content overflows the part of the tab on screen
+        // (a centred panel wider than the main view reaches past its edges): a panel exactly
+        // as wide as that part gets no horizontal bar for the width the vertical bar takes
+        // (its last few pixels lie under that bar), and likewise the other way.
+        const auto onScreen = getAreaOnScreen();
+        setScrollBarsShown (contentHeight > onScreen.getHeight(), contentWidth > onScreen.getWidth());
+        content.setSize (contentWidth, contentHeight);
+        setViewPosition (scrolledTo);
     }
+    else
+    {
+        setScrollBarsShown (true, true);
+    }
+}
+
+juce::Rectangle<int> VLPerformanceViewTab::getAreaOnScreen() const
+{
+    auto area = getLocalBounds();
+
+    if (auto* mainView = view.getParentComponent())
+        area = area.getIntersection (getLocalArea (mainView, mainView->getLocalBounds()));
+
+    return area;
 }
 
 void VLPerformanceViewTab::paint (juce::Graphics&)

@@ -67,6 +67,9 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
 private:
+    /** The part of the tab inside the main view, where a user can see it. */
+    juce::Rectangle<int> getAreaOnScreen() const;
+
     void buildElements();
     void buildElement (const juce::ValueTree& node);
     void buildLabel (const juce::ValueTree& node);

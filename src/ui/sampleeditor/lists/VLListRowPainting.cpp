@@ -1,5 +1,7 @@
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
 
+#include "ui/shell/fonts/VLFontLibrary.h"
+
 void VLListRowPainting::paintRowBackground (juce::Graphics& g, const juce::LookAndFeel& lf, int row, bool selected)
 {
     if (selected)
@@ -11,7 +13,7 @@ void VLListRowPainting::paintRowBackground (juce::Graphics& g, const juce::LookA
 void VLListRowPainting::paintTextCell (juce::Graphics& g, const juce::LookAndFeel& lf, const juce::String& text, int width, int height, bool selected)
 {
     g.setColour (selected ? juce::Colours::darkblue : lf.findColour (juce::ListBox::textColourId));
-    g.setFont ((float) height * 0.7f);
+    g.setFont (VLFontLibrary::getFont (VLFontLibrary::regular).withHeight ((float) height * 0.7f));
     g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
 
     g.setColour (lf.findColour (juce::ListBox::backgroundColourId));

@@ -46,7 +46,10 @@ juce::String VLCodeViewerModal::presetText (const juce::XmlElement* presetState)
 
 juce::CodeEditorComponent::ColourScheme VLCodeViewerModal::makeColourScheme()
 {
-    juce::CodeEditorComponent::ColourScheme scheme;
+    // The editor colours a token by its type's index in the scheme, so the scheme starts from
+    // the tokeniser's own list of types (an XML header is its "Preprocessor Text", the ninth)
+    // and each colour replaces its type's entry; types the tokeniser lacks go after them.
+    auto scheme = juce::XmlTokeniser().getDefaultColourScheme();
 
     const struct { const char* name; juce::uint32 argb; } types[] = {
         { "Error", 0xffe60000 },

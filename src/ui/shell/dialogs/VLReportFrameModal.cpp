@@ -1,6 +1,7 @@
 #include "ui/shell/dialogs/VLReportFrameModal.h"
 
 #include "ui/shell/dialogs/VLDialogPainting.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 
 VLReportFrameModal::VLReportFrameModal (const juce::String& title)
 {
@@ -17,6 +18,8 @@ VLReportFrameModal::VLReportFrameModal (const juce::String& title)
 
     textBox.setMultiLine (true, true);
     textBox.setReadOnly (true);
+    // JUCE's own 14-high font would be a system face.
+    textBox.setFont (VLFontLibrary::getFont (VLFontLibrary::regular));
     addAndMakeVisible (textBox);
 }
 

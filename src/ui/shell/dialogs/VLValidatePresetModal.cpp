@@ -27,7 +27,7 @@ juce::String VLValidatePresetModal::reportText (const VLPresetValidationReport& 
          << "Warnings: " << warnings << "\n\n";
 
     if (report.issues.isEmpty())
-        return text + juce::String::fromUTF8 ("\xe2\x9c\x85 Validation passed. No issues were found.");
+        return text + "Validation passed. No issues were found.";   // the embedded faces have no check-mark sign
 
     int number = 1;
 

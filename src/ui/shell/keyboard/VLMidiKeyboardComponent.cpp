@@ -1,5 +1,7 @@
 #include "ui/shell/keyboard/VLMidiKeyboardComponent.h"
 
+#include "ui/shell/fonts/VLFontLibrary.h"
+
 namespace
 {
 const juce::Colour noColour (0x00ffffff);
@@ -109,6 +111,26 @@ bool VLMidiKeyboardComponent::keyStateChanged (bool isKeyDown)
 }
 
 //==============================================================================
+juce::Rectangle<float> VLMidiKeyboardComponent::clearOfScrollButtons (juce::Rectangle<float> area) const
+{
+    // The octave buttons lie over the first and last keys on view; a label centres in the part
+    // of its key that shows. The keyboard's only children are those buttons.
+    for (auto* child : getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+
+        const auto button = child->getBounds().toFloat();
+
+        if (button.getX() <= area.getX() && button.getRight() > area.getX())
+            area.setLeft (juce::jmin (button.getRight(), area.getRight()));
+        else if (button.getRight() >= area.getRight() && button.getX() < area.getRight())
+            area.setRight (juce::jmax (button.getX(), area.getX()));
+    }
+
+    return area;
+}
+
 void VLMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area,
                                              bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
 {
@@ -132,11 +154,24 @@ void VLMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::
     if (text.isNotEmpty())
     {
         g.setColour (textColour);
-        g.setFont (juce::Font (juce::jmin (12.0f, labelKeyWidth * 0.9f)).withHorizontalScale (0.8f));
+        const auto font = VLFontLibrary::getFont (VLFontLibrary::regular).withHeight (juce::jmin (12.0f, labelKeyWidth * 0.9f))
+                                                                           .withHorizontalScale (0.8f);
+        g.setFont (font);
 
         switch (facing)
         {
-            case horizontalKeyboard:          g.drawText (text, area.withTrimmedLeft (1.0f).withTrimmedBottom (2.0f), juce::Justification::centredBottom, false); break;
+            case horizontalKeyboard:
+            {
+                // A key half under an octave button shows no label rather than half of one.
+                const auto labelArea = area.withTrimmedLeft (1.0f).withTrimmedBottom (2.0f);
+                const auto shown = clearOfScrollButtons (labelArea);
+
+                if (shown == labelArea || shown.getWidth() >= font.getStringWidthFloat (text))
+                    g.drawText (text, shown, juce::Justification::centredBottom, false);
+
+                break;
+            }
+
             case verticalKeyboardFacingLeft:  g.drawText (text, area.reduced (2.0f), juce::Justification::centredLeft, false); break;
             case verticalKeyboardFacingRight: g.drawText (text, area.reduced (2.0f), juce::Justification::centredRight, false); break;
             default: break;

@@ -51,6 +51,9 @@ protected:
                         bool isDown, bool isOver, juce::Colour noteFillColour) override;
 
 private:
+    /** The area less the parts under the visible octave buttons. */
+    juce::Rectangle<float> clearOfScrollButtons (juce::Rectangle<float> area) const;
+
     juce::Colour keyColourOf (int note) const noexcept;
     bool isHighlighted (int note) const noexcept;
 

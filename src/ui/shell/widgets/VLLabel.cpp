@@ -89,17 +89,48 @@ void VLLabel::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds());
 }
 
-void VLLabel::drawText (juce::Graphics& g)
+void VLLabel::setShrinksToFitWidth (bool shouldShrink)
 {
-    auto& laf = getLookAndFeel();
-    const auto alpha = isEnabled() ? 1.0f : 0.5f;
-    const auto labelFont = laf.getLabelFont (*this);
-    const auto area = laf.getLabelBorderSize (*this).subtractedFrom (getLocalBounds()).toFloat();
-    const auto turned = orientation == readsUpward || orientation == readsDownward;
+    if (shouldShrink != shrinksToFitWidth)
+    {
+        shrinksToFitWidth = shouldShrink;
+        repaint();
+    }
+}
+
+juce::Rectangle<float> VLLabel::getTextBox()
+{
+    const auto area = getLookAndFeel().getLabelBorderSize (*this).subtractedFrom (getLocalBounds()).toFloat();
 
     // A turned label lays its text out in the transposed box, then turns it into place.
-    const auto box = turned ? juce::Rectangle<float> (area.getY(), area.getX(), area.getHeight(), area.getWidth())
-                            : area;
+    if (orientation == readsUpward || orientation == readsDownward)
+        return { area.getY(), area.getX(), area.getHeight(), area.getWidth() };
+
+    return area;
+}
+
+juce::Font VLLabel::getFontToDraw()
+{
+    const auto labelFont = getLookAndFeel().getLabelFont (*this);
+
+    if (! shrinksToFitWidth)
+        return labelFont;
+
+    const auto available = getTextBox().getWidth();
+    const auto needed = labelFont.getStringWidthFloat (getText());
+
+    if (needed <= available || needed <= 0.0f || available <= 0.0f)
+        return labelFont;
+
+    // The width grows with the height; a hair less keeps rounding from cutting the last letter.
+    return labelFont.withHeight (labelFont.getHeight() * available / needed * 0.99f);
+}
+
+void VLLabel::drawText (juce::Graphics& g)
+{
+    const auto alpha = isEnabled() ? 1.0f : 0.5f;
+    const auto box = getTextBox();
+    const auto labelFont = getFontToDraw();
     const auto maxLines = juce::jmax (1, (int) (box.getHeight() / labelFont.getHeight()));
 
     juce::GlyphArrangement glyphs;
@@ -109,7 +140,7 @@ void VLLabel::drawText (juce::Graphics& g)
     juce::Path path;
     glyphs.createPath (path);
 
-    if (turned)
+    if (orientation == readsUpward || orientation == readsDownward)
     {
         const auto w = (float) getWidth();
         const auto h = (float) getHeight();

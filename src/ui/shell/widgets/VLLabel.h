@@ -42,6 +42,17 @@ public:
     void setOrientation (int newOrientation);
     int getOrientation() const noexcept                 { return orientation; }
 
+    /** Text wider than the label is drawn smaller until it fits on one line, rather than
+        cut short with an ellipsis. Off at start. */
+    void setShrinksToFitWidth (bool shouldShrink);
+    bool getShrinksToFitWidth() const noexcept          { return shrinksToFitWidth; }
+
+    /** The box the text is laid out in (inside the border; transposed when turned). */
+    juce::Rectangle<float> getTextBox();
+
+    /** The font the text is drawn with: the label's font, made smaller when it shrinks to fit. */
+    juce::Font getFontToDraw();
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -54,6 +65,7 @@ private:
     float fixedFontHeight = -1.0f;
     bool fontApplied = false;
     int orientation = horizontal;
+    bool shrinksToFitWidth = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLLabel)
 };

@@ -3,6 +3,8 @@
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/browser/choosers/VLChooseLibraryPresetModal.h"
 #include "ui/browser/choosers/VLChooseProductLibraryModal.h"
+#include "ui/browser/choosers/VLChooserListStyle.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
 
@@ -91,4 +93,19 @@ TEST_F (VLChooserModalsTest, ALibraryClickOpensItsFileAndTheDialogStays)
 
     const auto picture = vltest::ui::renderComponent (*chooser);
     vltest::ui::saveScreenshot (picture, "choosers", "product-libraries");
+}
+
+TEST (VLChooserListStyle, RowsAreWrittenInTheEmbeddedRegularFace)
+{
+    for (const auto selected : { false, true })
+    {
+        const auto used = vltest::ui::fontsUsedBy (300, 24, [selected] (juce::Graphics& g)
+        {
+            VLChooserListStyle::paintRow (g, "Grand Piano", 300, 24, selected);
+        });
+
+        ASSERT_FALSE (used.isEmpty());
+        for (const auto& font : used)
+            EXPECT_EQ (font.getTypefacePtr(), VLFontLibrary::getInstance()->regularTypeface) << selected;
+    }
 }

@@ -7,6 +7,7 @@
 #include "ui/browser/sequences/VLSequenceManagerModal.h"
 #include "ui/shell/dialogs/VLSimpleMessageModal.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
 
@@ -124,6 +125,25 @@ TEST_F (VLSequenceManagerModalTest, RowsShowTheirNumberAndNameAndFollowTheTree)
     EXPECT_EQ (modal->table.getNumRows(), 4);
 
     vltest::ui::saveScreenshot (*modal, "sequences", "sequence-manager");
+}
+
+TEST_F (VLSequenceManagerModalTest, CellsAreWrittenInTheEmbeddedRegularFace)
+{
+    for (const auto rowNumber : { 0, 1 })
+    {
+        modal->table.selectRow (1);
+        auto* row = modal->table.getComponentForRowNumber (rowNumber);
+        ASSERT_NE (row, nullptr) << rowNumber;
+
+        const auto used = vltest::ui::fontsUsedBy (row->getWidth(), row->getHeight(), [row] (juce::Graphics& g)
+        {
+            row->paintEntireComponent (g, false);
+        });
+
+        ASSERT_FALSE (used.isEmpty()) << rowNumber;
+        for (const auto& font : used)
+            EXPECT_EQ (font.getTypefacePtr(), VLFontLibrary::getInstance()->regularTypeface) << rowNumber;
+    }
 }
 
 TEST_F (VLSequenceManagerModalTest, DeletingAsksFirstAndRemovesTheSelectedSequenceUndoably)

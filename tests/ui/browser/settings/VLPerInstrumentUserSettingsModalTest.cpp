@@ -85,3 +85,32 @@ TEST_F (VLPerInstrumentUserSettingsModalTest, TheCloseButtonDismissesTheDialogOv
     ASSERT_EQ (editor.manager.getShownModals().size(), 1u);
     EXPECT_NE (dynamic_cast<VLSimpleMessageModal*> (editor.manager.getShownModals().front()), nullptr);
 }
+
+TEST_F (VLPerInstrumentUserSettingsModalTest, TheMpePageShowsEveryCaptionWholeInTheDialog)
+{
+    auto& dialog = show();
+    TestWindow window (editor);
+    window.clickOn (*dialog.panel.getTabButton ("MPE"));
+    auto* page = dynamic_cast<VLAdvancedMPESettingsScreen*> (dialog.panel.getPage());
+    ASSERT_NE (page, nullptr);
+    saveScreenshot (editor, "dialogs", "per-instrument-settings-mpe-captions");
+
+    for (auto* input : { &page->timbreCurveInput, &page->timbreMinInput, &page->timbreMaxInput,
+                         &page->pressureCurveInput, &page->pressureMinInput, &page->pressureMaxInput })
+    {
+        auto& caption = input->caption;
+        const auto text = caption.getText();
+        const auto font = caption.getFontToDraw();
+        SCOPED_TRACE (text);
+
+        // The whole caption fits its box on one line, so none is cut short with an ellipsis.
+        EXPECT_LE (font.getStringWidthFloat (text), caption.getTextBox().getWidth());
+
+        // Only a caption too wide for the box is drawn smaller than its set height.
+        const auto atSetHeight = caption.getFont().getStringWidthFloat (text) <= caption.getTextBox().getWidth();
+        EXPECT_EQ (font.getHeight() == caption.getFixedFontHeight(), atSetHeight);
+    }
+
+    EXPECT_LT (page->pressureCurveInput.caption.getFontToDraw().getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (page->pressureMinInput.caption.getFontToDraw().getHeight(), 16.0f);
+}

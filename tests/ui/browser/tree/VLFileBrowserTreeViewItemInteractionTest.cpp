@@ -2,6 +2,7 @@
 
 #include "ui/browser/tree/VLFileBrowserTreeViewItemComponent.h"
 #include "ui/browser/tree/VLMoveWithoutReplacing.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 
 #include "VLUITestSupport.h"
@@ -171,6 +172,34 @@ TEST_F (VLFileBrowserTreeViewItemInteractionTest, rowsShowStarsSuffixesAndTheSel
     EXPECT_GT (darkLeftOfText (*upright), 0);
     EXPECT_EQ (darkLeftOfText (*find (*root, "Drums")), 0) << "folders have no star";
     EXPECT_TRUE (upright->presetRecord.isFavorite == false && grand->presetRecord.isFavorite);
+}
+
+TEST_F (VLFileBrowserTreeViewItemInteractionTest, rowsAreWrittenInTheEmbeddedFacesBoldForLibraries)
+{
+    touch (library ("Keys.vlbundle/Grand.vlpreset"));
+    makeFolder (library ("Drums"));
+
+    auto root = makeRoot();
+    TreeHost host (*root);
+    TestWindow window (host);
+    host.settle();
+
+    const auto* fonts = VLFontLibrary::getInstance();
+    const struct { const char* row; juce::Typeface* face; } cases[] = {
+        { "Keys.vlbundle", fonts->boldTypeface.get() },
+        { "Drums", fonts->regularTypeface.get() },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* item = find (*root, c.row);
+        ASSERT_NE (item, nullptr) << c.row;
+        const auto used = fontsUsedBy (300, 20, [item] (juce::Graphics& g) { item->paintItem (g, 300, 20); });
+
+        ASSERT_FALSE (used.isEmpty()) << c.row;
+        for (const auto& font : used)
+            EXPECT_EQ (font.getTypefacePtr().get(), c.face) << c.row;
+    }
 }
 
 TEST_F (VLFileBrowserTreeViewItemInteractionTest, theStarColumnTogglesFavouritesAndDoubleClicksLoadButNeverOpenFolders)

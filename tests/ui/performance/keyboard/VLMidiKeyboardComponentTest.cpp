@@ -242,3 +242,44 @@ TEST_F (VLMidiKeyboardComponentTest, WithTheResponseOffTheKeysReachTheParent)
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE (state.isNoteOn (1, note)) << note;
 }
+
+TEST_F (VLMidiKeyboardComponentTest, TheFirstOctaveLabelShowsWholeBesideTheOctaveButton)
+{
+    // Scrolled up from the range's start, the keyboard shows its down button over the first key.
+    keyboard.setAvailableRange (0, 127);
+    keyboard.setKeyWidth (24.0f);
+    keyboard.setLowestVisibleKey (36);
+    const auto image = renderComponent (keyboard, juce::Colours::black);
+    saveScreenshot (image, "keyboard", "scrolled-first-octave-label");
+
+    juce::Component* downButton = nullptr;
+
+    for (auto* child : keyboard.getChildren())
+        if (child->isVisible() && child->getX() == 0)
+            downButton = child;
+
+    ASSERT_NE (downButton, nullptr);
+
+    // The columns of a key's label strip (under the black keys) that hold ink of the label.
+    const auto labelInk = [&] (int note, int fromX)
+    {
+        const auto key = keyboard.getRectangleForKey (note).toNearestInt();
+        const auto strip = key.withTop (key.getBottom() - 16).withTrimmedBottom (1).withLeft (juce::jmax (key.getX() + 2, fromX));
+        const auto plain = image.getPixelAt (strip.getRight() - 2, strip.getY());
+        juce::Range<int> columns;
+
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            if (countPixels (image, { x, strip.getY(), 1, strip.getHeight() }, differsFrom (plain, 40)) > 0)
+                columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.getUnionWith (juce::Range<int> (x, x + 1));
+
+        return columns;
+    };
+
+    const auto uncovered = labelInk (48, 0);   // C3, clear of both buttons
+    const auto besideButton = labelInk (36, downButton->getRight());
+    ASSERT_GT (uncovered.getLength(), 4);
+
+    // C2's label lies whole in the part of its key that shows: as wide as C3's, right of the button.
+    EXPECT_GE (besideButton.getStart(), downButton->getRight() + 1);
+    EXPECT_NEAR (besideButton.getLength(), uncovered.getLength(), 1);
+}

@@ -2,6 +2,7 @@
 #include "ui/shell/dialogs/VLValidatePresetModal.h"
 
 #include "foundation/logging/VLLogger.h"
+#include "ui/shell/fonts/VLFontLibrary.h"
 
 #include "../modals/VLModalTestSupport.h"
 
@@ -106,7 +107,8 @@ TEST_F (VLReportDialogsTest, theTitleStaysCentredBetweenTheCloseButtonAndItsCoun
 TEST_F (VLReportDialogsTest, theValidationTextListsTheFileTheXmlAndTheNumberedIssues)
 {
     using Issue = VLPresetValidationReport::Issue;
-    const auto passed = juce::String::fromUTF8 ("\xe2\x9c\x85 Validation passed. No issues were found.");
+    // The line has no check-mark sign: the embedded faces lack one and would draw a box.
+    const juce::String passed ("Validation passed. No issues were found.");
 
     const struct { const char* name; VLPresetValidationReport report; juce::String text; } table[] = {
         { "no path", makeReport ({}, false, {}),
@@ -133,7 +135,20 @@ TEST_F (VLReportDialogsTest, theValidationTextListsTheFileTheXmlAndTheNumberedIs
         EXPECT_EQ (dialog.textBox.getText(), entry.text) << entry.name;
         EXPECT_EQ (dialog.titleLabel.getText(), "PRESET VALIDATION");
         EXPECT_TRUE (dialog.textBox.isReadOnly());
+
+        // Drawn in the program's own face, which has every character of it.
+        const auto font = dialog.textBox.getFont();
+        EXPECT_EQ (font.getTypefacePtr(), VLFontLibrary::getInstance()->regularTypeface) << entry.name;
+        EXPECT_EQ (charactersWithoutGlyph (font, dialog.textBox.getText()), juce::String()) << entry.name;
     }
+}
+
+TEST_F (VLReportDialogsTest, theProbeFindsACharacterTheEmbeddedFaceLacks)
+{
+    // The check-mark sign once began the passed line; the probe above would have caught it.
+    const auto font = VLFontLibrary::getFont (VLFontLibrary::regular);
+    EXPECT_EQ (charactersWithoutGlyph (font, juce::String::fromUTF8 ("\xe2\x9c\x85 Validation")), juce::String::fromUTF8 ("\xe2\x9c\x85"));
+    EXPECT_EQ (charactersWithoutGlyph (font, "Validation passed."), juce::String());
 }
 
 TEST_F (VLReportDialogsTest, theCloseButtonDismissesTheDialogThroughItsManager)

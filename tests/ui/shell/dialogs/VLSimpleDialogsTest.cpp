@@ -13,6 +13,8 @@
 #include "support/VLLogCapture.h"
 #include "support/VLTestSupport.h"
 
+#include <algorithm>
+
 using namespace vltest::ui;
 
 namespace
@@ -221,16 +223,57 @@ TEST_F (VLSimpleDialogsTest, theXmlViewerWithoutAPresetShowsAnEmptyDocumentInIts
     };
 
     ASSERT_EQ (scheme.types.size(), (int) std::size (table));
-    for (int i = 0; i < scheme.types.size(); ++i)
+    for (const auto& entry : table)
     {
-        EXPECT_EQ (scheme.types[i].name, table[i].type);
-        EXPECT_EQ (scheme.types[i].colour.getARGB(), table[i].argb) << table[i].type;
+        const auto found = std::find_if (scheme.types.begin(), scheme.types.end(),
+                                         [&] (const auto& type) { return type.name == entry.type; });
+        ASSERT_NE (found, scheme.types.end()) << entry.type;
+        EXPECT_EQ (found->colour.getARGB(), entry.argb) << entry.type;
+    }
+
+    // The editor colours a token by its type's number: each of the tokeniser's types gets its own colour.
+    // The tokeniser's own scheme lists its types in the order of their numbers.
+    const auto tokenTypes = juce::XmlTokeniser().getDefaultColourScheme().types;
+
+    for (int type = 0; type < tokenTypes.size(); ++type)
+    {
+        const auto& name = tokenTypes[type].name;
+        const auto entry = std::find_if (std::begin (table), std::end (table), [&] (const auto& e) { return name == e.type; });
+        ASSERT_NE (entry, std::end (table)) << name;
+        EXPECT_EQ (viewer.codeEditor.getColourForTokenType (type).getARGB(), entry->argb) << name;
     }
 
     viewer.setSize (700, 400);
     EXPECT_EQ (viewer.closeButton.getBounds(), juce::Rectangle<int> (7, 7, 46, 36));
     EXPECT_EQ (viewer.titleLabel.getBounds(), juce::Rectangle<int> (250, 7, 200, 36));
     EXPECT_EQ (viewer.codeEditor.getBounds(), juce::Rectangle<int> (7, 50, 686, 343));
+}
+
+TEST_F (VLSimpleDialogsTest, theXmlHeaderLineIsDrawnInTheHeaderColourNotTheBracketGreen)
+{
+    juce::XmlElement preset ("Vellichordium");
+    preset.setAttribute ("name", "Small");
+
+    EditorStandIn editor;
+    auto viewer = std::make_shared<VLCodeViewerModal> (&preset);
+    TestWindow window (editor);
+    editor.manager.showModal (viewer, 772, 460, false);
+
+    const auto picture = renderComponent (*viewer);
+    saveScreenshot (picture, "dialogs", "xml-viewer-header-line");
+
+    // The first line of the code, right of the line numbers.
+    const auto editorArea = viewer->codeEditor.getBounds();
+    const auto lineHeight = viewer->codeEditor.getLineHeight();
+    const juce::Rectangle<int> firstLine (editorArea.getX() + 60, editorArea.getY(), 400, lineHeight);
+
+    const auto near = [] (juce::uint32 argb)
+    {
+        return [argb] (juce::Colour c) { return ! differsFrom (juce::Colour (argb), 40) (c); };
+    };
+
+    EXPECT_GT (countPixels (picture, firstLine, near (0xfff8f631)), 50);   // "Preprocessor Text"
+    EXPECT_EQ (countPixels (picture, firstLine, near (0xff058202)), 0);    // "Bracket"
 }
 
 TEST_F (VLSimpleDialogsTest, theDialogsSayWhenTheyAreDestroyed)

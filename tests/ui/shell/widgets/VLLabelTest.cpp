@@ -187,3 +187,38 @@ TEST_F (VLLabelTest, aDisabledLabelDrawsItsTextAtHalfItsColoursAlpha)
     EXPECT_NEAR (strongest(), 128, 2);
     saveScreenshot (label, "label", "disabled", juce::Colours::darkgrey);
 }
+
+TEST_F (VLLabelTest, aLabelThatShrinksToFitDrawsAWideTextSmallerAndWholeAndLeavesANarrowOneAlone)
+{
+    const struct { const char* text; bool shrinks; bool smaller; } cases[] = {
+        { "PRESSURE CURVE", false, false },
+        { "PRESSURE CURVE", true, true },
+        { "MIN", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + (c.shrinks ? " shrinking" : ""));
+        VLLabel label ({}, c.text);
+        label.setFixedFontHeight (20.0f);
+        label.setShrinksToFitWidth (c.shrinks);
+        label.setBounds (0, 0, 100, 20);
+
+        const auto font = label.getFontToDraw();
+        EXPECT_EQ (font.getHeight() < 20.0f, c.smaller);
+
+        if (c.shrinks)
+        {
+            EXPECT_LE (font.getStringWidthFloat (c.text), label.getTextBox().getWidth());
+        }
+
+        // Whole: the ink spans nearly the box inside the border, not a shortened text and an ellipsis.
+        const auto image = renderWhiteText (label);
+        const auto ink = boundsOfPixels (image, alphaAbove (100));
+
+        if (c.smaller)
+        {
+            EXPECT_GT (ink.getWidth(), 80);
+        }
+    }
+}
