@@ -1,5 +1,7 @@
 #include "processor/library/VLLibraryArchive.h"
 
+#include "foundation/files/VLUtf8Text.h"
+
 namespace
 {
 /** The entry's path with '/' separators, or a failure when it would leave the folder. */
@@ -85,6 +87,12 @@ juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& fol
     for (int i = 0; i < numEntries; ++i)
     {
         const auto& entry = *zip.getEntry (i);
+
+        // JUCE copies the name's bytes as they are; any string work on a broken sequence
+        // runs past its end, so the name is checked before anything else reads it.
+        if (! VLUtf8Text::holdsValidUtf8 (entry.filename))
+            return juce::Result::fail ("The archive holds an entry whose name is not UTF-8 (entry " + juce::String (i + 1) + " of "
+                                       + juce::String (numEntries) + ")");
 
         if (entry.isSymbolicLink)
             return juce::Result::fail ("The archive holds a symbolic link: " + entry.filename);

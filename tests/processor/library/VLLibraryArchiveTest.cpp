@@ -82,6 +82,33 @@ TEST_F (LibraryArchive, ABombThatUnderstatesItsSizeIsStoppedWhileWriting)
     EXPECT_LE (target.getChildFile ("Lib/big.wav").getSize(), 1 << 16);
 }
 
+// Names whose bytes are no UTF-8 would make later string work run past their end: the
+// archive is refused with a message that does not repeat them, and nothing is written.
+TEST_F (LibraryArchive, EntryNamesThatAreNotUtf8AreRefusedBeforeAnythingIsWritten)
+{
+    const struct { const char* name; juce::uint8 byte; } cases[] = {
+        { "Lib/x~", 0xc3 },
+        { "Lib/~/x.txt", 0xc3 },
+        { "Lib/~~.wav", 0x80 },
+        { "Lib/~.wav", 0xff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        target.deleteRecursively();
+        target.createDirectory();
+        const auto archive = vltest::writeArchive (temp.getChildFile ("names.zip"),
+                                                   { { "Lib/a.vlpreset", vltest::minimalPreset }, { c.name, "x" } }, scratch);
+        vltest::forgeNameBytes (archive, '~', c.byte);
+
+        const auto result = unpack (archive);
+        ASSERT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), "The archive holds an entry whose name is not UTF-8 (entry 2 of 2)");
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
 TEST_F (LibraryArchive, DamagedOrForeignDataIsNoArchive)
 {
     juce::Random random (7);
