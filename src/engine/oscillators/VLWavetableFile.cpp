@@ -100,6 +100,9 @@ VLWavetableFile::ClmResult VLWavetableFile::readClmFrameSize (juce::InputStream&
 
 VLWavetableFile::ClmResult VLWavetableFile::readClmFrameSize (const juce::File& file)
 {
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (file, notRegular))
+        return {};
+
     juce::FileInputStream stream (file);
 
     if (! stream.openedOk())
