@@ -370,7 +370,8 @@ TEST (HostileInputMutation, TuningFiles)
                                   " 16/15\n 9/8\n 6/5\n 5/4\n 4/3\n 45/32\n 3/2\n 8/5\n 5/3\n 9/5\n 15/8\n 2/1\n");
     const auto cents = textBlock ("pentatonic in cents\n5\n200.0\n400.0\n700.0\n900.0\n1200.0\n");
     const auto mapping = textBlock ("12\n0\n127\n60\n69\n440.0\n12\n0\nx\n2\nx\n4\n5\nx\n7\nx\n9\nx\n11\n");
-    VLTuningManager manager (VLMtsEspLibrary (juce::String()));
+    const VLMtsEspLibrary noLibrary { juce::String() };
+    VLTuningManager manager (noLibrary);
 
     const auto expectPlayable = [&manager]
     {

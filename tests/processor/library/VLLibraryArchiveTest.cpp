@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 class LibraryArchive : public ::testing::Test
@@ -106,6 +108,55 @@ TEST_F (LibraryArchive, EntryNamesThatAreNotUtf8AreRefusedBeforeAnythingIsWritte
         ASSERT_TRUE (result.failed());
         EXPECT_EQ (result.getErrorMessage(), "The archive holds an entry whose name is not UTF-8 (entry 2 of 2)");
         EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+// A deflate bomb is refused: by the archive's own size before anything is written, or by
+// its entry's ratio while writing; incompressible audio of the same size still unpacks.
+TEST_F (LibraryArchive, ArchivesUnpackToAMultipleOfTheirSizeAndEntriesToALimitedRatio)
+{
+    const auto zeros = juce::String::repeatedString ("0", 16 << 20);
+    juce::Random random (7);
+    std::string noiseBytes ((size_t) 1 << 20, ' ');
+
+    for (auto& c : noiseBytes)
+        c = (char) (33 + random.nextInt (90));
+
+    const juce::String noise (noiseBytes);
+
+    VLArchiveLimits bySize;
+    bySize.sizeFactor = 10;
+    bySize.fixedAllowance = 1 << 20;
+    VLArchiveLimits byRatio;
+    byRatio.maxEntryRatio = 100;
+    byRatio.entryAllowance = 1 << 20;
+
+    struct Case { const char* what; juce::String text; VLArchiveLimits limits; const char* refusal; };
+    const Case cases[] = {
+        { "a bomb against the archive's size", zeros, bySize, "The archive unpacks to more than " },
+        { "a bomb against its entry's ratio", zeros, byRatio, "The entry Lib/big.wav unpacks to more than 100 times its compressed size" },
+        { "incompressible audio", noise, bySize, nullptr },
+        { "incompressible audio, by ratio", noise, byRatio, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteRecursively();
+        target.createDirectory();
+        const auto archive = vltest::writeArchive (temp.getChildFile ("big.zip"), { { "Lib/big.wav", c.text } }, scratch);
+        const auto result = unpack (archive, c.limits);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (target.getChildFile ("Lib/big.wav").getSize(), c.text.length());
+        }
+        else
+        {
+            EXPECT_TRUE (result.getErrorMessage().startsWith (c.refusal)) << result.getErrorMessage();
+            EXPECT_LT (target.getChildFile ("Lib/big.wav").getSize(), 10 << 20);
+        }
     }
 }
 
