@@ -10,6 +10,8 @@ bash scripts/install-deps.sh
 
 # The libraries include one way; a wrong include fails here, before anything builds.
 python3 scripts/check-include-order.py
+# Outside input is opened only through the guarded reader.
+python3 scripts/check-guarded-reads.py
 
 sanitize=${VL_SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}

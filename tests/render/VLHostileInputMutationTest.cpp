@@ -1,19 +1,24 @@
 // A mutation driver over every parser of outside files: presets and chains (XML),
-// MIDI files, sample headers (WAV, AIFF), wavetables, snapshots, EXS instruments and the
-// images presets name (PNG, JPEG). Each seed is
+// MIDI files, sample headers (WAV, AIFF), wavetables, snapshots, EXS instruments, the
+// images presets name (PNG, JPEG), impulse responses, Scala scales and mappings and the
+// entry names of library archives. Each seed is
 // mutated a fixed number of times with a fixed random seed (bytes flipped, runs
-// inserted, cut or repeated, sizes set to extremes) and handed to its loader. A
+// inserted, cut or repeated, sizes set to extremes or to lies about the file's size,
+// stray quotes, processing instructions, bytes that are no UTF-8) and handed to its loader. A
 // loader may refuse any input; it must neither crash nor hang, nor hand back values
 // that are not finite. Run under the sanitizers, this finds what review misses;
 // VL_MUTATION_ROUNDS raises the count for a longer local run.
 
 #include "VLOfflineRenderer.h"
+#include "effects/convolution/VLImpulseResponseCache.h"
 #include "engine/oscillators/VLHarmonicSnapshotData.h"
 #include "engine/oscillators/VLWavetableFile.h"
 #include "engine/samples/VLWaveCache.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "processor/import/VLExsImporter.h"
 #include "processor/import/VLSfzExsConverter.h"
+#include "processor/library/VLLibraryArchive.h"
+#include "processor/tuning/VLTuningManager.h"
 #include "support/VLExsFileWriter.h"
 #include "ui/performance/elements/VLPresetImages.h"
 #include "support/VLSnapshotFileWriter.h"
@@ -24,6 +29,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -46,7 +52,7 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
         auto* bytes = static_cast<juce::uint8*> (data.getData());
         const auto at = size > 0 ? random.nextInt (size) : 0;
 
-        switch (random.nextInt (6))
+        switch (random.nextInt (10))
         {
             case 0: if (size > 0) bytes[at] ^= (juce::uint8) (1 << random.nextInt (8)); break;
             case 1: if (size > 0) bytes[at] = (juce::uint8) random.nextInt (256); break;
@@ -68,6 +74,29 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
                 data.insert (run.getData(), run.getSize(), (size_t) at);
                 break;
             }
+            case 6:   // a stray quote, as hand-edited XML holds them
+                data.insert (random.nextBool() ? "'" : "\"", 1, (size_t) at);
+                break;
+            case 7:   // a processing instruction, where text may follow it
+                data.insert ("<?x?>", 5, (size_t) at);
+                break;
+            case 8:   // bytes that are no UTF-8: cut off, stray, overlong, a surrogate, a lone lead
+            {
+                const char* const broken[] = { "\xc3", "\x80", "\xc0\xaf", "\xed\xa0\x80", "\xff", "\xf4\x90\x80" };
+                const auto* run = broken[random.nextInt (6)];
+                data.insert (run, std::strlen (run), (size_t) at);
+                break;
+            }
+            case 9:   // a size field that claims far more than the file holds
+                if (size >= 4)
+                {
+                    const auto claim = (juce::uint32) juce::jmin ((juce::int64) 0xfffffff0, (juce::int64) size * (2 + random.nextInt (1 << 20)));
+                    const auto offset = (size_t) juce::jmin (at, size - 4);
+
+                    for (int b = 0; b < 4; ++b)
+                        bytes[offset + (size_t) b] = (juce::uint8) (claim >> (8 * (random.nextBool() ? b : 3 - b)));
+                }
+                break;
             default:   // repeat a run, as nesting or chunk lists grow
             {
                 const auto length = juce::jmin (size - at, 1 + random.nextInt (32));
@@ -306,5 +335,96 @@ TEST (HostileInputMutation, PresetImages)
 
         const auto decoded = VLPresetImages::decode (data);
         EXPECT_TRUE (decoded.isNull() || (juce::int64) decoded.getWidth() * decoded.getHeight() <= VLPresetImages::maxPixels);
+    });
+}
+
+TEST (HostileInputMutation, ImpulseResponses)
+{
+    vltest::ScopedTempFolder seeds;
+    const auto floatWav = seeds.getChildFile ("f.wav");
+    const auto pcmWav = seeds.getChildFile ("p.wav");
+    ASSERT_TRUE (vltest::writeAudioFile (floatWav, { SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 256 }));
+    ASSERT_TRUE (vltest::writeAudioFile (pcmWav, { SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, 256 }));
+
+    runMutations ("impulse response", "m.wav", { fileBytes (floatWav), fileBytes (pcmWav) }, [] (const juce::File& file)
+    {
+        juce::String problem;
+        const auto response = VLImpulseResponseCache::getInstance().load (file, problem);
+
+        if (response == nullptr)
+            return;
+
+        // Never more than the file can hold, and nothing that would poison the output.
+        const auto& samples = response->samples;
+        EXPECT_LE ((juce::int64) samples.getNumSamples() * samples.getNumChannels(), file.getSize());
+
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+            for (int i = 0; i < samples.getNumSamples(); ++i)
+                ASSERT_TRUE (std::abs (samples.getSample (channel, i)) <= VLImpulseResponseCache::maxSampleMagnitude);
+    });
+}
+
+TEST (HostileInputMutation, TuningFiles)
+{
+    const auto scale = textBlock ("! ji-12.scl\n5-limit just intonation\n 12\n!\n"
+                                  " 16/15\n 9/8\n 6/5\n 5/4\n 4/3\n 45/32\n 3/2\n 8/5\n 5/3\n 9/5\n 15/8\n 2/1\n");
+    const auto cents = textBlock ("pentatonic in cents\n5\n200.0\n400.0\n700.0\n900.0\n1200.0\n");
+    const auto mapping = textBlock ("12\n0\n127\n60\n69\n440.0\n12\n0\nx\n2\nx\n4\n5\nx\n7\nx\n9\nx\n11\n");
+    const VLMtsEspLibrary noLibrary { juce::String() };
+    VLTuningManager manager (noLibrary);
+
+    const auto expectPlayable = [&manager]
+    {
+        for (const auto ratio : manager.getTuningTable().getRatios())
+            ASSERT_TRUE (std::isfinite (ratio) && ratio > 0.0);
+    };
+
+    runMutations ("scale", "m.scl", { scale, cents }, [&] (const juce::File& file)
+    {
+        try { manager.readSCLUrl (juce::URL (file)); } catch (const Tunings::TuningError&) {}
+        expectPlayable();
+    });
+
+    runMutations ("mapping", "m.kbm", { mapping }, [&] (const juce::File& file)
+    {
+        try { manager.readKBMFile (juce::URL (file)); } catch (const Tunings::TuningError&) {}
+        expectPlayable();
+    });
+}
+
+TEST (HostileInputMutation, ArchiveEntryNames)
+{
+    // Stored, not compressed: the mutations reach the names and sizes themselves.
+    vltest::ScopedTempFolder seeds;
+    juce::ZipFile::Builder builder;
+    const juce::StringArray names { "Lib/Lib.vlpreset", "Lib/Samples/C3.wav", "Lib/Images/bg.png" };
+
+    for (const auto& name : names)
+    {
+        const auto staged = seeds.getChildFile (juce::String (name.hashCode()));
+        ASSERT_TRUE (staged.replaceWithText ("content of " + name));
+        builder.addFile (staged, 0, name);
+    }
+
+    juce::MemoryOutputStream zip;
+    builder.writeToStream (zip, nullptr);
+
+    vltest::ScopedTempFolder unpacked;
+    const auto folder = unpacked.getChildFile ("outer/unpack");
+
+    runMutations ("archive", "m.zip", { zip.getMemoryBlock() }, [&] (const juce::File& file)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        juce::FileInputStream in (file);
+        const auto result = unpackZipArchive (in, folder, { 1 << 20, 100 });
+
+        // Nothing outside the folder, and every name on disk is well-formed.
+        EXPECT_EQ (unpacked.getChildFile ("outer").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+        for (const auto& written : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            EXPECT_TRUE (written.isAChildOf (folder) && ! written.isSymbolicLink());
+
+        EXPECT_TRUE (result.wasOk() || result.getErrorMessage().isNotEmpty());
     });
 }

@@ -102,13 +102,18 @@ void VLConvolutionProcessor::loadImpulseResponse (const juce::String& path)
         return;
     }
 
-    auto response = VLImpulseResponseCache::getInstance().load (file);
+    juce::String problem;
+    auto response = VLImpulseResponseCache::getInstance().load (file, problem);
 
     if (response == nullptr)
     {
-        VLLogger::getInstance()->logInfo ("Unable to create a reader for Convolution file: " + path);
+        VLLogger::getInstance()->logInfo ("Unable to create a reader for Convolution file: " + path
+                                          + (problem.isNotEmpty() ? " (" + problem + ")" : juce::String()));
         return;
     }
+
+    if (problem.isNotEmpty())
+        VLLogger::getInstance()->logInfo ("Convolution file " + path + ": " + problem);
 
     loadedResponse = std::move (response);
     responseCleared = false;

@@ -1,5 +1,7 @@
 #include "effects/convolution/VLImpulseResponseCache.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
+
 #include <cmath>
 
 namespace
@@ -22,8 +24,14 @@ VLImpulseResponseCache::VLImpulseResponseCache()
     formats.registerBasicFormats();
 }
 
-VLImpulseResponseCache::ResponsePtr VLImpulseResponseCache::load (const juce::File& file)
+VLImpulseResponseCache::ResponsePtr VLImpulseResponseCache::load (const juce::File& file, juce::String& problem)
 {
+    problem.clear();
+
+    // A FIFO or a device would block the reader or feed it without end.
+    if (! VLGuardedFileReader::isRegularFile (file, problem))
+        return {};
+
     const std::lock_guard<std::mutex> guard (lock);
     forgetExpired (loaded);
 
@@ -34,20 +42,79 @@ VLImpulseResponseCache::ResponsePtr VLImpulseResponseCache::load (const juce::Fi
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > maxChannels)
+        return {};
+
+    const auto numSamples = readableLength (*reader, file.getSize(), problem);
+
+    if (numSamples < 0)
         return {};
 
     auto response = std::make_shared<Response>();
-    const auto numSamples = (int) reader->lengthInSamples;
     response->samples.setSize ((int) reader->numChannels, numSamples);
     response->samples.clear();
 
     if (numSamples > 0 && ! reader->read (&response->samples, 0, numSamples, 0, true, true))
         return {};
 
+    if (const auto replaced = silenceDamagedSamples (response->samples); replaced > 0)
+    {
+        if (problem.isNotEmpty())
+            problem << "; ";
+
+        problem << replaced << " samples that are not finite or beyond " << maxSampleMagnitude << " became 0";
+    }
+
     response->sampleRate = (int) reader->sampleRate;
     loaded[key] = response;
     return response;
+}
+
+int VLImpulseResponseCache::readableLength (const juce::AudioFormatReader& reader, juce::int64 fileBytes, juce::String& problem)
+{
+    const auto claimed = reader.lengthInSamples;
+
+    if (! (reader.sampleRate > 0.0) || reader.sampleRate > maxSampleRate || claimed < 0)
+    {
+        problem = "the file's header gives no usable sample rate or length";
+        return -1;
+    }
+
+    // Uncompressed audio cannot hold more frames than its bytes allow; any format is cut
+    // at the longest response a convolution reverb can use.
+    auto held = (juce::int64) (maxSeconds * reader.sampleRate);
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8);
+    const auto format = reader.getFormatName();
+
+    if (format == "WAV file" || format == "AIFF file")
+        held = juce::jmin (held, fileBytes / bytesPerFrame);
+
+    if (claimed <= held)
+        return (int) claimed;
+
+    problem << "the header claims " << claimed << " sample frames but at most " << held << " can be there; reading those";
+    return (int) held;
+}
+
+int VLImpulseResponseCache::silenceDamagedSamples (juce::AudioBuffer<float>& samples) noexcept
+{
+    int replaced = 0;
+
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        auto* data = samples.getWritePointer (channel);
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+        {
+            if (! (std::abs (data[i]) <= maxSampleMagnitude))
+            {
+                data[i] = 0.0f;
+                ++replaced;
+            }
+        }
+    }
+
+    return replaced;
 }
 
 VLImpulseResponseCache::ResponsePtr VLImpulseResponseCache::atRate (const ResponsePtr& source, int sampleRate)

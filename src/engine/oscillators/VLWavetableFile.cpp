@@ -2,6 +2,7 @@
 #include "engine/samples/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLUtf8Text.h"
 
 #include <cstring>
 #include <limits>
@@ -73,7 +74,7 @@ VLWavetableFile::ClmResult VLWavetableFile::readClmFrameSize (juce::InputStream&
             const auto bytesToRead = (int) juce::jmin (chunkSize, bytesLeft, (juce::int64) maxClmTextBytes);
             juce::MemoryBlock text ((size_t) bytesToRead + 1, true);
             const int bytesRead = stream.read (text.getData(), bytesToRead);
-            const auto clmText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), juce::jmax (0, bytesRead));
+            const auto clmText = VLUtf8Text::decode (static_cast<const char*> (text.getData()), (size_t) juce::jmax (0, bytesRead));
 
             result.frameSize = parseClmText (clmText);
 
@@ -99,6 +100,9 @@ VLWavetableFile::ClmResult VLWavetableFile::readClmFrameSize (juce::InputStream&
 
 VLWavetableFile::ClmResult VLWavetableFile::readClmFrameSize (const juce::File& file)
 {
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (file, notRegular))
+        return {};
+
     juce::FileInputStream stream (file);
 
     if (! stream.openedOk())

@@ -1,5 +1,7 @@
 #include "engine/samples/VLAudioFileChunks.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
+
 #include <cstring>
 
 namespace
@@ -136,6 +138,10 @@ bool VLAudioFileChunks::isWellFormed (juce::InputStream& stream)
 
 bool VLAudioFileChunks::isWellFormed (const juce::File& file)
 {
+    // Opening a FIFO without a writer would block; a device is no audio file either.
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (file, notRegular))
+        return false;
+
     juce::FileInputStream stream (file);
     return stream.openedOk() && isWellFormed (stream);
 }

@@ -15,6 +15,6 @@ namespace VLAudioFileChunks
 /** False for a damaged WAV or AIFF file; the stream is read from its start. */
 bool isWellFormed (juce::InputStream& stream);
 
-/** The same for a file on disk. */
+/** The same for a file on disk; false for anything but a regular file (a FIFO, a device). */
 bool isWellFormed (const juce::File& file);
 } // namespace VLAudioFileChunks

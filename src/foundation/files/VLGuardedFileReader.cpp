@@ -1,8 +1,12 @@
 #include "foundation/files/VLGuardedFileReader.h"
 
+#include "foundation/files/VLUtf8Text.h"
+#include "foundation/files/VLXmlShapeCheck.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,90 +128,26 @@ bool VLGuardedFileReader::readText (const juce::File& file, juce::String& text, 
     if (! readBinary (file, data, error, maxBytes))
         return false;
 
-    // UTF-8, or UTF-16 with a byte-order mark, as JUCE's own stream reading takes it.
-    text = data.getSize() > 0 ? juce::String::createStringFromData (data.getData(), (int) data.getSize()) : juce::String();
+    text = VLUtf8Text::decodeFileText (data.getData(), data.getSize());
     return true;
 }
 
 int VLGuardedFileReader::measureXmlDepth (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
+    return VLXmlShapeCheck::scan (text, std::numeric_limits<int>::max()).depth;
+}
 
-    const auto skipPast = [&p] (const char* terminator)
-    {
-        const auto found = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-        if (found < 0)
-        {
-            p = p.findTerminatingNull();
-            return;
-        }
-
-        p += found + (int) std::strlen (terminator);
-    };
-
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        ++p;
-
-        if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            skipPast ("-->");
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            skipPast ("]]>");
-        else if (*p == '?' || *p == '!')
-            skipPast (">");
-        else if (*p == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            skipPast (">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quoted attribute values.
-            juce::juce_wchar quote = 0, previous = 0;
-
-            while (! p.isEmpty())
-            {
-                const auto c = *p;
-                ++p;
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-
-                previous = c;
-            }
-
-            // A self-closing element is a level too, but closes at once.
-            deepest = juce::jmax (deepest, depth + 1);
-
-            if (previous != '/')
-                ++depth;
-        }
-    }
-
-    return deepest;
+juce::String VLGuardedFileReader::checkXml (const juce::String& text, int depthLimit)
+{
+    return VLXmlShapeCheck::scan (text, depthLimit).problem;
 }
 
 std::unique_ptr<juce::XmlElement> VLGuardedFileReader::parseXml (const juce::String& text, const juce::String& sourceName,
                                                                  juce::String& error)
 {
-    if (measureXmlDepth (text) > maxXmlDepth)
+    if (const auto problem = checkXml (text); problem.isNotEmpty())
     {
-        error = sourceName + " is nested more than " + juce::String (maxXmlDepth) + " levels deep";
+        error = sourceName + " is " + problem;
         return nullptr;
     }
 

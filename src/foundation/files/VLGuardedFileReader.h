@@ -31,14 +31,22 @@ bool isRegularFile (const juce::File& file, juce::String& error);
     readable regular file of at most maxBytes. */
 bool readBinary (const juce::File& file, juce::MemoryBlock& data, juce::String& error, juce::int64 maxBytes);
 
-/** The whole file as text (UTF-8, UTF-16 with a byte-order mark), under the same rules. */
+/** The whole file as text (UTF-8, UTF-16 with a byte-order mark), under the same rules.
+    Bytes that are not UTF-8 are read as Windows-1252, as JUCE reads them; no ill-formed
+    sequence reaches the string (VLUtf8Text::decodeFileText). */
 bool readText (const juce::File& file, juce::String& text, juce::String& error, juce::int64 maxBytes = maxTextBytes);
 
 /** The deepest element nesting of XML text, counted without parsing it. */
 int measureXmlDepth (const juce::String& text);
 
-/** Parses XML text whose nesting stays within maxXmlDepth; null (with the reason in
-    error, the parser's own when it refuses) otherwise. sourceName names it in errors. */
+/** Empty when JUCE's parser may be given the text: nested no deeper than depthLimit, and
+    nothing it would loop on or read past the end of. Otherwise why not, phrased to
+    follow "is" ("nested more than 256 levels deep", "not valid XML: ..."). Every XML
+    from outside passes here before JUCE's parser sees it. */
+juce::String checkXml (const juce::String& text, int depthLimit = maxXmlDepth);
+
+/** Parses XML text that passes checkXml; null (with the reason in error, the parser's
+    own when it refuses) otherwise. sourceName names it in errors. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, const juce::String& sourceName, juce::String& error);
 
 /** The deepest nesting of objects and arrays in JSON text, counted without parsing it;

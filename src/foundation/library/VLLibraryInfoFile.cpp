@@ -27,7 +27,7 @@ std::unique_ptr<juce::XmlElement> readInfoElement (const juce::File& infoFile, j
         return {};
     }
 
-    if (VLGuardedFileReader::measureXmlDepth (text) > maxNestingDepth)
+    if (VLGuardedFileReader::checkXml (text, maxNestingDepth).isNotEmpty())
         return {};
 
     // JUCE's parser returns what it could read of a broken file, and takes a file cut off

@@ -97,10 +97,12 @@ FileCheck checkBeforeReading (const juce::File& file)
 
     if (VLGuardedFileReader::readText (file, text, error))
     {
-        if (VLGuardedFileReader::measureXmlDepth (text) <= VLGuardedFileReader::maxXmlDepth)
+        const auto problem = VLGuardedFileReader::checkXml (text);
+
+        if (problem.isEmpty())
             return FileCheck::readable;
 
-        error = file.getFullPathName() + " is nested more than " + juce::String (VLGuardedFileReader::maxXmlDepth) + " levels deep";
+        error = file.getFullPathName() + " is " + problem;
     }
 
     return setAside (file, error, "the settings start from their defaults") ? FileCheck::setAside : FileCheck::unusable;

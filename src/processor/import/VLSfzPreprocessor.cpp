@@ -4,6 +4,7 @@
 #include "processor/import/VLSfzPreprocessor.h"
 
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLUtf8Text.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ VLSfzPreprocessor::CodePoints VLSfzPreprocessor::decode (const juce::MemoryBlock
         if (bytes[i] != 0)
             static_cast<juce::uint8*> (withoutNuls.getData())[kept++] = bytes[i];
 
-    return kept > 0 ? toCodePoints (juce::String::createStringFromData (withoutNuls.getData(), (int) kept)) : CodePoints();
+    return kept > 0 ? toCodePoints (VLUtf8Text::decodeFileText (withoutNuls.getData(), kept)) : CodePoints();
 }
 
 VLSfzPreprocessor::CodePoints VLSfzPreprocessor::toCodePoints (const juce::String& text)

@@ -7,6 +7,7 @@
 #include "foundation/files/VLFileSearch.h"
 #include "foundation/files/VLFolderCopy.h"
 #include "foundation/files/VLFolders.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/library/VLLibraryInfoFile.h"
 #include "foundation/logging/VLLogger.h"
 
@@ -43,6 +44,14 @@ juce::File VLFileManager::unpackLibraryArchive (const juce::URL& archiveUrl, juc
     {
         log().logError ("unzipLibraryToTempDir could not find file: " + archiveUrl.toString (true));
         problem = "The file could not be found.";
+        return {};
+    }
+
+    // A FIFO would block the unpacking and a device feed it without end.
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (archive, notRegular))
+    {
+        log().logError ("Unable to open file: " + notRegular);
+        problem = "The file could not be opened.";
         return {};
     }
 

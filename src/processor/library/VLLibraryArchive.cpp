@@ -1,5 +1,7 @@
 #include "processor/library/VLLibraryArchive.h"
 
+#include "foundation/files/VLUtf8Text.h"
+
 namespace
 {
 /** The entry's path with '/' separators, or a failure when it would leave the folder. */
@@ -18,7 +20,37 @@ juce::Result checkEntryPath (const juce::String& name)
     return juce::Result::ok();
 }
 
-juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target, juce::int64& bytesLeft)
+/** The archive as JUCE's zip reader sees it, counting the bytes it reads: what an
+    entry's data costs in compressed bytes, for its ratio. */
+class CountingInputStream final : public juce::InputStream
+{
+public:
+    explicit CountingInputStream (juce::InputStream& sourceToRead) : source (sourceToRead) {}
+
+    juce::int64 getBytesRead() const noexcept                { return bytesRead; }
+
+    juce::int64 getTotalLength() override                   { return source.getTotalLength(); }
+    bool isExhausted() override                             { return source.isExhausted(); }
+    juce::int64 getPosition() override                      { return source.getPosition(); }
+    bool setPosition (juce::int64 newPosition) override     { return source.setPosition (newPosition); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto got = source.read (destination, maxBytes);
+        bytesRead += juce::jmax (0, got);
+        return got;
+    }
+
+private:
+    juce::InputStream& source;
+    juce::int64 bytesRead = 0;
+};
+
+/** The decompressor reads ahead of what it hands out by up to this much. */
+constexpr juce::int64 readAheadBytes = 1 << 16;
+
+juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target, juce::int64& bytesLeft,
+                         const CountingInputStream& counted, const VLArchiveLimits& limits)
 {
     const auto& entry = *zip.getEntry (index);
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
@@ -39,6 +71,7 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
 
     juce::HeapBlock<char> buffer (1 << 16);
     juce::int64 written = 0;
+    const auto compressedBefore = counted.getBytesRead();
 
     for (;;)
     {
@@ -52,6 +85,12 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
         // Counted as written: the sizes an archive declares are only its own claim.
         if (written > entry.uncompressedSize || got > bytesLeft)
             return juce::Result::fail ("The archive unpacks to more data than it declares or than is allowed");
+
+        const auto compressed = counted.getBytesRead() - compressedBefore + readAheadBytes;
+
+        if (written > compressed * limits.maxEntryRatio + limits.entryAllowance)
+            return juce::Result::fail ("The entry " + entry.filename + " unpacks to more than " + juce::String (limits.maxEntryRatio)
+                                       + " times its compressed size: the archive is refused as a compression bomb");
 
         bytesLeft -= got;
 
@@ -73,8 +112,13 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
 
 juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& folder, const VLArchiveLimits& limits)
 {
-    juce::ZipFile zip (archive);
+    CountingInputStream counted (archive);
+    juce::ZipFile zip (counted);
     const auto numEntries = zip.getNumEntries();
+
+    // Sized for real libraries: a multiple of the archive itself, plus room for the rest.
+    const auto archiveBytes = juce::jmax ((juce::int64) 0, archive.getTotalLength());
+    const auto maxTotalBytes = juce::jmin (limits.maxTotalBytes, archiveBytes * limits.sizeFactor + limits.fixedAllowance);
 
     if (numEntries > limits.maxEntries)
         return juce::Result::fail ("The archive holds more than " + juce::String (limits.maxEntries) + " entries");
@@ -86,6 +130,12 @@ juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& fol
     {
         const auto& entry = *zip.getEntry (i);
 
+        // JUCE copies the name's bytes as they are; any string work on a broken sequence
+        // runs past its end, so the name is checked before anything else reads it.
+        if (! VLUtf8Text::holdsValidUtf8 (entry.filename))
+            return juce::Result::fail ("The archive holds an entry whose name is not UTF-8 (entry " + juce::String (i + 1) + " of "
+                                       + juce::String (numEntries) + ")");
+
         if (entry.isSymbolicLink)
             return juce::Result::fail ("The archive holds a symbolic link: " + entry.filename);
 
@@ -94,11 +144,16 @@ juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& fol
 
         declared += juce::jmax ((juce::int64) 0, entry.uncompressedSize);
 
-        if (declared > limits.maxTotalBytes)
-            return juce::Result::fail ("The archive unpacks to more than " + juce::File::descriptionOfSizeInBytes (limits.maxTotalBytes));
+        if (declared > maxTotalBytes)
+            return juce::Result::fail ("The archive unpacks to more than " + juce::File::descriptionOfSizeInBytes (maxTotalBytes));
     }
 
-    auto bytesLeft = limits.maxTotalBytes;
+    if (const auto free = folder.getBytesFreeOnVolume(); free > 0 && declared > free)
+        return juce::Result::fail ("There is not enough free disk space to unpack the archive: it needs "
+                                   + juce::File::descriptionOfSizeInBytes (declared) + ", "
+                                   + juce::File::descriptionOfSizeInBytes (free) + " are free");
+
+    auto bytesLeft = maxTotalBytes;
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -120,7 +175,7 @@ juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& fol
             continue;
         }
 
-        if (auto written = writeEntry (zip, i, target, bytesLeft); written.failed())
+        if (auto written = writeEntry (zip, i, target, bytesLeft, counted, limits); written.failed())
             return written;
     }
 

@@ -1,5 +1,6 @@
 #include "processor/paths/VLBundleResources.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/paths/VLPresetFileAttributes.h"
 
@@ -31,6 +32,14 @@ juce::String VLBundleResourceCollector::copyIntoBundleFolder (const juce::File& 
         return {};
 
     const auto key = source.getFullPathName();
+
+    // A FIFO would block the copy and a device such as /dev/zero feed it without end.
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (source, notRegular))
+    {
+        VLLogger::getInstance()->logError ("collectBundleResources(): Unable to copy " + notRegular);
+        failedCopies.add (key);
+        return {};
+    }
 
     if (const auto known = target.valueBySource.find (key); known != target.valueBySource.end())
         return known->second;

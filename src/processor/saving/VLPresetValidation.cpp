@@ -153,9 +153,9 @@ VLPresetValidationReport VLFileManager::validatePreset()
 
     if (VLGuardedFileReader::readText (file, text, error))
     {
-        if (VLGuardedFileReader::measureXmlDepth (text) > VLGuardedFileReader::maxXmlDepth)
+        if (const auto problem = VLGuardedFileReader::checkXml (text); problem.isNotEmpty())
         {
-            error = "nested more than " + juce::String (VLGuardedFileReader::maxXmlDepth) + " levels deep";
+            error = problem;
         }
         else
         {

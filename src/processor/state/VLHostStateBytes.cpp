@@ -1,6 +1,7 @@
 #include "processor/state/VLHostStateBytes.h"
 
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLUtf8Text.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce:
         return nullptr;
     }
 
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, (int) statedLength);
+    const auto text = VLUtf8Text::decode (bytes + headerSize, statedLength);
 
     juce::String parseError;
     auto xml = VLGuardedFileReader::parseXml (text, "the host state", parseError);

@@ -1,5 +1,7 @@
 #include "processor/tuning/VLTuningManager.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
+
 #include <cmath>
 
 namespace
@@ -26,14 +28,22 @@ bool isStandardTable (const Tunings::TuningTable& table)
     return true;
 }
 
+/** Scales and mappings are a few kilobytes; a megabyte leaves room for any comment. */
+constexpr juce::int64 maxTuningFileBytes = 1 << 20;
+
 std::string readWholeText (const juce::URL& url)
 {
-    const auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+    // Only files on this machine, and only regular ones: a FIFO would block the reader,
+    // a device such as /dev/zero feed it without end.
+    if (! url.isLocalFile())
+        throw Tunings::TuningError ("Unable to read the tuning file " + url.toString (false).toStdString() + ": it is not a local file.");
 
-    if (stream == nullptr)
-        throw Tunings::TuningError ("Unable to read the tuning file " + url.toString (false).toStdString() + ".");
+    juce::String text, error;
 
-    return stream->readEntireStreamAsString().toStdString();
+    if (! VLGuardedFileReader::readText (url.getLocalFile(), text, error, maxTuningFileBytes))
+        throw Tunings::TuningError ("Unable to read the tuning file: " + error.toStdString() + ".");
+
+    return text.toStdString();
 }
 } // namespace
 

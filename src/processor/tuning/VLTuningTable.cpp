@@ -194,8 +194,9 @@ TuningTable::TuningTable (const ScaleDefinition& scaleToUse, const KeyMapping& m
 
         ratios[(size_t) i] = std::pow (2.0, octaves + referenceOctaves);
 
-        // Extreme periods can meet as infinity minus infinity.
-        if (std::isnan (ratios[(size_t) i]))
+        // Extreme periods can meet as infinity minus infinity, or leave a frequency out of
+        // a double's range altogether.
+        if (! std::isfinite (ratios[(size_t) i]) || ! (ratios[(size_t) i] > 0.0))
             throw TuningError ("Unable to tune MIDI note " + std::to_string (note)
                                + ": the scale and mapping give it no frequency.");
     }

@@ -8,6 +8,10 @@
 #include "support/VLTestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -202,6 +206,78 @@ TEST_F (ConvolutionTest, MissingFilesAreLoggedAndClearThePathUnreadableOnesChang
         const auto afterSetUp = run (*effect, input);
         const auto wet = c.clearsPath ? 0.0f : 0.125f;
         expectSamples (afterSetUp, 0, [&] (int i) { return (0.5f + wet) * input.getSample (0, i); }, c.message + ", after a new set-up");
+    }
+}
+
+// A response file that is no regular file is not opened; one whose header claims more
+// than the file holds is cut to what it holds; samples that are not finite or absurdly
+// loud become 0. Each says so once in the log, and the output stays the unit response's.
+TEST_F (ConvolutionTest, DamagedResponseFilesAreRefusedCutOrCleanedAndNeverPoisonTheOutput)
+{
+    const auto unitPath = writeResponse ("unit.wav", makeTaps (1, { { 0, 0 } }));
+    const auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto damaged = makeTaps (64, { { 0, 0 } });
+    damaged.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+    damaged.setSample (0, 6, 1.0e30f);
+    damaged.setSample (0, 7, -std::numeric_limits<float>::infinity());
+    const auto damagedPath = writeResponse ("damaged.wav", damaged);
+
+    // A few kilobytes whose data chunk claims nearly 4 GB.
+    const auto lyingPath = writeResponse ("lying.wav", makeTaps (1000, { { 0, 0 } }));
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (juce::File (lyingPath).loadFileAsData (bytes));
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        bool patched = false;
+
+        for (size_t i = 12; i + 8 <= bytes.getSize() && ! patched; ++i)
+        {
+            if (std::memcmp (data + i, "data", 4) == 0)
+            {
+                for (int b = 0; b < 4; ++b)
+                    data[i + 4 + (size_t) b] = (juce::uint8) (0xfffffff0u >> (8 * b));
+                patched = true;
+            }
+        }
+
+        ASSERT_TRUE (patched);
+        ASSERT_TRUE (juce::File (lyingPath).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto input = vltest::makeNoise (2, 1000, 0.5f);
+    const auto fifoPath = fifo.getFullPathName();
+
+    struct Case { juce::String path, message; bool loads; };
+    const Case cases[] = {
+        { fifoPath, "Unable to create a reader for Convolution file: " + fifoPath + " (cannot read " + fifoPath + ": not a regular file)", false },
+        { damagedPath, "Convolution file " + damagedPath + ": 3 samples that are not finite or beyond 10000 became 0", true },
+        { lyingPath, "Convolution file " + lyingPath + ": the header claims 1073741820 sample frames but at most "
+                     + juce::String (juce::File (lyingPath).getSize() / 4) + " can be there; reading those", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path.toStdString());
+        auto effect = makeProcessor (0.5f);
+        effect->loadImpulseResponse (unitPath);
+
+        vltest::LogCapture log;
+        effect->loadImpulseResponse (c.path);
+        EXPECT_EQ (log.count (c.message), 1) << log.getNewMessages().joinIntoString ("\n");
+        EXPECT_EQ (effect->getImpulseResponsePath(), c.loads ? c.path : unitPath);
+
+        const auto response = effect->getResampledResponse();
+        ASSERT_NE (response, nullptr);
+
+        if (c.loads)
+        {
+            EXPECT_LE ((juce::int64) response->samples.getNumSamples() * 4, juce::File (c.path).getSize());
+        }
+
+        const auto output = run (*effect, input);
+        expectSamples (output, 0, [&] (int i) { return 0.625f * input.getSample (0, i); }, c.path);
     }
 }
 

@@ -104,6 +104,66 @@ TEST (GuardedFileReader, RefusesXmlNestedTooDeepAndParsesTheRest)
     EXPECT_TRUE (error.startsWith ("broken.vlpreset is not valid XML: ")) << error;
 }
 
+// Texts on which JUCE's parser would overflow its stack, loop for ever or read past the
+// end are refused before it runs, each with one clear reason; the parser never sees them.
+TEST (GuardedFileReader, RefusesXmlThatWouldOverflowHangOrOverrunTheParser)
+{
+    juce::String deepBehindAStrayQuote ("<Vellichordium><groups a'b=\"1\">");
+    deepBehindAStrayQuote << nested (20000) << "</groups></Vellichordium>";
+    juce::String deepBehindADoubleQuote ("<Vellichordium><groups a\"b>");
+    deepBehindADoubleQuote << nested (20000) << "</Vellichordium>";
+
+    const char* const deep = "nested more than 256 levels deep";
+    const char* const looping = "not valid XML: a processing instruction inside an element is followed by text";
+
+    const struct { juce::String text; const char* problem; } cases[] = {
+        { deepBehindAStrayQuote, deep },
+        { deepBehindADoubleQuote, deep },
+        { "<a><b/<?x?>>", looping },
+        { "<a><?pi?>text</a>", looping },
+        { "<a> <!-- c --><?pi?> <?pi?>text</a>", looping },
+        { "<a>&#x", "not valid XML: it ends inside a character reference" },
+        { "<a b=\"&#x", "not valid XML: it ends inside a character reference" },
+        { "<a>&<b><b>;</a>", "not valid XML: an entity reference holds markup" },
+        { "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", "not valid XML: its document type declares entities or names another file" },
+        { "<!DOCTYPE a SYSTEM \"/dev/zero\"><a>&e;</a>", "not valid XML: its document type declares entities or names another file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 80).toStdString());
+        EXPECT_EQ (VLGuardedFileReader::checkXml (c.text), c.problem);
+
+        juce::String error;
+        EXPECT_EQ (VLGuardedFileReader::parseXml (c.text, "hostile.vlpreset", error), nullptr);
+        EXPECT_EQ (error, juce::String ("hostile.vlpreset is ") + c.problem);
+    }
+}
+
+// What the parser reads safely still passes, with the structure it always had.
+TEST (GuardedFileReader, PassesXmlTheParserReadsSafely)
+{
+    const struct { const char* text; const char* tag; int children; } cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><?pi?><b/>\n</a>", "a", 1 },
+        { "<a> <!-- c --> text &lt; &#x41; &#65; &amp; </a>", "a", 1 },
+        { "<a b='x\"y' c=\"&amp;&#x3C;\" d = 'e'><c/><![CDATA[<x><y>]]></a>", "a", 2 },
+        { "<!DOCTYPE a><a>&unknown;<b/></a>", "a", 2 },
+        { "<a><b></b><?pi?><c/></a>", "a", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (VLGuardedFileReader::checkXml (c.text), "");
+
+        juce::String error;
+        const auto xml = VLGuardedFileReader::parseXml (c.text, "fine.vlpreset", error);
+        ASSERT_NE (xml, nullptr) << error;
+        EXPECT_EQ (xml->getTagName(), c.tag);
+        EXPECT_EQ (xml->getNumChildElements(), c.children);
+    }
+}
+
 TEST (GuardedFileReader, MeasuresJsonNestingWithoutParsing)
 {
     const struct { const char* text; int depth; } cases[] = {

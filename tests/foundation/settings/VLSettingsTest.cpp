@@ -274,6 +274,14 @@ TEST_F (VLSettingsTest, FilesUnsafeToReadAreKeptAsideAndTheSettingsStartFromDefa
                                                            + juce::String::repeatedString ("</a>", 20000) + "</PROPERTIES>"));
           },
           S_IFREG },
+        { "nested too deep behind a stray quote",
+          [&]
+          {
+              ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE name'x=\"1\"/>"
+                                                           + juce::String::repeatedString ("<a>", 20000) + "</PROPERTIES>"));
+          },
+          S_IFREG },
+        { "a processing instruction the parser loops on", [&] { ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE/<?x?>></PROPERTIES>")); }, S_IFREG },
     };
 
     const auto keptFiles = [this]

@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
 const auto& crossfadeMs = VLSampleRelinker::loopCrossfadeMilliseconds;
@@ -175,6 +177,27 @@ TEST (SampleRelinker, EverySampleIsTriedOnItsOwnAndEachMissingFileReported)
     EXPECT_NE (errors.find ("Sample file \"Missing1.wav\" not found."), std::string::npos) << errors;
     EXPECT_NE (errors.find ("Sample file \"Missing2.wav\" not found."), std::string::npos) << errors;
     EXPECT_NE (errors.find ("Broken.wav\" could not be read"), std::string::npos) << errors;
+}
+
+// Reading a sample's rate for its crossfade never opens a FIFO (which would block the
+// import) or a device: each is reported as unreadable and the readable one is converted.
+TEST (SampleRelinker, SamplesThatAreNoRegularFilesAreNeverOpenedForTheirCrossfade)
+{
+    vltest::ScopedTempFolder temp;
+    const auto folder = temp.getFolder();
+    writeWave (folder.getChildFile ("Piano/A.wav"), 48000);
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Piano/Pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Piano/Zero.wav"), true));
+    ScopedWorkingFolder working (temp.getFolder());
+
+    Passes passes (makePreset ({ { makeSample ("Pipe.wav", 10), makeSample ("Zero.wav", 10), makeSample ("A.wav", 10) } }));
+    EXPECT_FALSE (passes.run (folder, "Piano"));
+    EXPECT_FALSE (passes.converted);
+    EXPECT_EQ ((int) sampleAt (passes.preset, 0, 2)[VLIds::loopCrossfade], 480);
+
+    const auto errors = passes.err.str();
+    EXPECT_NE (errors.find ("Pipe.wav\" could not be read"), std::string::npos) << errors;
+    EXPECT_NE (errors.find ("Zero.wav\" could not be read"), std::string::npos) << errors;
 }
 
 TEST (SampleRelinker, GroupsPassTheirCrossfadeOnToTheirSamples)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 class LibraryArchive : public ::testing::Test
@@ -80,6 +82,82 @@ TEST_F (LibraryArchive, ABombThatUnderstatesItsSizeIsStoppedWhileWriting)
 
     EXPECT_TRUE (unpack (archive).failed());
     EXPECT_LE (target.getChildFile ("Lib/big.wav").getSize(), 1 << 16);
+}
+
+// Names whose bytes are no UTF-8 would make later string work run past their end: the
+// archive is refused with a message that does not repeat them, and nothing is written.
+TEST_F (LibraryArchive, EntryNamesThatAreNotUtf8AreRefusedBeforeAnythingIsWritten)
+{
+    const struct { const char* name; juce::uint8 byte; } cases[] = {
+        { "Lib/x~", 0xc3 },
+        { "Lib/~/x.txt", 0xc3 },
+        { "Lib/~~.wav", 0x80 },
+        { "Lib/~.wav", 0xff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        target.deleteRecursively();
+        target.createDirectory();
+        const auto archive = vltest::writeArchive (temp.getChildFile ("names.zip"),
+                                                   { { "Lib/a.vlpreset", vltest::minimalPreset }, { c.name, "x" } }, scratch);
+        vltest::forgeNameBytes (archive, '~', c.byte);
+
+        const auto result = unpack (archive);
+        ASSERT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), "The archive holds an entry whose name is not UTF-8 (entry 2 of 2)");
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+// A deflate bomb is refused: by the archive's own size before anything is written, or by
+// its entry's ratio while writing; incompressible audio of the same size still unpacks.
+TEST_F (LibraryArchive, ArchivesUnpackToAMultipleOfTheirSizeAndEntriesToALimitedRatio)
+{
+    const auto zeros = juce::String::repeatedString ("0", 16 << 20);
+    juce::Random random (7);
+    std::string noiseBytes ((size_t) 1 << 20, ' ');
+
+    for (auto& c : noiseBytes)
+        c = (char) (33 + random.nextInt (90));
+
+    const juce::String noise (noiseBytes);
+
+    VLArchiveLimits bySize;
+    bySize.sizeFactor = 10;
+    bySize.fixedAllowance = 1 << 20;
+    VLArchiveLimits byRatio;
+    byRatio.maxEntryRatio = 100;
+    byRatio.entryAllowance = 1 << 20;
+
+    struct Case { const char* what; juce::String text; VLArchiveLimits limits; const char* refusal; };
+    const Case cases[] = {
+        { "a bomb against the archive's size", zeros, bySize, "The archive unpacks to more than " },
+        { "a bomb against its entry's ratio", zeros, byRatio, "The entry Lib/big.wav unpacks to more than 100 times its compressed size" },
+        { "incompressible audio", noise, bySize, nullptr },
+        { "incompressible audio, by ratio", noise, byRatio, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteRecursively();
+        target.createDirectory();
+        const auto archive = vltest::writeArchive (temp.getChildFile ("big.zip"), { { "Lib/big.wav", c.text } }, scratch);
+        const auto result = unpack (archive, c.limits);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (target.getChildFile ("Lib/big.wav").getSize(), c.text.length());
+        }
+        else
+        {
+            EXPECT_TRUE (result.getErrorMessage().startsWith (c.refusal)) << result.getErrorMessage();
+            EXPECT_LT (target.getChildFile ("Lib/big.wav").getSize(), 10 << 20);
+        }
+    }
 }
 
 TEST_F (LibraryArchive, DamagedOrForeignDataIsNoArchive)

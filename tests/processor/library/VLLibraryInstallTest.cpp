@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 using vltest::minimalPreset;
@@ -235,6 +237,16 @@ TEST_F (LibraryInstall, BadArchivesAreReportedAndLeaveNoFolderRowOrTemporaryFold
         { "escaping entry", [&] { return vltest::writeArchive (downloads.getChildFile ("Evil.zip"),
                                                                { { "Evil/A.vlpreset", minimalPreset }, { "../../evil.txt", "x" } }, scratch); },
           "Unable to open the library Evil.zip:\nThe archive holds an entry that leads outside its folder: ../../evil.txt" },
+        { "a FIFO", [&] { auto f = downloads.getChildFile ("Pipe.zip"); downloads.createDirectory(); ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); return f; },
+          "Unable to open the library Pipe.zip:\nThe file could not be opened." },
+        { "an entry name that is not UTF-8",
+          [&]
+          {
+              const auto f = vltest::writeArchive (downloads.getChildFile ("Names.zip"), { { "Names/A.vlpreset", minimalPreset }, { "Names/x~", "x" } }, scratch);
+              vltest::forgeNameBytes (f, '~', 0xc3);
+              return f;
+          },
+          "Unable to open the library Names.zip:\nThe archive holds an entry whose name is not UTF-8 (entry 2 of 2)" },
     };
 
     for (const auto& c : cases)

@@ -61,4 +61,29 @@ inline void forgeDeclaredSizes (const juce::File& archive, juce::uint32 claimedS
 
     archive.replaceWithData (data.getData(), data.getSize());
 }
+/** Puts byte in place of every placeholder character in the archive's stored names (the
+    local headers and the central directory alike), for names JUCE's builder cannot write. */
+inline void forgeNameBytes (const juce::File& archive, char placeholder, juce::uint8 byte)
+{
+    juce::MemoryBlock data;
+    archive.loadFileAsData (data);
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+
+    for (size_t i = 0; i + 30 <= data.getSize(); ++i)
+    {
+        const auto signature = juce::ByteOrder::littleEndianInt (bytes + i);
+        const size_t nameOffset = signature == 0x04034b50 ? 30 : signature == 0x02014b50 ? 46 : 0;
+
+        if (nameOffset == 0 || i + nameOffset > data.getSize())
+            continue;
+
+        const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (bytes + i + (signature == 0x04034b50 ? 26 : 28));
+
+        for (size_t n = 0; n < nameLength && i + nameOffset + n < data.getSize(); ++n)
+            if (bytes[i + nameOffset + n] == (juce::uint8) placeholder)
+                bytes[i + nameOffset + n] = byte;
+    }
+
+    archive.replaceWithData (data.getData(), data.getSize());
+}
 } // namespace vltest

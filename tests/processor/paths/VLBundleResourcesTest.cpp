@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 class BundleResources : public ::testing::Test
@@ -123,6 +125,31 @@ TEST_F (BundleResources, ACopyThatFailsLeavesItsAttributeAndIsReported)
     EXPECT_EQ (contentOf ("Samples"), "in the way");
 
     fileManager.collectBundleResources (nullptr, bundle);       // nothing to do
+}
+
+// A FIFO or a device named as a sample would block the save or copy without end: it is
+// never opened, but reported like any copy that fails; regular files beside it are copied.
+TEST_F (BundleResources, OnlyRegularFilesAreCopiedAndFifosAndDevicesAreReported)
+{
+    ASSERT_EQ (::mkfifo (presets.getChildFile ("Samples/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presets.getChildFile ("IR/zero.wav"), true));
+
+    auto xml = preset ("<groups><group><sample path='Samples/pipe.wav'/><sample path='Samples/a.wav'/></group></groups>"
+                       "<effects><effect irFile='IR/zero.wav'/></effects>");
+
+    vltest::LogCapture errors (400);
+    const auto failed = fileManager.collectBundleResources (xml.get(), bundle);
+
+    juce::StringArray expected;
+    expected.add (presets.getChildFile ("Samples/pipe.wav").getFullPathName());
+    expected.add (presets.getChildFile ("IR/zero.wav").getFullPathName());
+    EXPECT_EQ (failed, expected);
+    EXPECT_EQ (errors.getNewMessages().size(), 2);
+    EXPECT_EQ (xml->getChildByName ("groups")->getChildElement (0)->getChildElement (0)->getStringAttribute ("path"), "Samples/pipe.wav");
+    EXPECT_EQ (xml->getChildByName ("effects")->getChildElement (0)->getStringAttribute ("irFile"), "IR/zero.wav");
+    EXPECT_EQ (contentOf ("Samples/a.wav"), "content of Samples/a.wav");
+    EXPECT_FALSE (bundle.getChildFile ("Samples/pipe.wav").exists());
+    EXPECT_FALSE (bundle.getChildFile ("IR/zero.wav").exists());
 }
 
 TEST_F (BundleResources, PresetFilesResolveBelowThePresetFolderThenTheSampleFolder)

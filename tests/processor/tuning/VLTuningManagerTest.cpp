@@ -9,6 +9,8 @@
 #include <limits>
 #include <thread>
 
+#include <sys/stat.h>
+
 using Tunings::TuningError;
 
 namespace
@@ -280,6 +282,56 @@ TEST_F (TuningManager, AFailedReadKeepsTheWholeTuningAsItWas)
     EXPECT_THROW (manager.readSCLUrl (missing), TuningError);
     EXPECT_THROW (manager.readKBMFile (missing), TuningError);
     expectUnchanged ("a missing file");
+}
+
+// Tuning files come from presets and host state: a FIFO, an endless device or a URL off
+// this machine is never opened, and a scale so extreme that notes would sound at infinite
+// or 0 Hz is refused by the table. Each throws its reason; the tuning stays as it was.
+TEST_F (TuningManager, UnreadableSourcesAndUnplayableTablesAreRefusedAndKeepTheTuning)
+{
+    const auto fifo = folder.getChildFile ("pipe.scl");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.getChildFile ("zero.kbm");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    const auto hugeSteps = writeFile ("huge.scl", "desc\n 1\n 100000000.0\n");
+
+    struct Case { bool scale; juce::URL url; std::string message; };
+    const Case cases[] = {
+        { true, juce::URL (fifo), "Unable to read the tuning file: cannot read " + fifo.getFullPathName().toStdString() + ": not a regular file." },
+        { false, juce::URL (device), "Unable to read the tuning file: cannot read " + device.getFullPathName().toStdString() + ": not a regular file." },
+        { true, juce::URL ("http://127.0.0.1:9/x.scl"), "Unable to read the tuning file http://127.0.0.1:9/x.scl: it is not a local file." },
+        { true, hugeSteps, "Unable to tune MIDI note -256: the scale and mapping give it no frequency." },
+    };
+
+    VLTuningManager manager (noLibrary);
+    const auto scaleUrl = writeFile ("ji.scl", justIntonationScale);
+    manager.readSCLUrl (scaleUrl);
+    const auto ratiosBefore = manager.getTuningTable().getRatios();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+
+        try
+        {
+            if (c.scale)
+                manager.readSCLUrl (c.url);
+            else
+                manager.readKBMFile (c.url);
+
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const TuningError& error)
+        {
+            EXPECT_EQ (error.getMessage(), c.message);
+        }
+
+        EXPECT_EQ (manager.getTuningTable().getRatios(), ratiosBefore);
+        EXPECT_EQ (manager.getSclUrl(), scaleUrl);
+
+        for (const auto ratio : manager.getTuningTable().getRatios())
+            ASSERT_TRUE (std::isfinite (ratio) && ratio > 0.0);
+    }
 }
 
 TEST_F (TuningManager, RunningMtsMasterOverridesTheTableUntilTheClientIsSwitchedOff)

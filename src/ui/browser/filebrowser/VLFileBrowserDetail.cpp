@@ -1,5 +1,7 @@
 #include "ui/browser/filebrowser/VLFileBrowserDetail.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
+
 namespace
 {
 const juce::Colour ruleColour (0xffd3d3d3);
@@ -62,8 +64,26 @@ juce::Image VLFileBrowserDetail::loadCoverArt (const juce::URL& coverArtUrl)
 
     const auto file = coverArtUrl.getLocalFile();
 
-    // Decoded once per file; an undecodable one gives the null image.
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    // Decoded once per file, under the key juce::ImageCache::getFromFile would use; an
+    // undecodable one gives the null image. Read through the guarded reader: a FIFO or a
+    // device named as the cover would block the browser or feed it without end.
+    const auto key = file.hashCode64();
+
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return cached;
+
+    juce::MemoryBlock data;
+    juce::String error;
+
+    if (! VLGuardedFileReader::readBinary (file, data, error, maxCoverArtBytes))
+        return {};
+
+    auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, key);
+
+    return image;
 }
 
 void VLFileBrowserDetail::showSampleLibrary (juce::String newPath, VLSampleLibraryRecord library)

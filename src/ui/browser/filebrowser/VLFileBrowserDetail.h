@@ -34,9 +34,12 @@ public:
         its extension only for an existing ".vlbundle" folder (an archive keeps its own). */
     static juce::String displayNameFor (const juce::String& path, const VLSampleLibraryRecord& library);
 
-    /** The picture of a cover-art URL: only an existing local file is read; anything else
-        (none, a web address, a missing file, a folder, an undecodable file) is the null image. */
+    /** The picture of a cover-art URL: only an existing local regular file of at most
+        maxCoverArtBytes is read; anything else (none, a web address, a missing file, a
+        folder, a FIFO or device, an undecodable file) is the null image. */
     static juce::Image loadCoverArt (const juce::URL& coverArtUrl);
+
+    static constexpr juce::int64 maxCoverArtBytes = 64 * 1024 * 1024;
 
     /** The path shows only in a pane taller than this. */
     static constexpr int minimumHeightForPath = 200;

@@ -6,6 +6,8 @@
 
 #include "VLFileBrowserTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace vltest;
 using namespace vltest::ui;
 
@@ -102,6 +104,10 @@ TEST_F (VLFileBrowserDetailTest, OnlyAnExistingDecodableLocalFileGivesACoverPict
     notAPicture.replaceWithText ("this is not a PNG");
     const auto folder = temp.getChildFile ("folder.png");
     folder.createDirectory();
+    const auto fifo = temp.getChildFile ("pipe.png");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = temp.getChildFile ("zero.png");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
 
     struct Case { const char* what; juce::URL url; bool expectPicture; };
     const Case cases[] =
@@ -112,6 +118,8 @@ TEST_F (VLFileBrowserDetailTest, OnlyAnExistingDecodableLocalFileGivesACoverPict
         { "a missing file",               juce::URL (temp.getChildFile ("missing.png")),            false },
         { "a folder",                     juce::URL (folder),                                       false },
         { "an undecodable file",          juce::URL (notAPicture),                                  false },
+        { "a FIFO without a writer",      juce::URL (fifo),                                         false },
+        { "a link to an endless device",  juce::URL (device),                                       false },
     };
 
     VLFileBrowserDetail pane;
