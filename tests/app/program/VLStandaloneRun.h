@@ -38,6 +38,8 @@ public:
 
     /** The exit status after waitForExit; -1 for a signal. */
     int getExitCode() const noexcept { return exitCode; }
+    /** The signal that ended the run, 0 when it exited or still runs. */
+    int getEndSignal() const noexcept { return endSignal; }
 
     bool isRunning();
     void sendSignal (int signalNumber);
@@ -46,6 +48,7 @@ public:
 private:
     pid_t pid = -1;
     int exitCode = -1;
+    int endSignal = 0;
     juce::File outputFile;
 };
 
