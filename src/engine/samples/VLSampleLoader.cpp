@@ -376,26 +376,22 @@ void VLSampleLoader::setReadBufferSize (int size)
 
     try
     {
-        for (auto& buffer : buffers)
-        {
-            buffer.frames.setSize (2, size, false, true, false);
-            buffer.frames.clear();
-            buffer.binding = 0;
-        }
-
+        bufferMemory.allocate (size);
         readBufferSize = size;
     }
     catch (const std::bad_alloc&)
     {
-        for (auto& buffer : buffers)
-        {
-            buffer.frames.setSize (2, 0);
-            buffer.binding = 0;
-        }
-
         readBufferSize = 0;
         VLLogger::getInstance()->logError ("VLSampleLoader::setReadBufferSize(): out of memory for two read buffers of "
                                            + juce::String (size) + " frames; the player reads from the file itself.");
+    }
+
+    // Nothing is cleared: a buffer is served only once a fill has written its frames.
+    for (size_t i = 0; i < buffers.size(); ++i)
+    {
+        bufferMemory.referTo ((int) i, buffers[i].frames);
+        buffers[i].numFrames = 0;
+        buffers[i].binding = 0;
     }
 
     bind ({});
