@@ -393,7 +393,9 @@ TEST_F (InstrumentTest, AGroupEditedAtRunTimeChangesOnlyItsOwnChainsInEveryPlaye
     load ("<Vellichordium><groups><group name='a'><effects><effect type='lowpass'/></effects></group>"
           "<group name='b'><effects><effect type='gain'/><effect type='highpass'/></effects></group></groups></Vellichordium>");
 
+    // As the file manager does once a preset is in: every player gets every group's chain.
     auto& sampler = processor.sampler;
+    sampler.rebuildFromInstrument();
     auto& section = instrument.groupsTree;
     ASSERT_GT (sampler.getNumWavePlayers(), 0);
     ASSERT_GT (sampler.getNumOscillatorPlayers(), 0);
@@ -412,23 +414,32 @@ TEST_F (InstrumentTest, AGroupEditedAtRunTimeChangesOnlyItsOwnChainsInEveryPlaye
         return chains;
     };
 
-    auto slotsInEveryPlayer = [&] (const VLGroup* group)
+    // The effects in each player's chain of the group (-1: no chain); a chain rebuilt with
+    // fewer effects keeps its slots, empty.
+    auto effectsInEveryPlayer = [&] (const VLGroup* group)
     {
-        std::set<int> slots;
+        std::set<int> counts;
 
         for (const auto& chain : chainsOf (group))
-            slots.insert (chain != nullptr ? chain->getNumSlots() : -1);
+        {
+            auto effects = chain != nullptr ? 0 : -1;
 
-        return slots;
+            for (int slot = 0; chain != nullptr && slot < chain->getNumSlots(); ++slot)
+                effects += chain->getProcessor (slot) != nullptr ? 1 : 0;
+
+            counts.insert (effects);
+        }
+
+        return counts;
     };
 
     auto* a = instrument.groups[0];
     auto* b = instrument.groups[1];
     const auto chainsOfA = chainsOf (a), chainsOfB = chainsOf (b);
-    EXPECT_EQ (slotsInEveryPlayer (a), std::set<int> { 1 });
-    EXPECT_EQ (slotsInEveryPlayer (b), std::set<int> { 2 });
+    EXPECT_EQ (effectsInEveryPlayer (a), std::set<int> { 1 });
+    EXPECT_EQ (effectsInEveryPlayer (b), std::set<int> { 2 });
 
-    struct Step { const char* what; std::function<void()> edit; int slotsOfNew; };
+    struct Step { const char* what; std::function<void()> edit; int effectsOfNew; };
     auto added = juce::ValueTree::fromXml ("<group name='new'><effects><effect type='gain'/></effects></group>");
 
     const Step steps[] =
@@ -444,7 +455,7 @@ TEST_F (InstrumentTest, AGroupEditedAtRunTimeChangesOnlyItsOwnChainsInEveryPlaye
         SCOPED_TRACE (step.what);
         step.edit();
         ASSERT_EQ (instrument.groups.size(), 3);
-        EXPECT_EQ (slotsInEveryPlayer (instrument.groups[1]), std::set<int> { step.slotsOfNew });
+        EXPECT_EQ (effectsInEveryPlayer (instrument.groups[1]), std::set<int> { step.effectsOfNew });
 
         // The other groups keep the very chains they had.
         EXPECT_EQ (chainsOf (a), chainsOfA);
@@ -453,7 +464,7 @@ TEST_F (InstrumentTest, AGroupEditedAtRunTimeChangesOnlyItsOwnChainsInEveryPlaye
 
     const auto* removed = instrument.groups[1];
     section.removeChild (added, nullptr);
-    EXPECT_EQ (slotsInEveryPlayer (removed), std::set<int> { -1 });
+    EXPECT_EQ (effectsInEveryPlayer (removed), std::set<int> { -1 });
     EXPECT_EQ (chainsOf (a), chainsOfA);
     EXPECT_EQ (chainsOf (b), chainsOfB);
 }
