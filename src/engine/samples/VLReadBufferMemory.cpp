@@ -44,7 +44,7 @@ void VLReadBufferMemory::allocate (int frames)
     numFrames = frames;
 }
 
-void VLReadBufferMemory::referTo (int bufferIndex, juce::AudioBuffer<float>& buffer) noexcept
+void VLReadBufferMemory::referTo (int bufferIndex, juce::AudioBuffer<float>& buffer, bool mono) noexcept
 {
     jassert (bufferIndex >= 0 && bufferIndex < numBuffers);
 
@@ -57,7 +57,10 @@ void VLReadBufferMemory::referTo (int bufferIndex, juce::AudioBuffer<float>& buf
     float* channels[numChannels];
 
     for (int channel = 0; channel < numChannels; ++channel)
-        channels[channel] = block + ((std::size_t) bufferIndex * numChannels + (std::size_t) channel) * (std::size_t) numFrames;
+    {
+        const auto stored = mono ? 0 : channel;
+        channels[channel] = block + ((std::size_t) bufferIndex * numChannels + (std::size_t) stored) * (std::size_t) numFrames;
+    }
 
     buffer.setDataToReferTo (channels, numChannels, numFrames);
 }

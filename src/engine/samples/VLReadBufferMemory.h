@@ -28,8 +28,11 @@ public:
         when the system has no room, holding nothing then. */
     void allocate (int numFrames);
 
-    /** Points the buffer at its frames in this block (an empty buffer when nothing is held). */
-    void referTo (int bufferIndex, juce::AudioBuffer<float>& buffer) noexcept;
+    /** Points the buffer at its frames in this block (an empty buffer when nothing is held).
+        For the frames of a mono file both of its channels are the first channel's frames,
+        so that a fill writes and converts each frame once and readers still find the same
+        frames on both channels. Allocates nothing. */
+    void referTo (int bufferIndex, juce::AudioBuffer<float>& buffer, bool mono = false) noexcept;
 
     int getNumFrames() const noexcept                   { return numFrames; }
 

@@ -351,7 +351,12 @@ void VLSampleLoader::runJob()
         if (source.preload != nullptr)
             reader.setPreload (&source.preload->getPreloadBuffer(), source.preload->getPreloadLength());
 
-        reader.readStream (target.frames, 0, numFrames, request.position);
+        // A mono file's frames are read once, into the first channel, which the buffer's
+        // second channel then shows too: no copy, and no second conversion, per frame.
+        const auto mono = source.file->numChannels == 1;
+        bufferMemory.referTo (request.buffer, target.frames, mono);
+        juce::AudioBuffer<float> written (target.frames.getArrayOfWritePointers(), mono ? 1 : 2, numFrames);
+        reader.readStream (written, 0, numFrames, request.position);
 
         target.firstPosition = request.position;
         target.numFrames = numFrames;

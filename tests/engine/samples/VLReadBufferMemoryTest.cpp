@@ -77,3 +77,22 @@ TEST (ReadBufferMemory, NoFramesGiveEmptyBuffers)
     EXPECT_EQ (memory.getNumFrames(), 0);
     EXPECT_EQ (buffer.getNumSamples(), 0);
 }
+
+TEST (ReadBufferMemory, AMonoBufferShowsItsFirstChannelOnBoth)
+{
+    VLReadBufferMemory memory;
+    memory.allocate (4096);
+
+    juce::AudioBuffer<float> stereo, mono;
+    memory.referTo (1, stereo);
+    memory.referTo (1, mono, true);
+
+    ASSERT_EQ (mono.getNumChannels(), 2);
+    EXPECT_EQ (mono.getReadPointer (0), stereo.getReadPointer (0));
+    EXPECT_EQ (mono.getReadPointer (1), stereo.getReadPointer (0));
+    EXPECT_NE (stereo.getReadPointer (1), stereo.getReadPointer (0));
+
+    // Back to stereo, the second channel has frames of its own again.
+    memory.referTo (1, mono);
+    EXPECT_EQ (mono.getReadPointer (1), stereo.getReadPointer (1));
+}
