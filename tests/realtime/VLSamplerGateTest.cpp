@@ -3,7 +3,8 @@
 // audio callback (note-ons and -offs, MPE pitch bend, pressure and timbre, controller
 // floods, and an engine-mode change while nothing sounds), with oscillator sounds of
 // every kind on the same keys, while the message thread
-// edits the preset tree as the preset editor does. After the warm-up the audio thread
+// edits the preset tree as the preset editor does, a group with a zone and an effect
+// among the edits coming and going. After the warm-up the audio thread
 // must neither allocate nor take a lock that a worker thread takes.
 
 #include "VLAudioThreadRun.h"
@@ -208,7 +209,7 @@ struct SamplerScene
 
         auto oscillators = preset.groupNode (2);
 
-        switch (index % 9)
+        switch (index % 10)
         {
             case 0: streamed.setProperty (VLIds::volume, 0.3 + 0.1 * (index % 5), nullptr); break;
             case 1: streamed.setProperty (VLIds::pan, (index % 9) * 10 - 40, nullptr); break;
@@ -224,6 +225,18 @@ struct SamplerScene
                 else
                     oscillators.appendChild (juce::ValueTree (VLIds::oscillator, { { VLIds::waveform, "sine" },
                                                                                    { VLIds::pitchKeyTrack, 0.25 } }), nullptr);
+                break;
+            case 8:
+                // A group with a streamed zone and an effect comes and goes, after the others so
+                // that their nodes keep their places: every player gets its chain or lets it
+                // go, and notes may start its zone.
+                if (auto added = instrument.groupsTree.getChildWithProperty (VLIds::name, "comesAndGoes"); added.isValid())
+                    instrument.groupsTree.removeChild (added, nullptr);
+                else
+                    instrument.groupsTree.appendChild (juce::ValueTree::fromXml ("<group name='comesAndGoes' volume='0.2'>"
+                                                                                 "<sample path='stream1.wav' loNote='40' hiNote='80'/>"
+                                                                                 "<effects><effect type='lowpass'/></effects></group>"),
+                                                       nullptr);
                 break;
             default: streamed.setProperty (VLIds::release, 0.05 + (index % 4) / 20.0, nullptr); break;
         }

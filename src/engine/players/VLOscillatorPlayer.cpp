@@ -79,6 +79,11 @@ void VLOscillatorPlayer::retainGroupEffects (const std::vector<const VLGroup*>& 
     effectChains.retainOnly ({ groups.begin(), groups.end() });
 }
 
+void VLOscillatorPlayer::removeGroupEffects (const VLGroup& group)
+{
+    effectChains.removeGroup (&group);
+}
+
 //==============================================================================
 void VLOscillatorPlayer::startNote (int midiNote, float velocity, juce::SynthesiserSound* soundToPlay, int serial, float heldSeconds)
 {

@@ -73,6 +73,18 @@ void VLOscillatorPlayerPool::updateGroupEffects (const std::vector<const VLGroup
     }
 }
 
+void VLOscillatorPlayerPool::updateGroupEffects (const VLGroup& group)
+{
+    for (auto* player : getPlayers())
+        player->updateGroupEffects (group);
+}
+
+void VLOscillatorPlayerPool::removeGroupEffects (const VLGroup& group)
+{
+    for (auto* player : getPlayers())
+        player->removeGroupEffects (group);
+}
+
 void VLOscillatorPlayerPool::setDisableEffectsWhenNotInUse (bool shouldDisable)
 {
     disableEffectsWhenNotInUse = shouldDisable;

@@ -34,6 +34,11 @@ public:
     /** Every player's copies of the groups' effects chains; chains of other groups go. */
     void updateGroupEffects (const std::vector<const VLGroup*>& groups);
 
+    /** Every player's copy of one group's effects chain made or rebuilt, or dropped when
+        the group has left the preset; the other groups' chains stay as they are. */
+    void updateGroupEffects (const VLGroup& group);
+    void removeGroupEffects (const VLGroup& group);
+
     void setDisableEffectsWhenNotInUse (bool shouldDisable);
 
     /** Frees every player at once. */

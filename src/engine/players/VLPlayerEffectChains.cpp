@@ -2,6 +2,8 @@
 
 #include "signal/realtime/VLReleasePool.h"
 
+#include <algorithm>
+
 VLPlayerEffectChains::VLPlayerEffectChains (VLTempoManager* tempoManagerToUse)
     : tempoManager (tempoManagerToUse)
 {
@@ -39,12 +41,16 @@ void VLPlayerEffectChains::setGroupEffects (const void* groupKey, int groupIndex
 
 void VLPlayerEffectChains::retainOnly (const std::vector<const void*>& groupKeys)
 {
+    // Sorted, so that a preset of many groups is not searched once per chain.
+    auto kept = groupKeys;
+    std::sort (kept.begin(), kept.end());
+
     const juce::ScopedLock sl (writerLock);
     const auto before = entries.size();
 
-    std::erase_if (entries, [&groupKeys] (Entry& entry)
+    std::erase_if (entries, [&kept] (Entry& entry)
     {
-        if (std::find (groupKeys.begin(), groupKeys.end(), entry.key) != groupKeys.end())
+        if (std::binary_search (kept.begin(), kept.end(), entry.key))
             return false;
 
         retire (entry.chain);
@@ -53,6 +59,20 @@ void VLPlayerEffectChains::retainOnly (const std::vector<const void*>& groupKeys
 
     if (entries.size() != before)
         publishLocked();
+}
+
+void VLPlayerEffectChains::removeGroup (const void* groupKey)
+{
+    const juce::ScopedLock sl (writerLock);
+
+    const auto found = std::find_if (entries.begin(), entries.end(), [groupKey] (const Entry& entry) { return entry.key == groupKey; });
+
+    if (found == entries.end())
+        return;
+
+    retire (found->chain);
+    entries.erase (found);
+    publishLocked();
 }
 
 void VLPlayerEffectChains::prepare (double newSampleRate, int newBlockSize)

@@ -36,6 +36,9 @@ public:
     /** Drops every chain whose group is not among the keys. Not on the audio thread. */
     void retainOnly (const std::vector<const void*>& groupKeys);
 
+    /** Drops the group's chain, when it has one. Not on the audio thread. */
+    void removeGroup (const void* groupKey);
+
     /** Prepares every chain (and those made later) for the rate and block size. */
     void prepare (double sampleRate, int blockSize);
 

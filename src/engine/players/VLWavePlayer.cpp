@@ -98,6 +98,11 @@ void VLWavePlayer::retainGroupEffects (const std::vector<const VLGroup*>& groups
     effectChains.retainOnly ({ groups.begin(), groups.end() });
 }
 
+void VLWavePlayer::removeGroupEffects (const VLGroup& group)
+{
+    effectChains.removeGroup (&group);
+}
+
 //==============================================================================
 int VLWavePlayer::engineModeFor (const VLSamplerSound& zone) const noexcept
 {

@@ -116,6 +116,9 @@ public:
     /** Forgets the effects of every group not listed. Message thread. */
     void retainGroupEffects (const std::vector<const VLGroup*>& groups);
 
+    /** Forgets the effects of the group, which has left the preset. Message thread. */
+    void removeGroupEffects (const VLGroup& group);
+
     VLPlayerEffectChains& getEffectChains() noexcept     { return effectChains; }
     VLSampleLoader& getLoader() noexcept                 { return loader; }
 

@@ -351,7 +351,12 @@ void VLSampleLoader::runJob()
         if (source.preload != nullptr)
             reader.setPreload (&source.preload->getPreloadBuffer(), source.preload->getPreloadLength());
 
-        reader.readStream (target.frames, 0, numFrames, request.position);
+        // A mono file's frames are read once, into the first channel, which the buffer's
+        // second channel then shows too: no copy, and no second conversion, per frame.
+        const auto mono = source.file->numChannels == 1;
+        bufferMemory.referTo (request.buffer, target.frames, mono);
+        juce::AudioBuffer<float> written (target.frames.getArrayOfWritePointers(), mono ? 1 : 2, numFrames);
+        reader.readStream (written, 0, numFrames, request.position);
 
         target.firstPosition = request.position;
         target.numFrames = numFrames;
@@ -376,26 +381,22 @@ void VLSampleLoader::setReadBufferSize (int size)
 
     try
     {
-        for (auto& buffer : buffers)
-        {
-            buffer.frames.setSize (2, size, false, true, false);
-            buffer.frames.clear();
-            buffer.binding = 0;
-        }
-
+        bufferMemory.allocate (size);
         readBufferSize = size;
     }
     catch (const std::bad_alloc&)
     {
-        for (auto& buffer : buffers)
-        {
-            buffer.frames.setSize (2, 0);
-            buffer.binding = 0;
-        }
-
         readBufferSize = 0;
         VLLogger::getInstance()->logError ("VLSampleLoader::setReadBufferSize(): out of memory for two read buffers of "
                                            + juce::String (size) + " frames; the player reads from the file itself.");
+    }
+
+    // Nothing is cleared: a buffer is served only once a fill has written its frames.
+    for (size_t i = 0; i < buffers.size(); ++i)
+    {
+        bufferMemory.referTo ((int) i, buffers[i].frames);
+        buffers[i].numFrames = 0;
+        buffers[i].binding = 0;
     }
 
     bind ({});

@@ -2,6 +2,7 @@
 
 #include "signal/realtime/VLPrefetch.h"
 #include "signal/realtime/VLJobPool.h"
+#include "engine/samples/VLReadBufferMemory.h"
 #include "engine/samples/VLZonePreload.h"
 
 #include <array>
@@ -136,7 +137,9 @@ public:
 
     //==============================================================================
     /** New read buffers of this many frames (0: none) and the loader unbound. Off the
-        audio thread, while the player is not rendering; waits for a fill in progress. */
+        audio thread, while the player is not rendering; waits for a fill in progress.
+        The buffers take memory only as fills write them, so a player that never streams
+        costs none. */
     void setReadBufferSize (int size);
     int getReadBufferSize() const noexcept              { return readBufferSize; }
 
@@ -278,7 +281,8 @@ private:
     std::atomic<bool> fillPending { false };
     std::atomic<juce::uint32> fillQueuedAtWake { 0 };   // the pool's wake count when the fill was queued
     FillRequest request;
-    std::array<ReadBuffer, 2> buffers;
+    std::array<ReadBuffer, VLReadBufferMemory::numBuffers> buffers;
+    VLReadBufferMemory bufferMemory;    // the buffers' frames, which only fills write
     VLZoneFrameReader::Scratch fillScratch;
     std::function<void()> fillHook;
 

@@ -104,6 +104,10 @@ VLSamplerSound::ControllerRange VLSamplerSound::getControllerTriggerRange (int c
 
 bool VLSamplerSound::controllersInRange (const int* controllerValues) const noexcept
 {
+    // Controller values are 7-bit, which an unrestricted range always holds.
+    if (! anyControllerRange.load (std::memory_order_relaxed))
+        return true;
+
     for (int controller = 0; controller < 128; ++controller)
         if (! unpackRange (ccRanges[(size_t) controller]).contains (controllerValues[controller]))
             return false;
@@ -123,6 +127,9 @@ bool VLSamplerSound::hasPreviousNote (int note) const noexcept
 
 bool VLSamplerSound::previousNotesMatch (const bool* soundingNotes) const noexcept
 {
+    if (! anyPreviousNote.load (std::memory_order_relaxed))
+        return true;
+
     bool anyCondition = false;
 
     for (int note = 0; note < 128; ++note)

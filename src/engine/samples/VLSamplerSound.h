@@ -302,6 +302,7 @@ private:
     void readNotes (bool inherit);
     void readVelocities (bool inherit);
     void readControllerRange (int controller, bool trigger, bool inherit);
+    void updateAnyControllerRange() noexcept;
     void readPreviousNotes (bool inherit);
     void readTags (VLTagIndexList& list, const juce::Identifier& name, bool inherit);
     bool readRoute (const juce::Identifier& name, bool inherit);
@@ -353,6 +354,9 @@ private:
     std::array<std::atomic<juce::int64>, 128> ccRanges;
     std::array<std::atomic<juce::int64>, 128> ccTriggerRanges;
     std::array<std::atomic<bool>, 128> previousNotes {};
+    // Whether any controller range above narrows the zone, or any previous note is named:
+    // most zones have neither, and a note-on then skips the 128 checks of each table.
+    std::atomic<bool> anyControllerRange { false }, anyPreviousNote { false };
     std::atomic<int> legatoInterval { noLegatoInterval };
     VLTagIndexList tagIndices;
     VLTagIndexList silencedByTagIndices;

@@ -10,6 +10,7 @@
 #include "foundation/parsing/VLValueParsers.h"
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VLZoneControllerRanges;
@@ -334,7 +335,14 @@ void VLSamplerSound::readControllerRange (int controller, bool triggerRange, boo
         const auto low = (int) getAttribute ("loCC" + number, inherit, 0);
         const auto high = (int) getAttribute ("hiCC" + number, inherit, 127);
         ccRanges[(size_t) controller] = packRange (low, juce::jmax (low, high + 1));
+        updateAnyControllerRange();
     }
+}
+
+void VLSamplerSound::updateAnyControllerRange() noexcept
+{
+    anyControllerRange = std::any_of (ccRanges.begin(), ccRanges.end(),
+                                      [] (const std::atomic<juce::int64>& range) { return range.load() != unrestrictedRange; });
 }
 
 void VLSamplerSound::readTriggerConditions()
@@ -376,6 +384,8 @@ void VLSamplerSound::readTriggerConditions()
         for (const auto controller : controllers)
             readControllerRange (controller, triggerRange, true);
     }
+
+    updateAnyControllerRange();
 }
 
 void VLSamplerSound::readTags (VLTagIndexList& list, const juce::Identifier& name, bool inherit)
@@ -393,7 +403,10 @@ void VLSamplerSound::readTags (VLTagIndexList& list, const juce::Identifier& nam
 void VLSamplerSound::setPreviousNote (int note)
 {
     if (note >= 0 && note <= 127)
+    {
         previousNotes[(size_t) note] = true;
+        anyPreviousNote = true;
+    }
 }
 
 void VLSamplerSound::readPreviousNotes (bool inherit)
@@ -401,6 +414,8 @@ void VLSamplerSound::readPreviousNotes (bool inherit)
     // Both attributes feed one table, so a change of either rebuilds it from both.
     for (auto& flagged : previousNotes)
         flagged = false;
+
+    anyPreviousNote = false;
 
     const auto single = getAttribute (VLIds::previousNote, inherit, juce::String()).toString();
 

@@ -254,6 +254,9 @@ void VLGroup::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& chi
     else if (child.hasType (VLIds::effects))
     {
         addEffectSettings (child);
+
+        if (sampler != nullptr)
+            sampler->groupEffectsChanged (*this);
     }
 }
 
@@ -270,7 +273,12 @@ void VLGroup::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& c
     else if (child.hasType (VLIds::oscillator))
         removeOscillatorSound (child);
     else if (child.hasType (VLIds::effects))
+    {
         removeEffectSettings (child);
+
+        if (sampler != nullptr)
+            sampler->groupEffectsChanged (*this);
+    }
 }
 
 void VLGroup::removeSamplerSound (const juce::ValueTree& sampleNode)

@@ -223,6 +223,29 @@ void VLMPESampler::rebuildPlayerEffects()
     oscillatorSounds.update (instrument.getGroups());
 }
 
+void VLMPESampler::groupAdded (const VLGroup& group)
+{
+    groupEffectsChanged (group);
+    oscillatorSounds.update (instrument.getGroups());
+}
+
+void VLMPESampler::groupRemoved (const VLGroup& group)
+{
+    for (auto* player : wavePlayers)
+        player->removeGroupEffects (group);
+
+    oscillatorPlayers.removeGroupEffects (group);
+    oscillatorSounds.update (instrument.getGroups());
+}
+
+void VLMPESampler::groupEffectsChanged (const VLGroup& group)
+{
+    for (auto* player : wavePlayers)
+        player->updateGroupEffects (group);
+
+    oscillatorPlayers.updateGroupEffects (group);
+}
+
 void VLMPESampler::updateModulationDataShape()
 {
     const auto slices = VLModulationData::getNumSlicesForBlock (blockSize);

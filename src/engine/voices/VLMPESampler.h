@@ -222,6 +222,13 @@ public:
         current oscillator sounds. Not on the audio thread. */
     void groupsChanged();
 
+    /** One group came, or left, or changed its effects list, after the preset was built:
+        only that group's effect chains are made, rebuilt or dropped in each player, so an
+        edit costs the same in a large preset as in a small one. Not on the audio thread. */
+    void groupAdded (const VLGroup& group);
+    void groupRemoved (const VLGroup& group);
+    void groupEffectsChanged (const VLGroup& group);
+
     /** Whether an oscillator sound answers a note: enabled, on the key, within its
         velocity range and, once its sequence is registered, its position due. */
     bool oscillatorMatchesNote (VLOscillatorSound& sound, int note, float velocity) noexcept;

@@ -145,10 +145,11 @@ void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree
         // Numbered among the group elements only, as createGroups numbers them: other
         // children of the section have no group, so their positions would skew the index.
         const auto position = indexOfChildOfType (VLIds::group, groupsTree, child);
-        groups.insert (position, new VLGroup (processor, sampler, this, child, &groupsTree, position));
+        auto* group = new VLGroup (processor, sampler, this, child, &groupsTree, position);
+        groups.insert (position, group);
 
         if (sampler != nullptr)
-            sampler->groupsChanged();
+            sampler->groupAdded (*group);
     }
 }
 
@@ -167,10 +168,13 @@ void VLInstrument::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTr
             return;
 
         deleteRetiredGroups (false);
-        retireGroup (std::unique_ptr<VLGroup> (groups.removeAndReturn (index)));
+        std::unique_ptr<VLGroup> group (groups.removeAndReturn (index));
 
+        // Told while the group is still alive: its address names its chains in the players.
         if (sampler != nullptr)
-            sampler->groupsChanged();
+            sampler->groupRemoved (*group);
+
+        retireGroup (std::move (group));
     }
     else if (parent.hasType (VLIds::velocity))
     {

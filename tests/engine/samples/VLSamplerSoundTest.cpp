@@ -216,6 +216,42 @@ TEST (SamplerSoundMapping, PreviousNotesAndLegatoInterval)
         EXPECT_EQ (zone.hasPreviousNote (note), note == 59 || note == 60 || note == 65) << note;
 }
 
+TEST (SamplerSoundMapping, ConditionsSwitchedOnAndOffLiveAreFollowed)
+{
+    LoadedPreset loaded;
+    ASSERT_TRUE (loaded.load (preset ({}, "<sample loNote='C3' hiNote='C3'/>")));
+
+    auto& zone = loaded.zone (0, 0);
+    auto node = loaded.sampleNode (0, 0);
+    int controllers[128] = {};
+    controllers[7] = 50;
+    bool sounding[128] = {};
+
+    struct Step { const char* what; std::function<void()> edit; bool controllersMatch, previousNotesMatch; };
+
+    const Step steps[] =
+    {
+        { "no conditions", [] {}, true, true },
+        { "controller range that leaves the value out", [&] { node.setProperty ("loCC7", 60, nullptr); }, false, true },
+        { "range widened over every value", [&] { node.setProperty ("loCC7", 0, nullptr); }, true, true },
+        { "range of another controller", [&] { node.setProperty ("hiCC9", 10, nullptr); node.setProperty ("loCC9", 5, nullptr); }, false, true },
+        { "that range removed", [&] { node.removeProperty ("hiCC9", nullptr); node.removeProperty ("loCC9", nullptr); }, true, true },
+        { "a previous note not sounding", [&] { node.setProperty (VLIds::previousNote, "C3", nullptr); }, true, false },
+        { "the previous note sounding", [&] { sounding[60] = true; }, true, true },
+        { "the previous note removed", [&] { sounding[60] = false; node.removeProperty (VLIds::previousNote, nullptr); }, true, true },
+        { "a list of previous notes", [&] { node.setProperty (VLIds::previousNotes, "D3,E3", nullptr); }, true, false },
+        { "the list emptied", [&] { node.setProperty (VLIds::previousNotes, "", nullptr); }, true, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.edit();
+        EXPECT_EQ (zone.controllersInRange (controllers), step.controllersMatch);
+        EXPECT_EQ (zone.previousNotesMatch (sounding), step.previousNotesMatch);
+    }
+}
+
 TEST (SamplerSoundKeywords, CaseRulesAndFallbacks)
 {
     struct Case

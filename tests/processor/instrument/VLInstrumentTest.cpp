@@ -1,9 +1,14 @@
 #include "foundation/bindings/VLBindingParameterIds.h"
+#include "engine/players/VLOscillatorPlayer.h"
+#include "engine/players/VLWavePlayer.h"
 #include "foundation/ids/VLIds.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "support/VLLogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace
 {
@@ -381,6 +386,87 @@ TEST_F (InstrumentTest, GroupsAddedOrRemovedAtRunTimeFollowTheirElements)
         section.removeChild (section.getChildWithProperty (VLIds::name, "a"), nullptr);
         EXPECT_EQ (groupNames(), juce::StringArray ({ "b#1" }));
     }
+}
+
+TEST_F (InstrumentTest, AGroupEditedAtRunTimeChangesOnlyItsOwnChainsInEveryPlayer)
+{
+    load ("<Vellichordium><groups><group name='a'><effects><effect type='lowpass'/></effects></group>"
+          "<group name='b'><effects><effect type='gain'/><effect type='highpass'/></effects></group></groups></Vellichordium>");
+
+    // As the file manager does once a preset is in: every player gets every group's chain.
+    auto& sampler = processor.sampler;
+    sampler.rebuildFromInstrument();
+    auto& section = instrument.groupsTree;
+    ASSERT_GT (sampler.getNumWavePlayers(), 0);
+    ASSERT_GT (sampler.getNumOscillatorPlayers(), 0);
+
+    // Every player's chain of a group: null when one player lacks it, so one check covers all.
+    auto chainsOf = [&] (const VLGroup* group)
+    {
+        std::vector<VLPlayerEffectChains::ChainPtr> chains;
+
+        for (int i = 0; i < sampler.getNumWavePlayers(); ++i)
+            chains.push_back (sampler.getWavePlayer (i)->getEffectChains().find (group));
+
+        for (int i = 0; i < sampler.getNumOscillatorPlayers(); ++i)
+            chains.push_back (sampler.getOscillatorPlayer (i)->getEffectChains().find (group));
+
+        return chains;
+    };
+
+    // The effects in each player's chain of the group (-1: no chain); a chain rebuilt with
+    // fewer effects keeps its slots, empty.
+    auto effectsInEveryPlayer = [&] (const VLGroup* group)
+    {
+        std::set<int> counts;
+
+        for (const auto& chain : chainsOf (group))
+        {
+            auto effects = chain != nullptr ? 0 : -1;
+
+            for (int slot = 0; chain != nullptr && slot < chain->getNumSlots(); ++slot)
+                effects += chain->getProcessor (slot) != nullptr ? 1 : 0;
+
+            counts.insert (effects);
+        }
+
+        return counts;
+    };
+
+    auto* a = instrument.groups[0];
+    auto* b = instrument.groups[1];
+    const auto chainsOfA = chainsOf (a), chainsOfB = chainsOf (b);
+    EXPECT_EQ (effectsInEveryPlayer (a), std::set<int> { 1 });
+    EXPECT_EQ (effectsInEveryPlayer (b), std::set<int> { 2 });
+
+    struct Step { const char* what; std::function<void()> edit; int effectsOfNew; };
+    auto added = juce::ValueTree::fromXml ("<group name='new'><effects><effect type='gain'/></effects></group>");
+
+    const Step steps[] =
+    {
+        { "group inserted", [&] { section.addChild (added, 1, nullptr); }, 1 },
+        { "effects section removed", [&] { added.removeChild (added.getChildWithName (VLIds::effects), nullptr); }, 0 },
+        { "effects section added", [&] { added.appendChild (juce::ValueTree::fromXml ("<effects><effect type='lowpass'/>"
+                                                                                       "<effect type='gain'/><effect type='gain'/></effects>"), nullptr); }, 3 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.edit();
+        ASSERT_EQ (instrument.groups.size(), 3);
+        EXPECT_EQ (effectsInEveryPlayer (instrument.groups[1]), std::set<int> { step.effectsOfNew });
+
+        // The other groups keep the very chains they had.
+        EXPECT_EQ (chainsOf (a), chainsOfA);
+        EXPECT_EQ (chainsOf (b), chainsOfB);
+    }
+
+    const auto* removed = instrument.groups[1];
+    section.removeChild (added, nullptr);
+    EXPECT_EQ (effectsInEveryPlayer (removed), std::set<int> { -1 });
+    EXPECT_EQ (chainsOf (a), chainsOfA);
+    EXPECT_EQ (chainsOf (b), chainsOfB);
 }
 
 TEST_F (InstrumentTest, ATagNamedByAZoneIsAddedOnceOutsideTheUndoHistory)
