@@ -60,7 +60,9 @@ protected:
 
         return ::testing::AssertionFailure() << "socket " << (u.getSocketFile().exists() ? "present" : "missing") << ", "
                                              << countVisibleWindowsNamed ("Vellichordium") << " windows, "
-                                             << (run.isRunning() ? "running" : "ended") << "\n" << run.getOutput();
+                                             << (run.isRunning() ? "running" : "ended with status " + juce::String (run.getExitCode())
+                                                                                + ", signal " + juce::String (run.getEndingSignal()))
+                                             << "\n" << run.getOutput();
     }
 
     static void quit (vltest::StandaloneRun& run)

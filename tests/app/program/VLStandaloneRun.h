@@ -39,6 +39,9 @@ public:
     /** The exit status after waitForExit; -1 for a signal. */
     int getExitCode() const noexcept { return exitCode; }
 
+    /** The signal that ended the run, 0 when it exited by itself (or runs still). */
+    int getEndingSignal() const noexcept { return endingSignal; }
+
     bool isRunning();
     void sendSignal (int signalNumber);
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
@@ -46,6 +49,7 @@ public:
 private:
     pid_t pid = -1;
     int exitCode = -1;
+    int endingSignal = 0;
     juce::File outputFile;
 };
 
