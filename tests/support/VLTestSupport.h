@@ -5,9 +5,14 @@
 
 namespace vltest
 {
+/** How long a wait for something that is bound to happen may take before the test gives
+    up on it: long enough for a machine that builds and tests many trees at once, and no
+    cost to a passing test, whose wait ends as soon as its condition holds. */
+constexpr int conditionTimeoutMs = 30000;
+
 /** Runs the JUCE message loop on the calling (message) thread until the
     condition holds or the timeout passes. Returns whether the condition held. */
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = conditionTimeoutMs);
 
 /** Runs the message loop for the given time, dispatching whatever arrives. */
 void pumpMessagesFor (int milliseconds);

@@ -5,7 +5,10 @@
 set -uo pipefail
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/vl-display-XXXXXX")
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+# -noreset: a server resets each time its last client goes, and refuses connections while it
+# does; a program started just after a test's short connection (or a killed copy) would then
+# find no display. The server lives only as long as the command anyway.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
 server=$!
 
 cleanup() {

@@ -46,7 +46,7 @@ void VLApplication::initialise (const juce::String&)
     // Without a display JUCE's window would crash; a start over ssh gets a sentence instead.
     juce::String displayProblem;
 
-    if (! VLDisplayCheck::canOpenDisplay (displayProblem))
+    if (! VLDisplayCheck::canOpenDisplay (displayProblem) || ! VLDisplayCheck::windowSystemHasDisplay (displayProblem))
     {
         std::cerr << displayProblem.toStdString() << std::endl;
         VLLogger::getInstance()->logError ("VLApplication::initialise(): " + displayProblem);

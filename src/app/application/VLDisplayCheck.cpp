@@ -1,5 +1,7 @@
 #include "app/application/VLDisplayCheck.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -9,14 +11,25 @@ namespace VLDisplayCheck
 namespace
 {
 constexpr int attempts = 5;
+
+juce::String describeDisplayVariable()
+{
+    const auto* named = std::getenv ("DISPLAY");
+    return named != nullptr && *named != 0 ? "the display \"" + juce::String (named) + "\" (DISPLAY)"
+                                           : juce::String ("a display (DISPLAY is not set)");
+}
+
+juce::String cannotOpen (const juce::String& which)
+{
+    return "Vellichordium needs a graphical desktop, but could not open " + which
+         + ". Start it from a desktop session, or over ssh with X forwarding (ssh -X).";
+}
 } // namespace
 
 bool canOpenDisplay (juce::String& problem)
 {
     const auto* named = std::getenv ("DISPLAY");
     const juce::String displayName = named != nullptr && *named != 0 ? juce::String (named) : juce::String (":0.0");
-    const auto which = named != nullptr && *named != 0 ? "the display \"" + displayName + "\" (DISPLAY)"
-                                                        : juce::String ("a display (DISPLAY is not set)");
 
     // The X library is loaded as JUCE loads it, at run time, so the program links none.
     auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -50,11 +63,21 @@ bool canOpenDisplay (juce::String& problem)
 
     if (display == nullptr)
     {
-        problem = "Vellichordium needs a graphical desktop, but could not open " + which
-                + ". Start it from a desktop session, or over ssh with X forwarding (ssh -X).";
+        problem = cannotOpen (describeDisplayVariable());
         return false;
     }
 
     return true;
+}
+
+bool windowSystemHasDisplay (juce::String& problem)
+{
+    // Without a connection JUCE lists no displays, and its standalone window would place
+    // itself on a primary display that is not there.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        return true;
+
+    problem = cannotOpen (describeDisplayVariable());
+    return false;
 }
 } // namespace VLDisplayCheck

@@ -9,4 +9,9 @@ namespace VLDisplayCheck
 {
 /** True when the display opens; otherwise false, with a sentence for the user. */
 bool canOpenDisplay (juce::String& problem);
+
+/** True when JUCE's own connection, opened once as the program started, found a display
+    too: a server that refused it for a moment leaves JUCE without one for the whole run,
+    even when the display opens afterwards. Otherwise false, with a sentence for the user. */
+bool windowSystemHasDisplay (juce::String& problem);
 } // namespace VLDisplayCheck

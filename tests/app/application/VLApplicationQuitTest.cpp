@@ -34,11 +34,11 @@ TEST (ApplicationQuit, ShownModalComponentsAreDismissedAndTheQuitComesBackUntilN
 
     // One opened before the request comes back is dismissed in turn, and the quit waits again.
     openedMeanwhile.show();
-    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return ! openedMeanwhile.isCurrentlyModal(); }, 2000));
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return ! openedMeanwhile.isCurrentlyModal(); }));
     EXPECT_FALSE (messageManager->hasStopMessageBeenSent());
 
-    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return messageManager->hasStopMessageBeenSent(); }, 2000));
-    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return openedMeanwhile.result == 0; }, 500));
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return messageManager->hasStopMessageBeenSent(); }));
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([&] { return openedMeanwhile.result == 0; }));
     EXPECT_EQ (earlier.result, 0);
     EXPECT_EQ (topmost.result, 0);
 }

@@ -61,8 +61,8 @@ protected:
         return ::testing::AssertionFailure() << "socket " << (u.getSocketFile().exists() ? "present" : "missing") << ", "
                                              << countVisibleWindowsNamed ("Vellichordium") << " windows, "
                                              << (run.isRunning() ? "running" : "ended with status " + juce::String (run.getExitCode())
-                                                                                 + ", signal " + juce::String (run.getEndSignal()))
-                                             << "\n" << run.getOutput() << "\nlog:\n" << u.readLogs();
+                                                                                + ", signal " + juce::String (run.getEndingSignal()))
+                                             << "\n" << run.getOutput();
     }
 
     static void quit (vltest::StandaloneRun& run)

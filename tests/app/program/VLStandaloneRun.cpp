@@ -111,7 +111,7 @@ bool StandaloneRun::isRunning()
         return true;
 
     exitCode = result == pid && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    endSignal = result == pid && WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+    endingSignal = result == pid && WIFSIGNALED (status) ? WTERMSIG (status) : 0;
     pid = -1;
     return false;
 }

@@ -38,8 +38,9 @@ public:
 
     /** The exit status after waitForExit; -1 for a signal. */
     int getExitCode() const noexcept { return exitCode; }
-    /** The signal that ended the run, 0 when it exited or still runs. */
-    int getEndSignal() const noexcept { return endSignal; }
+
+    /** The signal that ended the run, 0 when it exited by itself (or runs still). */
+    int getEndingSignal() const noexcept { return endingSignal; }
 
     bool isRunning();
     void sendSignal (int signalNumber);
@@ -48,7 +49,7 @@ public:
 private:
     pid_t pid = -1;
     int exitCode = -1;
-    int endSignal = 0;
+    int endingSignal = 0;
     juce::File outputFile;
 };
 

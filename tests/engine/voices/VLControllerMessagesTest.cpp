@@ -103,7 +103,7 @@ TEST (VLControllerMessages, AFloodIsCoalescedWithoutAllocatingOnTheAudioThread)
     audio.join();
 
     EXPECT_EQ (allocations.load(), 0u);
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return log.seen.size() >= 6; }, 2000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return log.seen.size() >= 6; }));
     vltest::pumpMessagesFor (50);
 
     // Message i goes to channel 1 + i % 3 and controller 20 + i % 2, so the six pairs

@@ -106,7 +106,7 @@ TEST (VLZoneIndex, KeeperOffersOnlyAnIndexThatMatchesTheZones)
     {
         edit();
         EXPECT_EQ (keeper.getCurrentIndex(), nullptr);
-        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return keeper.getCurrentIndex() != nullptr; }, 2000));
+        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return keeper.getCurrentIndex() != nullptr; }));
     }
 
     const auto index = keeper.getCurrentIndex();

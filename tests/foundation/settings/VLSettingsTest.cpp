@@ -92,7 +92,7 @@ TEST_F (VLSettingsTest, ChangesAreWrittenOnceAfterTheDefaultDelay)
     vltest::pumpMessagesFor (1500);
     EXPECT_FALSE (settingsFile().exists()) << "written before the delay passed";
 
-    EXPECT_TRUE (vltest::pumpMessagesUntil ([this] { return settingsFile().exists(); }, 4000));
+    EXPECT_TRUE (vltest::pumpMessagesUntil ([this] { return settingsFile().exists(); }));
     EXPECT_EQ (fileValue ("a"), "1");
     EXPECT_EQ (fileValue ("b"), "2");
 }
@@ -105,7 +105,7 @@ TEST_F (VLSettingsTest, ChangesWithinTheDelayCoalesceIntoOneWrite)
         settings.getUserSettings()->setValue ("key" + juce::String (i), i);
 
     EXPECT_FALSE (settingsFile().exists());
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([this] { return settingsFile().exists(); }, 3000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([this] { return settingsFile().exists(); }));
     EXPECT_EQ (fileValue ("key4"), "4");
 
     // A second write would bring the file back.

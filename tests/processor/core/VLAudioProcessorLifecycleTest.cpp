@@ -175,7 +175,7 @@ TEST (AudioProcessorLifecycle, DestructionWhileSamplesLoadCancelsTheRunAndDropsT
     for (int i = 0; i < 10; ++i)
         processor->fileManager.loadingThread.addTask ([&] { ++queuedTasksRun; juce::Thread::sleep (2000); });
 
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return taskRunning.load(); }, 5000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return taskRunning.load(); }));
 
     processor.reset();
     EXPECT_EQ (queuedTasksRun.load(), 0);

@@ -95,7 +95,7 @@ TestWindow::TestWindow (juce::Component& contentToShow)
     {
         peer.grabFocus();
         return peer.isFocused();
-    }, 5000);
+    });
 }
 
 TestWindow::~TestWindow()
@@ -188,7 +188,7 @@ void TestWindow::typeText (const juce::String& text)
 bool TestWindow::focus (juce::Component& target)
 {
     target.grabKeyboardFocus();
-    return pumpMessagesUntil ([&target] { return target.hasKeyboardFocus (true); }, 2000);
+    return pumpMessagesUntil ([&target] { return target.hasKeyboardFocus (true); });
 }
 
 //==============================================================================

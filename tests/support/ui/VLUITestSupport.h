@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/VLTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -35,7 +37,7 @@ juce::File saveScreenshot (juce::Component&, const juce::String& group, const ju
 
 /** The first window on the desktop other than the one holding `besides` (a pop-up menu's,
     once it shows), pumping messages for up to the timeout; null when none appears. */
-juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs = 3000);
+juce::Component* waitForMenuWindow (const juce::Component& besides, int timeoutMs = conditionTimeoutMs);
 
 /** Presses the menu entry with this text as a screen reader would; false when the menu
     has none. */

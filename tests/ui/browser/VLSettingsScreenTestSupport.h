@@ -141,7 +141,7 @@ inline bool answerTextBox (const VLModalManager& manager, const juce::String& te
     auto* box = boxes.back();
     box->textField.setText (text, false);
     (ok ? box->okButton : box->cancelButton).triggerClick();
-    return vltest::pumpMessagesUntil ([&manager] { return shownDialogs<VLSimpleTextboxModal> (manager).empty(); }, 2000);
+    return vltest::pumpMessagesUntil ([&manager] { return shownDialogs<VLSimpleTextboxModal> (manager).empty(); });
 }
 
 /** Presses "Yes" or "No" on the question on top; false when none is shown. */
@@ -153,7 +153,7 @@ inline bool answerQuestion (const VLModalManager& manager, bool yes)
         return false;
 
     (yes ? questions.back()->firstButton : questions.back()->secondButton).triggerClick();
-    return vltest::pumpMessagesUntil ([&manager] { return shownDialogs<VLYesNoModal> (manager).empty(); }, 2000);
+    return vltest::pumpMessagesUntil ([&manager] { return shownDialogs<VLYesNoModal> (manager).empty(); });
 }
 
 /** Types text into a slider's value box and presses Return, as the player does. */

@@ -30,7 +30,7 @@ bool sendRealKey (unsigned long keySym, bool isDown, const std::function<bool()>
 
     XTestFakeKeyEvent (display, XKeysymToKeycode (display, (KeySym) keySym), isDown ? True : False, CurrentTime);
     XSync (display, False);
-    return pumpMessagesUntil (arrived, 1000);
+    return pumpMessagesUntil (arrived);
 }
 } // namespace vltest::ui
 

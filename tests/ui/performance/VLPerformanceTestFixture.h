@@ -21,7 +21,7 @@ namespace vltest::ui
 /** Presses or releases a key of the virtual display's keyboard through the XTEST extension,
     as a person would: the window with the input focus gets the X event, and JUCE's key state
     (KeyPress::isKeyCurrentlyDown) follows it. keySym is an X key symbol (XK_z, ...). Then
-    runs the message loop until arrived() holds, at most a second; returns whether it did. */
+    runs the message loop until arrived() holds; returns whether it did. */
 bool sendRealKey (unsigned long keySym, bool isDown, const std::function<bool()>& arrived);
 
 /** Moves the virtual display's pointer to a point of a component. JUCE asks where the

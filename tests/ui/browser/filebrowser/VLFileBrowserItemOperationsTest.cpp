@@ -210,7 +210,7 @@ TEST_F (VLFileBrowserItemOperationsTest, TypedNamesAreCheckedBeforeAnythingIsTou
 
         browser().getRootItem().setSelected (false, true);
         browser().newFolderButton.triggerClick();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! shownDialogs<VLSimpleTextboxModal> (manager()).empty(); }, 2000));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! shownDialogs<VLSimpleTextboxModal> (manager()).empty(); }));
         ASSERT_TRUE (answerName (c.name)) << c.what;
         EXPECT_EQ (messages().size(), 1) << c.what;
         manager().dismissAll();
@@ -303,7 +303,7 @@ TEST_F (VLFileBrowserItemOperationsTest, ANewFolderGoesIntoTheSelectedFolderOrBe
 
         const auto name = "New " + juce::String::charToString ((juce::juce_wchar) ('A' + letter++));
         browser().newFolderButton.triggerClick();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! shownDialogs<VLSimpleTextboxModal> (manager()).empty(); }, 2000));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! shownDialogs<VLSimpleTextboxModal> (manager()).empty(); }));
         ASSERT_TRUE (answerName (name)) << c.what;
 
         if (c.expected != nullptr)

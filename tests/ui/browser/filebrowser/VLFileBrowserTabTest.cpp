@@ -89,7 +89,7 @@ TEST_F (VLFileBrowserTabTest, ADoubleClickOnALibraryOpensItAndReturnsToTheMainVi
     ASSERT_NE (strings, nullptr);
     window.doubleClick (rowCentre (browser, *strings));
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return editor.getCurrentScreen() == mainViewScreen; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return editor.getCurrentScreen() == mainViewScreen; }));
     EXPECT_EQ (editor.getLibraryBrowser(), nullptr);
     EXPECT_EQ (processor.fileManager.getCurrentPresetUrl().getLocalFile(),
                libraryRoot.getChildFile ("Strings.vlbundle/Strings.vlpreset"));

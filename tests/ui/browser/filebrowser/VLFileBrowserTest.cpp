@@ -417,7 +417,7 @@ TEST_F (VLFileBrowserTest, ARemovedLibraryRebuildsTheTreeOnceLaterOnTheMessageTh
     remover.join();
     EXPECT_NE (keys.get(), nullptr);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return keys.get() == nullptr; }, 2000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return keys.get() == nullptr; }));
     auto* piano = find (browser.getRootItem(), "Keys/Piano.vlbundle");
     ASSERT_NE (piano, nullptr) << "the rebuilt tree lists the library on disk again, with a new row";
     EXPECT_NE (piano->databaseId, pianoId);

@@ -173,7 +173,7 @@ TEST_F (VLSequenceManagerModalMenuBarTest, theOpenMenuSendsTheChosenIdOrZeroToEv
             menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         }
 
-        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! second.itemIds.empty(); }, 3000)) << c.chosen;
+        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! second.itemIds.empty(); })) << c.chosen;
         vltest::pumpMessagesFor (20);
         EXPECT_EQ (first.itemIds, std::vector<int> { c.chosen });
         EXPECT_EQ (second.itemIds, std::vector<int> { c.chosen });
@@ -187,7 +187,7 @@ TEST_F (VLSequenceManagerModalMenuBarTest, theOpenMenuSendsTheChosenIdOrZeroToEv
     bar.showEditMenu();
     ASSERT_NE (waitForMenuWindow (bar), nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! second.itemIds.empty(); }, 3000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! second.itemIds.empty(); }));
     EXPECT_TRUE (first.itemIds.empty());
 }
 

@@ -54,7 +54,7 @@ TEST_F (VLEditorTest, ClosingTheEditorStopsABlockedUpdateCheckWhichThenShowsNoth
 
     auto& editor = openEditor();
     editor.timerCallback();
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return latch.entered.load(); }, 5000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return latch.entered.load(); }));
 
     closeEditor();
 

@@ -342,7 +342,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, aChangeOnAnotherThreadRefreshesThroughTh
     std::thread ([group]() mutable { group.setProperty (VLIds::name, "From a worker", nullptr); }).join();
     EXPECT_EQ (box->getNumContentUpdates(), before);
 
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return box->getNumContentUpdates() == before + 1; }, 3000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return box->getNumContentUpdates() == before + 1; }));
     EXPECT_EQ (box->getCellText (0, 2), "From a worker");
 
     // One posted just before the table goes is dropped.

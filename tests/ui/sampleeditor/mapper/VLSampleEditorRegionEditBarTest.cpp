@@ -240,7 +240,7 @@ TEST_F (VLSampleEditorRegionEditBarTest, aChangeOnAnotherThreadReachesTheFieldsT
     std::thread ([sample]() mutable { sample.setProperty (VLIds::hiVel, 80, nullptr); }).join();
     EXPECT_EQ (shownText (bar->highVelocityField), "127");
 
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return shownText (bar->highVelocityField) == "80"; }, 3000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return shownText (bar->highVelocityField) == "80"; }));
     EXPECT_DOUBLE_EQ (bar->lowVelocityField.slider.getMaximum(), 80.0);
 
     // One posted just before the bar goes is dropped.

@@ -268,11 +268,11 @@ TEST_F (VLSampleEditorSampleMapperStageTest, theStageFollowsTheKeyboardsScrollPo
     show ({});
     mapper.setSize (400, 400);   // narrower than the keyboard: it scrolls
     mapper.keyboard.setLowestVisibleKey (36);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == 36; }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == 36; }));
 
     // Scrolled to its end: the stage draws the last keys' lines and nothing past them.
     mapper.keyboard.setLowestVisibleKey (127);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == (int) mapper.keyboard.getLowestVisibleKey(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return stage().firstKey == (int) mapper.keyboard.getLowestVisibleKey(); }));
     EXPECT_GT (stage().firstKey, 36);
     EXPECT_FALSE (ui::renderComponent (stage()).isNull());
 }

@@ -214,7 +214,7 @@ TEST_F (VLSampleEditorMenuBarTest, theOpenMenuReportsTheChosenItemOrZeroWithTheB
         else
             ASSERT_TRUE (pressMenuEntry (*menuWindow, c.entry)) << name;
 
-        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! listener.chosen.empty(); }, 3000)) << name;
+        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return ! listener.chosen.empty(); })) << name;
         vltest::pumpMessagesFor (20);
         EXPECT_EQ (listener.chosen, (std::vector<std::pair<int, int>> { { c.mode, c.expected } })) << name;
         EXPECT_EQ (listener.senders, std::vector<VLSampleEditorMenuBar*> { &bar });

@@ -105,7 +105,7 @@ TEST_F (VLSimpleDialogsTest, escapeInTheTextFieldDoesNothingAndEmptyTextsLeaveTh
     auto entry = std::make_shared<VLSimpleTextboxModal> ("Rename", "", "", [&answers] (bool ok, juce::String text) { answers.push_back ({ ok, text }); });
     TestWindow window (editor);
     editor.manager.showModal (entry, 300, 110, false);
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&entry] { return entry->textField.hasKeyboardFocus (false); }, 2000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&entry] { return entry->textField.hasKeyboardFocus (false); }));
 
     window.pressKey (escapeKey());
     EXPECT_TRUE (answers.empty());

@@ -105,7 +105,7 @@ TEST_F (VLNumericInputTest, doubleClickingTheCaptionResetsTheValueAndTellsTheLis
     TestWindow window (input);
 
     window.doubleClick (input.caption.getBounds().getCentre().toFloat());
-    ASSERT_TRUE (vltest::pumpMessagesUntil ([&listener] { return ! listener.values.empty(); }, 2000));
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&listener] { return ! listener.values.empty(); }));
 
     EXPECT_DOUBLE_EQ (input.slider.getValue(), 127.0);
     ASSERT_EQ (listener.values.size(), 1u);
