@@ -24,6 +24,13 @@ public:
                                    std::function<void (bool)> answer, int width, int height, bool stack) = 0;
 
     virtual void showChooseLibraryPresetDialog (const juce::Array<juce::URL>& presetUrls, const juce::String& library) = 0;
+    /** The dialogs the file manager's check of a loaded preset hands to the two calls
+        below: the one for a preset that asks for a newer program version (null when the
+        running one is new enough), and the one that offers to locate a missing library.
+        A delegate without a user interface makes none. */
+    virtual std::shared_ptr<VLModal> createMinVersionModal (const juce::String& minVersion) = 0;
+    virtual std::shared_ptr<VLModal> createMissingLibraryModal (const juce::URL& libraryUrl) = 0;
+
     virtual void showVersionCheckModal (std::shared_ptr<VLModal> dialog, int width, int height, bool stack) = 0;
     virtual void showMissingLibraryModal (std::shared_ptr<VLModal> dialog, int width, int height, bool stack) = 0;
     virtual void setSampleLoadingModalVisible (bool visible) = 0;

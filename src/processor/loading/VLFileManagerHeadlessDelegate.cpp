@@ -37,6 +37,16 @@ void VLFileManagerHeadlessDelegate::showChooseLibraryPresetDialog (const juce::A
     logDetail ("  Headless mode: no selection made");
 }
 
+std::shared_ptr<VLModal> VLFileManagerHeadlessDelegate::createMinVersionModal (const juce::String&)
+{
+    return nullptr;
+}
+
+std::shared_ptr<VLModal> VLFileManagerHeadlessDelegate::createMissingLibraryModal (const juce::URL&)
+{
+    return nullptr;
+}
+
 void VLFileManagerHeadlessDelegate::showVersionCheckModal (std::shared_ptr<VLModal> dialog, int, int, bool)
 {
     VLLogger::getInstance()->logInfo ("[Version Check] Modal displayed");

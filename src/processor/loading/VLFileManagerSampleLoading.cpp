@@ -178,12 +178,11 @@ void VLFileManager::verifyPreset (bool checkVersion)
         if (required.isNotEmpty()
              && VLVersionNumber::fromString (VL_VERSION_STRING) < VLVersionNumber::fromString (required))
         {
-            // The dialog's buttons come back here with the version check off. The dialog
-            // itself is the editor's to make; the delegate is told without one until then.
+            // The dialog's buttons come back here with the version check off.
             progress.verified = true;
             progress.missingSamplesHandled = true;
             progress.versionDialogShown = true;
-            delegate->showVersionCheckModal (nullptr, 350, 160, true);
+            delegate->showVersionCheckModal (delegate->createMinVersionModal (required), 350, 160, true);
             return;
         }
     }
@@ -204,7 +203,7 @@ void VLFileManager::verifyPreset (bool checkVersion)
     progress.missingSamplesHandled = true;
 
     if (progress.loadOrigin == VLLoadingProgress::originRestore && progress.libraryMissing)
-        delegate->showMissingLibraryModal (nullptr, 320, 250, true);
+        delegate->showMissingLibraryModal (delegate->createMissingLibraryModal (libraryCanonicalUrl), 320, 250, true);
     else
         delegate->setSampleLoadingModalVisible (true);
 }

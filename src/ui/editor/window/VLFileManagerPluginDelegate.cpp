@@ -3,6 +3,8 @@
 #include "database/rows/VLLibraryRecords.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "ui/browser/verify/VLFindMissingSampleLibraryModal.h"
+#include "ui/browser/verify/VLMinVersionModal.h"
 #include "ui/editor/window/VLAudioProcessorEditor.h"
 
 VLFileManagerPluginDelegate::VLFileManagerPluginDelegate (VLAudioProcessor& processorToUse)
@@ -42,6 +44,17 @@ void VLFileManagerPluginDelegate::showChooseLibraryPresetDialog (const juce::Arr
 {
     if (auto* editor = findEditor())
         editor->showChooseLibraryPresetDialog (presetUrls, library.isEmpty() ? juce::URL() : juce::URL (library));
+}
+
+std::shared_ptr<VLModal> VLFileManagerPluginDelegate::createMinVersionModal (const juce::String& minVersion)
+{
+    auto dialog = std::make_shared<VLMinVersionModal> (processor);
+    return dialog->setRequiredVersion (minVersion) ? dialog : nullptr;
+}
+
+std::shared_ptr<VLModal> VLFileManagerPluginDelegate::createMissingLibraryModal (const juce::URL& libraryUrl)
+{
+    return std::make_shared<VLFindMissingSampleLibraryModal> (processor, libraryUrl);
 }
 
 void VLFileManagerPluginDelegate::showVersionCheckModal (std::shared_ptr<VLModal> dialog, int width, int height, bool stack)

@@ -19,6 +19,8 @@ public:
     void askYesNoQuestion (const juce::String& message, const juce::String& yesText, const juce::String& noText,
                            std::function<void (bool)> answer, int width, int height, bool stack) override;
     void showChooseLibraryPresetDialog (const juce::Array<juce::URL>& presetUrls, const juce::String& library) override;
+    std::shared_ptr<VLModal> createMinVersionModal (const juce::String& minVersion) override;
+    std::shared_ptr<VLModal> createMissingLibraryModal (const juce::URL& libraryUrl) override;
     void showVersionCheckModal (std::shared_ptr<VLModal> dialog, int width, int height, bool stack) override;
     void showMissingLibraryModal (std::shared_ptr<VLModal> dialog, int width, int height, bool stack) override;
     void setSampleLoadingModalVisible (bool visible) override;
