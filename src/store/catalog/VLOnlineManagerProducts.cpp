@@ -3,16 +3,20 @@
 #include "database/access/VLDatabase.h"
 #include "foundation/logging/VLLogger.h"
 
+#include <limits>
+
 /*  The store client's product list and its mirror in the database's products table.
     A catalog reply runs merge, drop and mirror in that order; a purchases reply only sets
     flags. Message thread only, but for the build inside initialise. */
 
 namespace
 {
-// The integer value of the leading decimal digits; 0 when there are none.
+// The integer value of the leading decimal digits; 0 when there are none. A sign is no
+// digit, and a run of digits too long for an int is held at the largest one.
 int leadingInteger (const juce::String& text)
 {
-    return text.getIntValue();
+    const auto digits = text.initialSectionContainingOnly ("0123456789").substring (0, 12);
+    return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), digits.getLargeIntValue());
 }
 
 // The catalog's elements are objects; anything else is passed over.

@@ -97,6 +97,7 @@ TEST_F (CatalogTest, catalogValuesReachTheTableAndReadBackAtTheNextStart)
                       {"id": "4", "title": "Blank", "price": ""},
                       {"id": "abc", "title": "Lettered", "price": "$2.00"},
                       {"id": 123, "title": "Numbered", "price": "$3.00"},
+                      {"id": "77x", "title": "Suffixed", "price": "$3.00"},
                       {"id": "55", "price": "$4.00"},
                       "not a product"])");
 
@@ -106,7 +107,7 @@ TEST_F (CatalogTest, catalogValuesReachTheTableAndReadBackAtTheNextStart)
 
     EXPECT_EQ (client().getProductById ("123")->title, "Numbered");
     EXPECT_EQ (client().getProductById ("1")->releaseDate, 86400000);
-    EXPECT_EQ (rowIds(), (juce::Array<int> { 0, 1, 2, 3, 4, 123 }));
+    EXPECT_EQ (rowIds(), (juce::Array<int> { 0, 1, 2, 3, 4, 77, 123 }));
     EXPECT_EQ (database().getProductByProductId (0).name, "Lettered");
     EXPECT_EQ (database().getProductByProductId (1).releaseDate, 86400000);
     EXPECT_FLOAT_EQ (database().getProductByProductId (2).price, 12.5f);
