@@ -323,7 +323,7 @@ public:
     VLHostCallGate hostCalls;
     bool isShuttingDown() const noexcept            { return hostCalls.isClosed(); }
 
-    VLOnlineManager onlineManager { *this };
+    VLOnlineManager onlineManager { *this, database };
     VLWaveCache waveCache { this };
     VLSettings pluginSettings { "Vellichordium.xml" };
     juce::PropertiesFile* settings = nullptr;

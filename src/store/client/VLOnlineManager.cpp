@@ -7,10 +7,11 @@
 
 #include <juce_events/juce_events.h>
 
-VLOnlineManager::VLOnlineManager (VLAudioProcessor& ownerToUse)
+VLOnlineManager::VLOnlineManager (VLAudioProcessor& ownerToUse, VLDatabase& databaseToUse)
     : owner (&ownerToUse),
       channel (std::make_shared<VLStoreChannel>()),
-      addresses (VLStoreAddresses::fromEnvironment())
+      addresses (VLStoreAddresses::fromEnvironment()),
+      database (databaseToUse)
 {
 }
 
@@ -30,6 +31,7 @@ void VLOnlineManager::initialise (VLAudioProcessor& processor)
 
     // Clients of other instances in this process share the stored login: one at a time.
     const VLScopedNamedLock apiLock (getNamedMutexRegistry(), "api");
+    buildProductListFromDatabase();
     VLLogger::getInstance()->logDebug ("VLOnlineManager::initialise(): no stored account to load yet.");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 class VLAudioProcessor;
+class VLDatabase;
 struct VLStoreChannel;
 struct VLStoreRawReply;
 
@@ -60,7 +61,11 @@ public:
         std::string utf8;
     };
 
-    explicit VLOnlineManager (VLAudioProcessor& owner);
+    /** The clock of the catalog's one-hour rule: milliseconds since 1970. */
+    using Clock = std::function<juce::int64()>;
+
+    /** The database holds the mirror of the product list; it outlives the client. */
+    VLOnlineManager (VLAudioProcessor& owner, VLDatabase& database);
     ~VLOnlineManager();
 
     /** Called once at the end of the processor's construction. */
@@ -83,6 +88,29 @@ public:
 
     /** Forgets the login and tells the listeners. */
     void logout();
+
+    /** Fetches the catalog and then the purchased products, unless a catalog reply was
+        handled less than an hour ago. Holds the named lock "refresh-catalog". */
+    void refreshCatalog();
+
+    /** Asks for the catalog; its reply is merged into the product list, which is then
+        mirrored into the database and announced (productListUpdated), or
+        productListDownloadFailed tells why not. */
+    void fetchProductCatalog();
+
+    /** Asks for the signed-in user's purchases; the reply sets the products' purchased
+        flags, pre-fetches their covers and announces the list afterwards. */
+    void fetchPurchasedProducts();
+
+    /** Product list operations, on the message thread; see VLOnlineManagerProducts.cpp. */
+    void mergeCatalogIntoProductList (const juce::Array<juce::var>& catalog);
+    void removeProductsMissingFromCatalog (const juce::Array<juce::var>& catalog);
+    void syncProductsToDatabase();
+    void applyPurchasedProducts (const juce::Array<juce::var>& purchases);
+
+    /** Reads one product's versions and installed libraries again from the database;
+        a product whose row has gone leaves the list. */
+    void fetchLibraryDetails (int productId);
 
     /** Listeners are told first added first; one added while they are told is told from
         the next notification on. */
@@ -127,12 +155,31 @@ private:
         flag are taken from it. False with the reason in error otherwise. */
     bool parseTokenResponse (const juce::String& body, juce::String& error);
 
+    /** Fills the empty list from the database's products; inside initialise. */
+    void buildProductListFromDatabase();
+
+    void handleProductCatalogResponse (bool success, int statusCode, const juce::String& body,
+                                       const juce::String& errorMessage, const juce::StringPairArray& headers);
+    void handlePurchasedProductsResponse (bool success, int statusCode, const juce::String& body,
+                                          const juce::String& errorMessage, const juce::StringPairArray& headers);
+
+    /** A present "X-User-Logged-In" other than exactly "true" ends the login. */
+    void applyLoggedInHeader (const juce::StringPairArray& headers);
+
+    /** Queues, behind the jobs already queued, the job that posts productListUpdated. */
+    void queueProductListUpdated();
+
+    /** Queues the download of this cover into the cache, unless it is there already. */
+    void queueThumbnailPrefetch (const VLStoreProduct& product);
+
     VLOrderedListenerList<Listener> listeners { VLOrderedListenerList<Listener>::AddedDuringCall::fromNextCall };
     std::atomic<VLAudioProcessor*> owner;
 
     // Shared with the request jobs and the posted replies, which may outlive the client.
     const std::shared_ptr<VLStoreChannel> channel;
     const VLStoreAddresses addresses;
+    VLDatabase& database;
+    Clock clock { [] { return juce::Time::currentTimeMillis(); } };
 
     juce::String accessToken;
     bool loggedIn = false;

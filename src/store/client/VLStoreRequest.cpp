@@ -182,7 +182,10 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
         return reply;
     }
 
-    reply.body = VLStoreReply::decodeBody (transfer.body.data(), transfer.body.size());
+    if (request.keepBytes)
+        reply.bytes.replaceAll (transfer.body.data(), transfer.body.size());
+    else
+        reply.body = VLStoreReply::decodeBody (transfer.body.data(), transfer.body.size());
 
     // A reply cut short or stalled mid-way is not the whole answer: it counts as no connection.
     reply.connected = result == CURLE_OK;

@@ -26,6 +26,7 @@ struct VLStoreRequest
     juce::String headers;
     bool post = false;
     int timeoutSeconds = 10;
+    bool keepBytes = false;     // the body's bytes as they came, for data that is not text
 };
 
 /** What came back: connected is false when no complete reply could be read (no
@@ -35,7 +36,8 @@ struct VLStoreRawReply
 {
     bool connected = false;
     int statusCode = 0;
-    juce::String body;
+    juce::String body;          // empty when the bytes were kept instead
+    juce::MemoryBlock bytes;
     juce::String errorText;
     juce::StringPairArray headers;
 };

@@ -41,11 +41,13 @@ protected:
         return id;
     }
 
-    static VLStoreProduct product (const juce::String& id)
+    static const VLStoreProduct& product (const juce::String& id)
     {
-        VLStoreProduct p;
-        p.id = id;
-        return p;
+        // Products are shared, never copied; each asked for is kept until the process ends.
+        static std::vector<std::shared_ptr<VLStoreProduct>> made;
+        made.push_back (std::make_shared<VLStoreProduct>());
+        made.back()->id = id;
+        return *made.back();
     }
 
     juce::File trashed (const juce::String& name) const { return temp.getChildFile ("data/Trash/files").getChildFile (name); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/images/VLImageDecoder.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class VLFileManager;
@@ -8,23 +10,15 @@ class VLFileManager;
     the user did not make: only regular files of a bounded size, only PNG and JPEG data
     whose header gives a size the program can hold in memory, decoded by readers that
     survive damaged data, so a broken or hostile file gives no image rather than a crash
-    or an enormous allocation. (JUCE 7.0.5's PNG, JPEG and GIF readers all crash on
-    damaged files; GIF is not read.) Decoded images are shared through JUCE's image cache
+    or an enormous allocation (see VLImageDecoder). Decoded images are shared through JUCE's image cache
     under the hash of the file's full path, as juce::ImageCache::getFromFile keys them. */
 namespace VLPresetImages
 {
 constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
-constexpr int maxSide = 16384;
-/** Enough for an 8K picture. */
-constexpr juce::int64 maxPixels = 8192 * 4096;
-
-/** The width and height a PNG or JPEG header gives; false for anything else or a header
-    cut short. */
-bool readDimensions (const void* data, size_t size, int& width, int& height);
-
-/** Decodes PNG or JPEG data whose header passes the size limits; a null image for
-    anything else, and for data damaged or cut short. */
-juce::Image decode (const juce::MemoryBlock& data);
+using VLImageDecoder::maxSide;
+using VLImageDecoder::maxPixels;
+using VLImageDecoder::readDimensions;
+using VLImageDecoder::decode;
 
 /** The whole file, when it is a readable regular file within maxFileBytes; false otherwise. */
 bool readFile (const juce::File& file, juce::MemoryBlock& data);

@@ -1,5 +1,5 @@
-#include "ui/performance/elements/VLJpegReader.h"
-#include "ui/performance/elements/VLPngReader.h"
+#include "foundation/images/VLJpegReader.h"
+#include "foundation/images/VLPngReader.h"
 
 #include "../VLPanelTestSupport.h"
 

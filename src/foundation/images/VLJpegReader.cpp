@@ -1,4 +1,4 @@
-#include "ui/performance/elements/VLJpegReader.h"
+#include "foundation/images/VLJpegReader.h"
 
 #include <csetjmp>
 #include <cstdio>

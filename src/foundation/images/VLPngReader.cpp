@@ -1,4 +1,4 @@
-#include "ui/performance/elements/VLPngReader.h"
+#include "foundation/images/VLPngReader.h"
 
 #include <png.h>
 
