@@ -3,7 +3,7 @@
 #include "foundation/ids/VLIds.h"
 #include "processor/instrument/VLInstrument.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
-#include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/sampleeditor/lists/VLListTreeRemoval.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 VLSampleEditorGroupListBox::VLSampleEditorGroupListBox (VLModalManager* modalManagerToUse, VLInstrument* instrumentToUse,
@@ -117,25 +117,10 @@ void VLSampleEditorGroupListBox::deleteKeyPressed (int)
     if (trees.isEmpty() || modalManager == nullptr)
         return;
 
-    // What is deleted is fixed now: the selection may change while the question is open.
     const juce::Component::SafePointer<VLSampleEditorGroupListBox> safeThis (this);
-    auto question = std::make_shared<VLYesNoModal> (getDeleteQuestion (trees.size()), "Yes", "No",
-                                                    [safeThis, trees] (bool yes)
-                                                    {
-                                                        if (! yes || safeThis == nullptr || safeThis->beingDestroyed)
-                                                            return;
-
-                                                        for (auto tree : trees)
-                                                        {
-                                                            auto parent = tree.getParent();
-
-                                                            if (parent.isValid())
-                                                                parent.removeChild (parent.indexOf (tree), safeThis->undoManager);
-                                                        }
-
-                                                        safeThis->table.deselectAllRows();
-                                                    });
-    modalManager->showModal (question, 300, 110, true);
+    VLListTreeRemoval::askToRemove (*modalManager, getDeleteQuestion (trees.size()), trees, undoManager,
+                                    [safeThis] { return safeThis != nullptr && ! safeThis->beingDestroyed; },
+                                    [safeThis] { safeThis->table.deselectAllRows(); });
 }
 
 int VLSampleEditorGroupListBox::getNumRows()

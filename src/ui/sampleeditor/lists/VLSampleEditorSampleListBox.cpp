@@ -6,7 +6,7 @@
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
-#include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/sampleeditor/lists/VLListTreeRemoval.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 #include <cmath>
@@ -90,6 +90,9 @@ VLSampleEditorSampleListBox::VLSampleEditorSampleListBox (VLModalManager* modalM
     addAndMakeVisible (mapperBox);
     addAndMakeVisible (resizerBar);
     addAndMakeVisible (details);
+
+    // A click on the mapper, which takes no focus itself, brings the keys here.
+    setWantsKeyboardFocus (true);
 
     listenToCurrentGroupsSection();
 }
@@ -313,25 +316,10 @@ void VLSampleEditorSampleListBox::deleteKeyPressed (int)
     if (trees.isEmpty() || modalManager == nullptr)
         return;
 
-    // What is deleted is fixed now: the selection may change while the question is open.
     const juce::Component::SafePointer<VLSampleEditorSampleListBox> safeThis (this);
-    auto question = std::make_shared<VLYesNoModal> (getDeleteQuestion (trees.size()), "Yes", "No",
-                                                    [safeThis, trees] (bool yes)
-                                                    {
-                                                        if (! yes || safeThis == nullptr || safeThis->beingDestroyed)
-                                                            return;
-
-                                                        for (auto tree : trees)
-                                                        {
-                                                            auto parent = tree.getParent();
-
-                                                            if (parent.isValid())
-                                                                parent.removeChild (tree, safeThis->undoManager);
-                                                        }
-
-                                                        safeThis->clearBothSelections();
-                                                    });
-    modalManager->showModal (question, 300, 110, true);
+    VLListTreeRemoval::askToRemove (*modalManager, getDeleteQuestion (trees.size()), trees, undoManager,
+                                    [safeThis] { return safeThis != nullptr && ! safeThis->beingDestroyed; },
+                                    [safeThis] { safeThis->clearBothSelections(); });
 }
 
 //==============================================================================

@@ -28,6 +28,7 @@ class VLSampleEditorSampleListBox : public juce::Component,
                                     public VLSampleEditorSampleMapperStage::DataSource
 {
 public:
+    /** The screen registers as one; the pane has nothing to report to it so far. */
     class Listener
     {
     public:

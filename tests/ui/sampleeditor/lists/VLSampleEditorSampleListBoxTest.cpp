@@ -397,6 +397,42 @@ TEST_F (VLSampleEditorSampleListBoxTest, copyPasteAndDeleteKeysWorkInBothViews)
     }
 }
 
+TEST_F (VLSampleEditorSampleListBoxTest, keysTypedAfterAClickInEitherViewReachThePane)
+{
+    // k1 and k3 cover every key unless told otherwise, over k2's rectangle.
+    for (const auto& [child, key] : { std::pair { 1, 10 }, std::pair { 3, 20 } })
+    {
+        group (0).getChild (child).setProperty (VLIds::loNote, key, nullptr);
+        group (0).getChild (child).setProperty (VLIds::hiNote, key, nullptr);
+    }
+
+    pane->setSelectedGroups ({ 0 });
+    pane->setSize (1900, 700);
+    Screen screen (*pane, overlay, 1900, 700);
+    vltest::ui::TestWindow window (screen);
+    const juce::KeyPress copyKey ('c', juce::ModifierKeys::commandModifier, 0);
+
+    // The mapper: a click on k2's rectangle (keys 72 to 84).
+    auto& stage = pane->getStage();
+    window.click (screen.getLocalPoint (&stage, stage.regions[2]->getBounds().getCentre().toFloat()));
+    ASSERT_EQ (stage.selection, juce::Array<int> { 2 });
+    EXPECT_TRUE (window.pressKey (copyKey));
+    EXPECT_EQ (pane->menuBar.getNumCopied(), 1);
+    EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_NE (shownQuestion(), nullptr);
+    shownQuestion()->secondButton.triggerClick();
+    vltest::pumpMessagesFor (20);
+
+    // The table: a click on row 1, then copy.
+    showView (tableView);
+    const auto rowHeight = pane->table.getRowHeight();
+    window.click (screen.getLocalPoint (&pane->table, juce::Point<float> (100.0f, (float) pane->table.getHeader().getHeight()
+                                                                                       + 1.5f * (float) rowHeight)));
+    ASSERT_EQ (tableRows(), juce::Array<int> { 1 });
+    EXPECT_TRUE (window.pressKey (copyKey));
+    EXPECT_EQ (pane->getClipboard().getFirst()[VLIds::name].toString(), "k1");
+}
+
 TEST_F (VLSampleEditorSampleListBoxTest, theDeleteQuestionNamesTheCountAndOnlyYesDeletes)
 {
     EXPECT_EQ (VLSampleEditorSampleListBox::getDeleteQuestion (1), "Are you sure you want to delete\n this sample?");
