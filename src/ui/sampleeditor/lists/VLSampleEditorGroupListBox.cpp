@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/instrument/VLInstrument.h"
+#include "ui/sampleeditor/lists/VLGroupsSectionWatch.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
 #include "ui/sampleeditor/lists/VLListTreeRemoval.h"
 #include "ui/shell/modals/VLModalManager.h"
@@ -23,33 +24,19 @@ VLSampleEditorGroupListBox::VLSampleEditorGroupListBox (VLModalManager* modalMan
     header.addColumn ("ID", idColumn, 40, 40, 50);
     header.addColumn ("Group", nameColumn, 200, 50, 400);
     addAndMakeVisible (table);
-
-    listenToCurrentGroupsSection();
 }
 
 VLSampleEditorGroupListBox::~VLSampleEditorGroupListBox()
 {
     menuBar.removeListener (this);
-    listenedGroupsSection.removeListener (this);
+    groupsSection.stop();
     beingDestroyed = true;
     table.setModel (nullptr);
 }
 
 juce::ValueTree VLSampleEditorGroupListBox::getGroupsSection() const
 {
-    return instrument != nullptr ? instrument->groupsTree : juce::ValueTree();
-}
-
-void VLSampleEditorGroupListBox::listenToCurrentGroupsSection()
-{
-    const auto current = getGroupsSection();
-
-    if (current == listenedGroupsSection)
-        return;
-
-    listenedGroupsSection.removeListener (this);
-    listenedGroupsSection = current;
-    listenedGroupsSection.addListener (this);
+    return groupsSection.getSection();
 }
 
 juce::Array<int> VLSampleEditorGroupListBox::getSelectedGroupIndexes() const
@@ -126,7 +113,7 @@ void VLSampleEditorGroupListBox::deleteKeyPressed (int)
 int VLSampleEditorGroupListBox::getNumRows()
 {
     // updateContent asks here first: after a preset load the table follows the new section.
-    listenToCurrentGroupsSection();
+    groupsSection.follow();
     return getGroupsSection().getNumChildren();
 }
 

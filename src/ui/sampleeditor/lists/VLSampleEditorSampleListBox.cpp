@@ -5,6 +5,7 @@
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
+#include "ui/sampleeditor/lists/VLGroupsSectionWatch.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
 #include "ui/sampleeditor/lists/VLListTreeRemoval.h"
 #include "ui/shell/modals/VLModalManager.h"
@@ -93,14 +94,12 @@ VLSampleEditorSampleListBox::VLSampleEditorSampleListBox (VLModalManager* modalM
 
     // A click on the mapper, which takes no focus itself, brings the keys here.
     setWantsKeyboardFocus (true);
-
-    listenToCurrentGroupsSection();
 }
 
 VLSampleEditorSampleListBox::~VLSampleEditorSampleListBox()
 {
     menuBar.removeListener (this);
-    listenedGroupsSection.removeListener (this);
+    groupsSection.stop();
     beingDestroyed = true;
     getStage().setDataSource (nullptr);
     table.setModel (nullptr);
@@ -109,7 +108,7 @@ VLSampleEditorSampleListBox::~VLSampleEditorSampleListBox()
 //==============================================================================
 juce::ValueTree VLSampleEditorSampleListBox::getGroupsSection() const
 {
-    return instrument != nullptr ? instrument->groupsTree : juce::ValueTree();
+    return groupsSection.getSection();
 }
 
 juce::ValueTree VLSampleEditorSampleListBox::findGroup (int groupIndex) const
@@ -117,22 +116,10 @@ juce::ValueTree VLSampleEditorSampleListBox::findGroup (int groupIndex) const
     return getChildOfTypeAtIndex (getGroupsSection(), VLIds::group, groupIndex);
 }
 
-void VLSampleEditorSampleListBox::listenToCurrentGroupsSection()
-{
-    const auto current = getGroupsSection();
-
-    if (current == listenedGroupsSection)
-        return;
-
-    listenedGroupsSection.removeListener (this);
-    listenedGroupsSection = current;
-    listenedGroupsSection.addListener (this);
-}
-
 void VLSampleEditorSampleListBox::refreshSamples()
 {
     // A preset load gives the instrument a new section; from now on that one is heard.
-    listenToCurrentGroupsSection();
+    groupsSection.follow();
     ++numRefreshes;
     samples.clearQuick();
 

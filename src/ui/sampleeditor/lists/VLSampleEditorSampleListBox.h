@@ -2,6 +2,7 @@
 
 #include "ui/sampleeditor/details/VLSampleEditorSampleDetails.h"
 #include "ui/sampleeditor/mapper/VLSampleEditorSampleMapperBox.h"
+#include "ui/sampleeditor/lists/VLGroupsSectionWatch.h"
 #include "ui/sampleeditor/menubar/VLSampleEditorMenuBar.h"
 #include "ui/sampleeditor/threads/VLMessageThreadPoster.h"
 
@@ -121,7 +122,6 @@ public:
 private:
     juce::ValueTree getGroupsSection() const;
     juce::ValueTree findGroup (int groupIndex) const;
-    void listenToCurrentGroupsSection();
     void clearBothSelections();
     /** The first selected row of the table view, or the mapper's first selected region; -1 for none. */
     int getFirstSelectedIndex() const;
@@ -136,9 +136,9 @@ private:
     juce::Array<juce::ValueTree> clipboard;
     int viewMode = VLSampleEditorMenuBar::mapperView;
 
-    // The section this pane hears; a preset load gives the instrument a new one.
-    juce::ValueTree listenedGroupsSection;
     bool beingDestroyed = false;
+    // The instrument's current "groups" section, heard by this list.
+    VLGroupsSectionWatch groupsSection { instrument, *this };
     int numRefreshes = 0;
     const VLMessageThreadPoster<VLSampleEditorSampleListBox> poster { *this };
 

@@ -9,8 +9,8 @@
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
 #include "ui/shell/window/VLEditorScreen.h"
-#include "ui/shell/window/VLEditorWindow.h"
 
+#include "VLRecordingEditorWindow.h"
 #include "VLUITestSupport.h"
 #include "support/VLLogCapture.h"
 #include "support/VLTestSupport.h"
@@ -19,30 +19,6 @@
 
 namespace
 {
-/** The editor window as the screen sees it: what it was asked for, written down, and the
-    screen filling it at every resize. */
-struct RecordingWindow : public juce::Component,
-                         public VLEditorWindow
-{
-    void showScreen (int screen, bool force) override  { asked.add ("showScreen " + juce::String (screen) + (force ? " forced" : "")); }
-    void togglePresetEditor() override                { asked.add ("togglePresetEditor"); }
-    void showPresetXml() override                     { asked.add ("showPresetXml"); }
-    void savePresetAs() override                      { asked.add ("savePresetAs"); }
-    void saveAsBundle() override                      { asked.add ("saveAsBundle"); }
-    void saveAsSfz() override                         { asked.add ("saveAsSfz"); }
-    void openBundleFolder() override                  { asked.add ("openBundleFolder"); }
-    void openFileWithDialog() override                { asked.add ("openFileWithDialog"); }
-    void showSequenceManager() override               { asked.add ("showSequenceManager"); }
-
-    void resized() override
-    {
-        for (auto* child : getChildren())
-            child->setBounds (getLocalBounds());
-    }
-
-    juce::StringArray asked;
-};
-
 const char* const threeGroups = "<Vellichordium><groups>"
                                 "<group name=\"Keys\"><sample name=\"k0\" rootNote=\"60\"/><sample name=\"k1\"/></group>"
                                 "<group name=\"Pads\"><sample name=\"p0\"/></group>"
@@ -90,7 +66,7 @@ protected:
     VLLookAndFeel lookAndFeel;
     vltest::ui::ScopedDefaultLookAndFeel defaultLookAndFeel { lookAndFeel };
     VLAudioProcessor processor;
-    RecordingWindow window;
+    vltest::RecordingEditorWindow window;
     VLModalManager overlay;
     VLSampleEditor screen { processor, window, overlay };
 };

@@ -10,6 +10,7 @@
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
 
+#include "VLListWithOverlay.h"
 #include "VLUITestSupport.h"
 #include "support/VLLogCapture.h"
 #include "support/VLTestSupport.h"
@@ -23,22 +24,6 @@ namespace
 constexpr int addSample = 1, deleteSamples = 2, copySamples = 3, pasteSamples = 4, selectAll = 5;
 constexpr int mapperView = VLSampleEditorMenuBar::mapperView, tableView = VLSampleEditorMenuBar::tableView;
 
-/** The pane beside the dialog overlay that covers it, as the editor holds them. */
-struct Screen : public juce::Component
-{
-    Screen (VLSampleEditorSampleListBox& pane, VLModalManager& overlay, int width, int height)
-    {
-        addAndMakeVisible (pane);
-        addChildComponent (overlay);
-        setSize (width, height);
-    }
-
-    void resized() override
-    {
-        for (auto* child : getChildren())
-            child->setBounds (getLocalBounds());
-    }
-};
 
 class VLSampleEditorSampleListBoxTest : public ::testing::Test
 {
@@ -273,7 +258,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, theTwoSelectionsStayEqualInBothDirectio
     EXPECT_EQ (pane->menuBar.getNumSelected(), 6);
 
     // A click below the last row empties both.
-    Screen screen (*pane, overlay, 900, 600);
+    vltest::ListWithOverlay screen (*pane, overlay, 900, 600);
     vltest::ui::saveScreenshot (screen, "sample-editor-samples", "table-view");
     {
         vltest::ui::TestWindow window (screen);
@@ -408,7 +393,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, keysTypedAfterAClickInEitherViewReachTh
 
     pane->setSelectedGroups ({ 0 });
     pane->setSize (1900, 700);
-    Screen screen (*pane, overlay, 1900, 700);
+    vltest::ListWithOverlay screen (*pane, overlay, 1900, 700);
     vltest::ui::TestWindow window (screen);
     const juce::KeyPress copyKey ('c', juce::ModifierKeys::commandModifier, 0);
 
@@ -442,7 +427,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, theDeleteQuestionNamesTheCountAndOnlyYe
     pane->deleteKeyPressed (-1);
     EXPECT_EQ (shownQuestion(), nullptr) << "nothing selected: no question";
 
-    Screen screen (*pane, overlay, 900, 600);
+    vltest::ListWithOverlay screen (*pane, overlay, 900, 600);
     vltest::ui::TestWindow window (screen);
 
     for (const auto* answer : { "No", "outside" })
