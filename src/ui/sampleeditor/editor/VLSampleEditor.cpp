@@ -25,14 +25,12 @@ void setButtonImage (juce::ImageButton& button, const juce::Image& image, float 
 VLSampleEditor::VLSampleEditor (VLAudioProcessor& processorToUse, VLEditorWindow& editorToUse,
                                 VLModalManager& modalManagerToUse)
     : groupList (&modalManagerToUse, &processorToUse.instrument, &processorToUse.undoManager),
-      sampleList (&modalManagerToUse, formatManager, &processorToUse.instrument, &processorToUse.undoManager,
+      sampleList (&modalManagerToUse, processorToUse.formatManager, &processorToUse.instrument, &processorToUse.undoManager,
                   &processorToUse.fileManager, processorToUse.keyboardState),
       processor (processorToUse),
       editor (editorToUse),
       modalManager (modalManagerToUse)
 {
-    formatManager.registerBasicFormats();
-
     setButtonImage (closeButton, embeddedImage (VLResources::CloseIcon_png, VLResources::CloseIcon_pngSize), 1.0f);
     closeButton.addListener (this);
     addAndMakeVisible (closeButton);

@@ -64,8 +64,6 @@ public:
     VLOutlineButton fileButton { "FILE..." };
     juce::ImageButton undoButton, redoButton;
     VLLabel titleLabel { "screenTitle", "PRESET EDITOR" };
-    // The formats the sample pane's waveform reads files through.
-    juce::AudioFormatManager formatManager;
     VLSampleEditorGroupListBox groupList;
     VLSampleEditorSampleListBox sampleList;
 
