@@ -49,6 +49,7 @@ VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFacto
       fileManager (*this, &pluginSettings, &database, pluginDelegate.get())
 {
     VLLogger::getInstance()->logDebug ("VLAudioProcessor constructor called.");
+    formatManager.registerBasicFormats();
 
     if (juce::PluginHostType().isAbletonLive())
         startupDeferralMs = 200;

@@ -325,6 +325,9 @@ public:
 
     VLOnlineManager onlineManager { *this, database };
     VLWaveCache waveCache { this };
+    /** The formats the editor's sample views read files through: WAV, AIFF, FLAC and the
+        others JUCE registers as basic. Message thread. */
+    juce::AudioFormatManager formatManager;
     VLSettings pluginSettings { "Vellichordium.xml" };
     juce::PropertiesFile* settings = nullptr;
 

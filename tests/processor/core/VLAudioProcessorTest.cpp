@@ -22,6 +22,10 @@ TEST (AudioProcessor, DeclaresTheMainOutputAndSixteenAuxiliaryOutputs)
     }
 
     EXPECT_EQ (processor.parameterTree.state.getType().toString(), "Vellichordium");
+
+    // The editor's sample views read these through the processor's formats.
+    for (const auto* extension : { ".wav", ".aif", ".aiff", ".flac" })
+        EXPECT_NE (processor.formatManager.findFormatForFileExtension (extension), nullptr) << extension;
     EXPECT_EQ (processor.instrument.presetTree, processor.parameterTree.state);
     EXPECT_NE (processor.settings, nullptr);
 }

@@ -74,7 +74,7 @@ public:
     void showChooseLibraryPresetDialog (const juce::Array<juce::URL>& presets, const juce::URL& library);
     void showChooseProductLibraryDialog (const juce::Array<VLSampleLibraryRecord>& records);
     void setSampleLoadingModalVisible (bool visible);
-    void showSequenceManager();
+    void showSequenceManager() override;
     void createNewPreset();
     void setKeyboardRespondsToComputerKeys (bool shouldRespond);
 

@@ -443,7 +443,7 @@ void VLSampleEditorSampleDetails::sliderValueChanged (juce::Slider* slider)
 
 void VLSampleEditorSampleDetails::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& attribute)
 {
-    updateFromSample (attribute);
+    poster.run ([attribute] (VLSampleEditorSampleDetails& details) { details.updateFromSample (attribute); });
 }
 
 void VLSampleEditorSampleDetails::samplerSoundChanged (VLSamplerSound* sound)

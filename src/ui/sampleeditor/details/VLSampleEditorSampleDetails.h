@@ -3,6 +3,7 @@
 #include "engine/samples/VLSamplerSound.h"
 #include "ui/sampleeditor/details/VLDualTextButton.h"
 #include "ui/sampleeditor/details/VLSampleFrameRanges.h"
+#include "ui/sampleeditor/threads/VLMessageThreadPoster.h"
 #include "ui/sampleeditor/waveform/VLWaveformComponent.h"
 #include "ui/shell/widgets/VLNumericInput.h"
 
@@ -96,6 +97,9 @@ private:
     VLSampleFrameRanges::FileFacts fileFacts;
     double fileSampleRate = -1.0;
     VLSampleFrameRanges::Stored stored;
+
+    // A change of a selected sample reported on another thread is shown on the message thread.
+    const VLMessageThreadPoster<VLSampleEditorSampleDetails> poster { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLSampleEditorSampleDetails)
 };

@@ -2,8 +2,9 @@
 
 #include "foundation/ids/VLIds.h"
 #include "processor/instrument/VLInstrument.h"
+#include "ui/sampleeditor/lists/VLGroupsSectionWatch.h"
 #include "ui/sampleeditor/lists/VLListRowPainting.h"
-#include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/sampleeditor/lists/VLListTreeRemoval.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 VLSampleEditorGroupListBox::VLSampleEditorGroupListBox (VLModalManager* modalManagerToUse, VLInstrument* instrumentToUse,
@@ -23,33 +24,19 @@ VLSampleEditorGroupListBox::VLSampleEditorGroupListBox (VLModalManager* modalMan
     header.addColumn ("ID", idColumn, 40, 40, 50);
     header.addColumn ("Group", nameColumn, 200, 50, 400);
     addAndMakeVisible (table);
-
-    listenToCurrentGroupsSection();
 }
 
 VLSampleEditorGroupListBox::~VLSampleEditorGroupListBox()
 {
     menuBar.removeListener (this);
-    listenedGroupsSection.removeListener (this);
+    groupsSection.stop();
     beingDestroyed = true;
     table.setModel (nullptr);
 }
 
 juce::ValueTree VLSampleEditorGroupListBox::getGroupsSection() const
 {
-    return instrument != nullptr ? instrument->groupsTree : juce::ValueTree();
-}
-
-void VLSampleEditorGroupListBox::listenToCurrentGroupsSection()
-{
-    const auto current = getGroupsSection();
-
-    if (current == listenedGroupsSection)
-        return;
-
-    listenedGroupsSection.removeListener (this);
-    listenedGroupsSection = current;
-    listenedGroupsSection.addListener (this);
+    return groupsSection.getSection();
 }
 
 juce::Array<int> VLSampleEditorGroupListBox::getSelectedGroupIndexes() const
@@ -117,31 +104,16 @@ void VLSampleEditorGroupListBox::deleteKeyPressed (int)
     if (trees.isEmpty() || modalManager == nullptr)
         return;
 
-    // What is deleted is fixed now: the selection may change while the question is open.
     const juce::Component::SafePointer<VLSampleEditorGroupListBox> safeThis (this);
-    auto question = std::make_shared<VLYesNoModal> (getDeleteQuestion (trees.size()), "Yes", "No",
-                                                    [safeThis, trees] (bool yes)
-                                                    {
-                                                        if (! yes || safeThis == nullptr || safeThis->beingDestroyed)
-                                                            return;
-
-                                                        for (auto tree : trees)
-                                                        {
-                                                            auto parent = tree.getParent();
-
-                                                            if (parent.isValid())
-                                                                parent.removeChild (parent.indexOf (tree), safeThis->undoManager);
-                                                        }
-
-                                                        safeThis->table.deselectAllRows();
-                                                    });
-    modalManager->showModal (question, 300, 110, true);
+    VLListTreeRemoval::askToRemove (*modalManager, getDeleteQuestion (trees.size()), trees, undoManager,
+                                    [safeThis] { return safeThis != nullptr && ! safeThis->beingDestroyed; },
+                                    [safeThis] { safeThis->table.deselectAllRows(); });
 }
 
 int VLSampleEditorGroupListBox::getNumRows()
 {
     // updateContent asks here first: after a preset load the table follows the new section.
-    listenToCurrentGroupsSection();
+    groupsSection.follow();
     return getGroupsSection().getNumChildren();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/sampleeditor/lists/VLGroupsSectionWatch.h"
 #include "ui/sampleeditor/menubar/VLSampleEditorMenuBar.h"
 #include "ui/sampleeditor/threads/VLMessageThreadPoster.h"
 
@@ -79,7 +80,6 @@ public:
 
 private:
     juce::ValueTree getGroupsSection() const;
-    void listenToCurrentGroupsSection();
     void updateContentOnMessageThread();
 
     juce::ListenerList<Listener> listeners;
@@ -87,9 +87,9 @@ private:
     VLInstrument* const instrument;
     juce::UndoManager* const undoManager;
 
-    // The section this table hears; a preset load gives the instrument a new one.
-    juce::ValueTree listenedGroupsSection;
     bool beingDestroyed = false;
+    // The instrument's current "groups" section, heard by this list.
+    VLGroupsSectionWatch groupsSection { instrument, *this };
     int numContentUpdates = 0;
     const VLMessageThreadPoster<VLSampleEditorGroupListBox> poster { *this };
 

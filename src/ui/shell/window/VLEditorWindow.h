@@ -19,4 +19,7 @@ public:
     virtual void saveAsSfz() = 0;
     virtual void openBundleFolder() = 0;
     virtual void openFileWithDialog() = 0;
+
+    /** The sequence manager, stacked on any dialog already shown. */
+    virtual void showSequenceManager() = 0;
 };

@@ -22,10 +22,14 @@ TEST_F (VLEditorTest, TheBrowserAndPresetEditorScreensArePicturedAtBothSizes)
             const auto picture = vltest::ui::renderComponent (editor);
             EXPECT_EQ (picture.getBounds().getBottomRight(), size);
 
-            // The screen covers the whole editor: its own fill, not the background picture, at the far corner.
+            // The screen covers the whole editor: its own drawing, not the background picture, at the far corner
+            // (the browser's white fill; the preset editor's sample details pane, as the screen alone draws it).
             const auto corner = picture.getPixelAt (size.x - 2, size.y - 2);
-            const auto expected = shot.screen == libraryBrowserScreen ? juce::Colours::white : juce::Colour (0xff1e2229);
+            const auto expected = shot.screen == libraryBrowserScreen
+                                      ? juce::Colours::white
+                                      : vltest::ui::renderComponent (editor.getPresetEditor()).getPixelAt (size.x - 2, size.y - 2);
             EXPECT_EQ (corner.getARGB(), expected.getARGB());
+            EXPECT_TRUE (editor.getPresetEditor().isVisible() == (shot.screen == presetEditorScreen));
 
             const auto file = vltest::ui::saveScreenshot (picture, "editor", juce::String (shot.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y));
             EXPECT_TRUE (file.existsAsFile());

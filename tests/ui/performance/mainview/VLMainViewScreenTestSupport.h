@@ -25,6 +25,7 @@ struct UnusedEditorWindow : public VLEditorWindow
     void saveAsSfz() override               {}
     void openBundleFolder() override        {}
     void openFileWithDialog() override      {}
+    void showSequenceManager() override     {}
 };
 
 /** Writes down which of the editor's operations the screen asked for. */

@@ -1,5 +1,7 @@
 #include "VLSampleDetailsTestFixture.h"
 
+#include <thread>
+
 using namespace vltest::ui;
 
 namespace
@@ -194,6 +196,26 @@ TEST_F (SampleDetailsTest, volumeShowsDecibelsAndWritesTheLinearGain)
         type (details->volumeField, c.typed);
         EXPECT_NEAR ((double) sample (2)[VLIds::volume], c.gain, 1.0e-5) << c.typed;
     }
+}
+
+TEST_F (SampleDetailsTest, aChangeReportedOnAnotherThreadIsShownOnTheMessageThreadAndNotAfterDestruction)
+{
+    preset.writeSample ("Samples/plain.wav", plainSpec);
+    loadSamples ("<sample path='Samples/plain.wav' volume='1'/>");
+    select ({ 0 });
+    ASSERT_EQ (shown (details->volumeField), "0.00 dB");
+    auto tree = sample (0);
+
+    // The message thread waits in join: the worker's change can only be posted.
+    std::thread ([tree]() mutable { tree.setProperty (VLIds::volume, 0.5, nullptr); }).join();
+    EXPECT_EQ (shown (details->volumeField), "0.00 dB");
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return shown (details->volumeField) == "-6.02 dB"; }, 3000));
+
+    // One posted just before the pane goes is dropped.
+    std::thread ([tree]() mutable { tree.setProperty (VLIds::volume, 0.25, nullptr); }).join();
+    details.reset();
+    vltest::pumpMessagesFor (50);
+    EXPECT_EQ ((double) tree[VLIds::volume], 0.25);
 }
 
 TEST_F (SampleDetailsTest, clearingTheSelectionShowsTheRestingValuesAndStopsListening)

@@ -9,6 +9,7 @@
 #include "ui/shell/lookandfeel/VLLookAndFeel.h"
 #include "ui/shell/modals/VLModalManager.h"
 
+#include "VLListWithOverlay.h"
 #include "VLUITestSupport.h"
 #include "support/VLTestSupport.h"
 
@@ -28,22 +29,6 @@ struct SelectionRecorder : public VLSampleEditorGroupListBox::Listener
     std::vector<int> events;   // -1 for a cleared selection
 };
 
-/** The group table beside the dialog overlay that covers it, as the editor holds them. */
-struct Screen : public juce::Component
-{
-    Screen (VLSampleEditorGroupListBox& box, VLModalManager& overlay)
-    {
-        addAndMakeVisible (box);
-        addChildComponent (overlay);
-        setSize (420, 300);
-    }
-
-    void resized() override
-    {
-        for (auto* child : getChildren())
-            child->setBounds (getLocalBounds());
-    }
-};
 
 class VLSampleEditorGroupListBoxTest : public ::testing::Test
 {
@@ -243,7 +228,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, theDeleteQuestionNamesTheCountAndYesRemo
     EXPECT_EQ (question->getBounds().getWidth(), 300);
     EXPECT_EQ (question->getBounds().getHeight(), 110);
 
-    Screen screen (*box, overlay);
+    vltest::ListWithOverlay screen (*box, overlay, 420, 300);
     vltest::ui::saveScreenshot (screen, "sample-editor-groups", "delete-question-three");
 
     // The selection moves while the question is open: the three asked about go.
@@ -279,7 +264,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, noAndAClickOutsideTheQuestionDeleteNothi
 {
     addGroups ({ "A", "B", "C" });
     box->table.updateContent();
-    Screen screen (*box, overlay);
+    vltest::ListWithOverlay screen (*box, overlay, 420, 300);
     vltest::ui::TestWindow window (screen);
 
     for (const auto* answer : { "No", "outside" })

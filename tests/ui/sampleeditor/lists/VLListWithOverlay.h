@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vltest
+{
+/** A list pane beside the dialog overlay that covers it, as the editor holds them. */
+struct ListWithOverlay : public juce::Component
+{
+    ListWithOverlay (juce::Component& list, juce::Component& overlay, int width, int height)
+    {
+        addAndMakeVisible (list);
+        addChildComponent (overlay);
+        setSize (width, height);
+    }
+
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            child->setBounds (getLocalBounds());
+    }
+};
+} // namespace vltest
