@@ -123,6 +123,13 @@ void VLOnlineManager::removeProductsMissingFromCatalog (const juce::Array<juce::
 
 void VLOnlineManager::syncProductsToDatabase()
 {
+    // One write batch: a transaction per chunk rather than an open, write and commit per
+    // row, so a catalog of a thousand products does not hold the message thread for seconds.
+    database.runWriteBatch ([this] { writeProductRows(); });
+}
+
+void VLOnlineManager::writeProductRows()
+{
     juce::Array<int> writtenIds;
 
     for (const auto& product : products)

@@ -144,6 +144,8 @@ public:
     VLAudioProcessor* getProcessor() const noexcept { return owner; }
 
 private:
+    /** The writes of syncProductsToDatabase, inside its write batch. */
+    void writeProductRows();
     void sendRequest (const juce::URL& url, bool post, bool requiresAuthentication, bool refreshOnUnauthorised,
                       ResponseCallback callback);
     void deliverResponse (const VLStoreRawReply& reply, bool requiresAuthentication, bool refreshOnUnauthorised,
