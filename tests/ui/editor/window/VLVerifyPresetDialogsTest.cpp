@@ -44,6 +44,10 @@ TEST_F (VLVerifyPresetDialogsTest, ANewerVersionIsAskedAboutFirstAndIgnoringItSh
         processor->fileManager.getProgress().libraryMissing = true;
         overlay.dismissAll();
 
+        // The load's own check may already have asked about the version (on a slow machine it
+        // runs before the load counts as settled); this check asks again, as a fresh load would.
+        processor->fileManager.getProgress().versionDialogShown = false;
+
         processor->fileManager.verifyPreset (true);
         auto* versionDialog = vltest::findShown<VLMinVersionModal> (overlay);
         ASSERT_NE (versionDialog, nullptr) << origin;
