@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/shell/dialogs/VLYesNoModal.h"
+#include "ui/shell/modals/VLModalManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vltest
@@ -20,4 +23,11 @@ struct ListWithOverlay : public juce::Component
             child->setBounds (getLocalBounds());
     }
 };
+
+/** The question on top of the overlay, or null when the topmost dialog is none. */
+inline VLYesNoModal* shownQuestion (VLModalManager& overlay)
+{
+    const auto shown = overlay.getShownModals();
+    return shown.empty() ? nullptr : dynamic_cast<VLYesNoModal*> (shown.back());
+}
 } // namespace vltest

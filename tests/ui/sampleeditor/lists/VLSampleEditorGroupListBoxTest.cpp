@@ -74,12 +74,6 @@ protected:
         return names;
     }
 
-    VLYesNoModal* shownQuestion()
-    {
-        const auto shown = overlay.getShownModals();
-        return shown.empty() ? nullptr : dynamic_cast<VLYesNoModal*> (shown.back());
-    }
-
     VLLookAndFeel lookAndFeel;
     vltest::ui::ScopedDefaultLookAndFeel defaultLookAndFeel { lookAndFeel };
     VLAudioProcessor processor;
@@ -197,7 +191,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, groupIndexesCountOnlyGroupChildren)
     EXPECT_EQ (trees[0][VLIds::name].toString(), "Second");
 
     box->deleteKeyPressed (1);
-    auto* question = shownQuestion();
+    auto* question = vltest::shownQuestion (overlay);
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->questionLabel.getText(), VLSampleEditorGroupListBox::getDeleteQuestion (1));
 }
@@ -213,14 +207,14 @@ TEST_F (VLSampleEditorGroupListBoxTest, theDeleteQuestionNamesTheCountAndYesRemo
     box->table.updateContent();
 
     box->deleteKeyPressed (-1);
-    EXPECT_EQ (shownQuestion(), nullptr) << "nothing selected: no question";
+    EXPECT_EQ (vltest::shownQuestion (overlay), nullptr) << "nothing selected: no question";
 
     box->table.selectRow (0);
     box->table.selectRow (2, true, false);
     box->table.selectRow (3, true, false);
     box->menuItemChosen (&box->menuBar, 0, deleteGroups);
 
-    auto* question = shownQuestion();
+    auto* question = vltest::shownQuestion (overlay);
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->questionLabel.getText(), VLSampleEditorGroupListBox::getDeleteQuestion (3));
     EXPECT_EQ (question->firstButton.getButtonText(), "Yes");
@@ -254,7 +248,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, theDeleteQuestionNamesTheCountAndYesRemo
     // One group: the singular question, pictured.
     box->table.selectRow (4);
     box->deleteKeyPressed (4);
-    question = shownQuestion();
+    question = vltest::shownQuestion (overlay);
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->questionLabel.getText(), VLSampleEditorGroupListBox::getDeleteQuestion (1));
     vltest::ui::saveScreenshot (screen, "sample-editor-groups", "delete-question-one");
@@ -271,7 +265,7 @@ TEST_F (VLSampleEditorGroupListBoxTest, noAndAClickOutsideTheQuestionDeleteNothi
     {
         box->table.selectRow (1);
         box->deleteKeyPressed (1);
-        auto* question = shownQuestion();
+        auto* question = vltest::shownQuestion (overlay);
         ASSERT_NE (question, nullptr) << answer;
 
         if (juce::String (answer) == "No")

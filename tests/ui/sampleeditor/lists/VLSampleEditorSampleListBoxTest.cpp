@@ -113,12 +113,6 @@ protected:
         return rows;
     }
 
-    VLYesNoModal* shownQuestion()
-    {
-        const auto shown = overlay.getShownModals();
-        return shown.empty() ? nullptr : dynamic_cast<VLYesNoModal*> (shown.back());
-    }
-
     VLLookAndFeel lookAndFeel;
     vltest::ui::ScopedDefaultLookAndFeel defaultLookAndFeel { lookAndFeel };
     VLAudioProcessor processor;
@@ -222,7 +216,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, aPresetWithoutAGroupsSectionListsNothin
 
     pane->filesDropped ({ "/tmp/drop.wav" }, 0, 0);
     EXPECT_EQ (pane->table.getNumRows(), 0);
-    EXPECT_EQ (shownQuestion(), nullptr);
+    EXPECT_EQ (vltest::shownQuestion (overlay), nullptr);
 }
 
 TEST_F (VLSampleEditorSampleListBoxTest, theTwoSelectionsStayEqualInBothDirections)
@@ -367,7 +361,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, copyPasteAndDeleteKeysWorkInBothViews)
         pane->setSelectedGroups ({ 0 });
         select ({ 1, 2, 3 });
         EXPECT_TRUE (pane->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey))) << view;
-        auto* question = shownQuestion();
+        auto* question = vltest::shownQuestion (overlay);
         ASSERT_NE (question, nullptr) << view;
         EXPECT_EQ (question->questionLabel.getText(), "Are you sure you want to delete\n these 3 samples?");
         EXPECT_EQ (question->getWidth(), 300);
@@ -404,8 +398,8 @@ TEST_F (VLSampleEditorSampleListBoxTest, keysTypedAfterAClickInEitherViewReachTh
     EXPECT_TRUE (window.pressKey (copyKey));
     EXPECT_EQ (pane->menuBar.getNumCopied(), 1);
     EXPECT_TRUE (window.pressKey (juce::KeyPress (juce::KeyPress::deleteKey)));
-    ASSERT_NE (shownQuestion(), nullptr);
-    shownQuestion()->secondButton.triggerClick();
+    ASSERT_NE (vltest::shownQuestion (overlay), nullptr);
+    vltest::shownQuestion (overlay)->secondButton.triggerClick();
     vltest::pumpMessagesFor (20);
 
     // The table: a click on row 1, then copy.
@@ -425,7 +419,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, theDeleteQuestionNamesTheCountAndOnlyYe
 
     pane->setSelectedGroups ({ 0 });
     pane->deleteKeyPressed (-1);
-    EXPECT_EQ (shownQuestion(), nullptr) << "nothing selected: no question";
+    EXPECT_EQ (vltest::shownQuestion (overlay), nullptr) << "nothing selected: no question";
 
     vltest::ListWithOverlay screen (*pane, overlay, 900, 600);
     vltest::ui::TestWindow window (screen);
@@ -434,7 +428,7 @@ TEST_F (VLSampleEditorSampleListBoxTest, theDeleteQuestionNamesTheCountAndOnlyYe
     {
         select ({ 1 });
         pane->menuItemChosen (&pane->menuBar, 1, deleteSamples);
-        auto* question = shownQuestion();
+        auto* question = vltest::shownQuestion (overlay);
         ASSERT_NE (question, nullptr) << answer;
         EXPECT_EQ (question->questionLabel.getText(), VLSampleEditorSampleListBox::getDeleteQuestion (1));
 
