@@ -125,6 +125,9 @@ public:
     /** The address of a store endpoint: the base address with the path ("/...") appended. */
     juce::URL makeStoreUrl (const juce::String& endpointPath) const;
 
+    /** The hourly request key "k" that the download-address and push-token requests send. */
+    juce::String makeDownloadKey() const;
+
     /** The address of a page of the maker's web site. */
     juce::URL makeWebSiteUrl (const juce::String& path) const;
 
