@@ -29,11 +29,19 @@ VLLogger& log()
     return *VLLogger::getInstance();
 }
 
-/** Only an http or https address with a host is downloaded from. */
-bool isDownloadAddress (const juce::URL& url)
+/** Only an http or https address with a host is downloaded from. Read from the text:
+    juce::URL skips the slashes of "http:///x.zip" and takes "x.zip" for its host. */
+bool isDownloadAddress (const juce::String& address)
 {
-    const auto scheme = url.getScheme();
-    return (scheme == "http" || scheme == "https") && url.getDomain().isNotEmpty();
+    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
+
+    if (! address.contains ("://") || ! (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")))
+        return false;
+
+    const auto rest = address.fromFirstOccurrenceOf ("://", false, false);
+    const auto host = rest.substring (0, rest.indexOfAnyOf ("/?#") < 0 ? rest.length() : rest.indexOfAnyOf ("/?#"))
+                          .fromLastOccurrenceOf ("@", false, false);
+    return host.isNotEmpty() && ! host.startsWithChar (':');
 }
 
 juce::File libraryFileNamedAfter (const juce::File& libraryFolder, const juce::URL& source)
@@ -83,7 +91,7 @@ void VLOnlineManager::handleDownloadUrlResponse (juce::uint32 serial, const juce
 
     const auto document = VLStoreReply::parseJsonBody (body);
 
-    if (! document.isObject())
+    if (document.getDynamicObject() == nullptr || document.isArray())
     {
         notifyDownloadFinished (false, productId, unparsableAddressText);
         return;
@@ -91,7 +99,7 @@ void VLOnlineManager::handleDownloadUrlResponse (juce::uint32 serial, const juce
 
     const auto address = document.getProperty ("url", {}).toString();
 
-    if (address.isEmpty() || ! isDownloadAddress (juce::URL (address)) || installHost == nullptr)
+    if (address.isEmpty() || ! isDownloadAddress (address) || installHost == nullptr)
     {
         notifyDownloadFinished (false, productId, noAddressText);
         return;
