@@ -13,8 +13,6 @@ int main (int argc, char** argv)
     const auto root = vltest::makeProcessRoot ("vltest");
     vltest::isolateUserFolders (root);
     setenv ("VL_TEST_ROOT", root.c_str(), 1);
-    // The store token goes to a file in the test's own folders, never the user's keyring.
-    setenv ("VL_CREDENTIAL_STORE", "file", 0);
 
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new vltest::PerTestFolders (root));
