@@ -88,6 +88,10 @@ TEST_F (AccountTest, aFailedLoginGivesItsTextKeepsTheTriedEmailAndStoresNothing)
 
 TEST_F (AccountTest, aRegistrationAnswersOnceAndOnlyA200WithATokenSignsIn)
 {
+    const auto oversized = std::string ((size_t) VLStoreReply::maxBodyBytes + 1, ' ');
+    auto stalled = json (200, tokenReply ("tok-never"));
+    stalled.delivery = Delivery::stall;
+
     const struct { const char* name; Reply reply; bool accepted; int status; juce::String error; } cases[] = {
         { "200 with a token",   json (200, tokenReply ("tok-reg-1", 60)), true,  200, {} },
         { "201 with a token",   json (201, tokenReply ("tok-reg-2", 60)), false, 201, {} },
@@ -96,6 +100,8 @@ TEST_F (AccountTest, aRegistrationAnswersOnceAndOnlyA200WithATokenSignsIn)
                                 false, 422, "Taken. Short. Weak. " },
         { "422 without errors", json (422, R"({"message": "invalid", "errors": ["Taken."]})"), false, 422, "Server response: invalid" },
         { "malformed JSON",     json (200, "{\"access"),                  false, 200, VLStoreReply::unparsableText },
+        { "time-out",           stalled,                                  false, 0,   VLStoreReply::connectionFailedText },
+        { "oversized body",     json (200, oversized),                    false, 200, VLStoreReply::tooLargeText },
     };
 
     for (const auto& c : cases)
