@@ -23,8 +23,8 @@ inline std::string makeProcessRoot (const char* prefix)
     return pattern;
 }
 
-/** Points HOME, the XDG folders and TMPDIR below root, so that settings, presets and
-    temporary files of tests and benchmarks never touch the real user's. */
+/** Points HOME, the XDG folders and TMPDIR below root, so that settings, presets,
+    stored logins and temporary files of tests and benchmarks never touch the real user's. */
 inline void isolateUserFolders (const std::string& root)
 {
     const auto home = root + "/home";
@@ -39,5 +39,8 @@ inline void isolateUserFolders (const std::string& root)
     setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv ("TMPDIR", tmp.c_str(), 1);
+
+    // The store token goes to a file in these folders, never into the user's keyring.
+    setenv ("VL_CREDENTIAL_STORE", "file", 0);
 }
 } // namespace vltest

@@ -75,6 +75,7 @@ VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFacto
 
     fileManager.initialise();
     onlineManager.setLibraryInstallHost (&fileManager);
+    onlineManager.setAccountHost (this);
     onlineManager.initialise (*this);
 
     // Calls posted from other threads later only copy the handle made here.
