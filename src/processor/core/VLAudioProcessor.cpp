@@ -95,6 +95,7 @@ VLAudioProcessor::~VLAudioProcessor()
     // automation reaches the preset.
     masterReference.clear();
     stopTimer();
+    loginRestoreTimer.cancel();
     sampler.removeListener (this);
     hostParameterBindings.reset();
 
@@ -206,11 +207,16 @@ void VLAudioProcessor::scheduleLoginRestore()
     const auto x = juce::jmin (random.nextFloat(), 0.99999988f);
     const auto delayMs = (int) (x * 5000.0f + 5000.0f);
 
-    clock.callAfterDelay (delayMs, [processor = juce::WeakReference<VLAudioProcessor> (this)]
+    auto restore = [processor = juce::WeakReference<VLAudioProcessor> (this)]
     {
         if (auto* p = processor.get())
             p->onlineManager.restoreLoginSession();
-    });
+    };
+
+    if (clock.callAfterDelay)
+        clock.callAfterDelay (delayMs, std::move (restore));
+    else
+        loginRestoreTimer.callAfter (delayMs, std::move (restore));
 }
 
 void VLAudioProcessor::toggleRandomNotesTest()

@@ -8,6 +8,7 @@
 #include "engine/voices/VLMPESampler.h"
 #include "engine/voices/VLScopeBuffer.h"
 #include "foundation/settings/VLSettings.h"
+#include "foundation/threads/VLOneShotTimer.h"
 #include "processor/bindings/VLBindingRelay.h"
 #include "processor/core/VLEditorFactory.h"
 #include "processor/core/VLHostCallGate.h"
@@ -55,8 +56,8 @@ public:
     struct Clock
     {
         std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
-        std::function<void (int, std::function<void()>)> callAfterDelay
-            = [] (int milliseconds, std::function<void()> call) { juce::Timer::callAfterDelay (milliseconds, std::move (call)); };
+        /** Null: the processor's own one-shot timer, which goes with the processor. */
+        std::function<void (int, std::function<void()>)> callAfterDelay;
     };
 
     /** Told on the message thread. */
@@ -367,6 +368,7 @@ public:
 
     juce::uint32 constructionTime = 0;
     bool loginRestoreScheduled = false;
+    VLOneShotTimer loginRestoreTimer;
 
     /** "Main Volume", "Main Tuning" and the 32 generic parameters, in host order; owned by the base. */
     juce::Array<VLAudioParameterFloat*> hostParameters;
