@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev sndfile-tools sox xvfb xauth libxml2-utils
     planetblupi-music-midi
+    libsecret-1-dev gnome-keyring dbus-x11
 )
 
 missing=()

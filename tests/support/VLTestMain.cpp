@@ -13,6 +13,8 @@ int main (int argc, char** argv)
     const auto root = vltest::makeProcessRoot ("vltest");
     vltest::isolateUserFolders (root);
     setenv ("VL_TEST_ROOT", root.c_str(), 1);
+    // The store token goes to a file in the test's own folders, never the user's keyring.
+    setenv ("VL_CREDENTIAL_STORE", "file", 0);
 
     // The editor's update check asks the web site; unless a test serves it, nothing answers.
     setenv ("VL_WEBSITE_BASE_ADDRESS", "http://127.0.0.1:9", 0);

@@ -22,6 +22,7 @@
 #include "processor/sequences/VLSequenceManager.h"
 #include "processor/tuning/VLTuningManager.h"
 #include "signal/modulation/VLTempoManager.h"
+#include "store/account/VLStoreAccountHost.h"
 #include "store/client/VLOnlineManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,7 +47,8 @@ class VLAudioProcessor : public juce::AudioProcessor,
                          public VLEngineHost,
                          private juce::Timer,
                          private VLMPESampler::Listener,
-                         public juce::PushNotifications::Listener
+                         public juce::PushNotifications::Listener,
+                         private VLStoreAccountHost
 {
 public:
     /** Where the processor takes the time from, and how it calls back later; tests give their own. */
@@ -112,6 +114,10 @@ public:
 
     /** A push-notification token for the store; an empty one is ignored. */
     void deviceTokenRefreshed (const juce::String& token) override;
+
+    /** The store client's account is kept in the plug-in-wide settings. */
+    VLSettingsFile* getAccountSettings() override               { return pluginSettings.getUserSettings(); }
+    bool isBeingDestroyed() const override                      { return isShuttingDown(); }
 
     //==============================================================================
     using juce::AudioProcessor::addListener;

@@ -1,6 +1,7 @@
 #include "store/client/VLOnlineManager.h"
 
-#include "foundation/logging/VLLogger.h"
+#include "store/account/VLStartupRefreshTurn.h"
+#include "store/credentials/VLCredentialStore.h"
 #include "store/client/VLNamedLock.h"
 #include "store/client/VLStoreReply.h"
 #include "store/client/VLStoreRequest.h"
@@ -32,38 +33,16 @@ void VLOnlineManager::initialise (VLAudioProcessor& processor)
     // Clients of other instances in this process share the stored login: one at a time.
     const VLScopedNamedLock apiLock (getNamedMutexRegistry(), "api");
     buildProductListFromDatabase();
-    VLLogger::getInstance()->logDebug ("VLOnlineManager::initialise(): no stored account to load yet.");
-}
-
-void VLOnlineManager::restoreLoginSession()
-{
-    if (isShuttingDown())
-        return;
-
-    VLLogger::getInstance()->logDebug ("restoreLoginSession(): no stored login to restore.");
-}
-
-void VLOnlineManager::registerDeviceToken (const juce::String& token)
-{
-    if (isShuttingDown() || token.isEmpty())
-        return;
-
-    VLLogger::getInstance()->logDebug ("registerDeviceToken(): no store service to register with.");
-}
-
-void VLOnlineManager::logout()
-{
-    loggedIn = false;
-    accessToken.clear();
-    tokenExpiry = 0;
-    loginEmail.clear();
-    listeners.call ([] (Listener& l) { l.userLoggedOut(); });
+    loadStoredAccount();
 }
 
 void VLOnlineManager::prepareForShutdown()
 {
     owner = nullptr;
     channel->shuttingDown = true;   // also ends the request in flight
+
+    // A start-up refresh of ours that will never be answered must not hold up the others.
+    VLStartupRefreshTurn::finish (this);
 }
 
 bool VLOnlineManager::isShuttingDown() const noexcept
@@ -241,7 +220,8 @@ bool VLOnlineManager::parseTokenResponse (const juce::String& body, juce::String
         return false;
 
     accessToken = reply.accessToken;
-    tokenExpiry = juce::Time::currentTimeMillis() + reply.expiresInSeconds * 1000;
+    tokenExpiry = clock() + reply.expiresInSeconds * 1000;
     loggedIn = true;
+    storeAcceptedToken();
     return true;
 }

@@ -12,7 +12,10 @@
 #include <string>
 
 class VLAudioProcessor;
+class VLCredentialStore;
 class VLDatabase;
+class VLSettingsFile;
+class VLStoreAccountHost;
 struct VLStoreChannel;
 struct VLStoreRawReply;
 
@@ -61,7 +64,8 @@ public:
         std::string utf8;
     };
 
-    /** The clock of the catalog's one-hour rule: milliseconds since 1970. */
+    /** The clock of the catalog's one-hour rule, the token's expiry and the hourly key:
+        milliseconds since 1970. */
     using Clock = std::function<juce::int64()>;
 
     /** The database holds the mirror of the product list; it outlives the client. */
@@ -71,7 +75,25 @@ public:
     /** Called once at the end of the processor's construction. */
     void initialise (VLAudioProcessor& processor);
 
-    /** Re-establishes the stored login; the processor calls it once, some seconds after start-up. */
+    /** Where the account's settings live and whether the owner is going; the processor
+        gives itself before initialise. Without one nothing of the account is stored. */
+    void setAccountHost (VLStoreAccountHost* host) noexcept  { accountHost = host; }
+
+    /** Signs in; the listeners then get userLoggedIn (followed by the catalog and the
+        purchases requests) or loginFailed with a text ready to show. The account e-mail
+        becomes this one at once, also when the login fails. */
+    void login (const juce::String& email, const juce::String& password);
+
+    /** Creates an account; the callback gets (true, 200, ...) when the service accepted it
+        and handed out a token, which then signs the client in as that account; the
+        listeners get userLoggedIn after the callback has run, posted. Otherwise the
+        callback gets false with the service's reasons. */
+    void registerAccount (const juce::String& email, const juce::String& firstName, const juce::String& lastName,
+                          const juce::String& password, ResponseCallback callback);
+
+    /** Re-establishes the stored login: a stored token with an hour or more left is
+        trusted, any other one refreshed. The processor calls it once, some seconds after
+        start-up; the browsers call it too. Holds the named lock "api". */
     void restoreLoginSession();
 
     /** Registers a push-notification device token with the store service. */
@@ -86,7 +108,8 @@ public:
     juce::String getLoginEmail() const              { return loginEmail; }
     juce::String getAccessToken() const             { return accessToken; }
 
-    /** Forgets the login and tells the listeners. */
+    /** Forgets the login, removes it from the settings and the credential store and
+        tells the listeners, also when nobody was logged in. */
     void logout();
 
     /** Fetches the catalog and then the purchased products, unless a catalog reply was
@@ -165,8 +188,24 @@ private:
                                 const juce::StringPairArray& headers, const ResponseCallback& callback);
 
     /** Reads a token reply; when it is usable the token, its expiry and the logged-in
-        flag are taken from it. False with the reason in error otherwise. */
+        flag are taken from it and stored (unless the owner is going). False with the
+        reason in error otherwise. */
     bool parseTokenResponse (const juce::String& body, juce::String& error);
+
+    // The account's flows (store/account).
+    void loadStoredAccount();
+    void storeAcceptedToken();
+    void handleLoginResponse (bool success, int statusCode, const juce::String& body, const juce::String& errorMessage,
+                              const juce::String& email);
+    void handleRegisterResponse (bool success, int statusCode, const juce::String& body, const juce::String& errorMessage,
+                                 const juce::StringPairArray& headers, const juce::String& email, const ResponseCallback& callback);
+    void handleStartupRefreshResponse (int statusCode, const juce::String& body, const juce::String& errorMessage);
+    void handleDeviceTokenResponse (bool success, int statusCode, const juce::String& errorMessage);
+    void postUserLoggedIn();
+
+    /** The settings file to write the account into; null without one and while the
+        owner is being destroyed. */
+    VLSettingsFile* getWritableAccountSettings() const;
 
     /** Fills the empty list from the database's products; inside initialise. */
     void buildProductListFromDatabase();
@@ -192,6 +231,8 @@ private:
     const std::shared_ptr<VLStoreChannel> channel;
     const VLStoreAddresses addresses;
     VLDatabase& database;
+    VLStoreAccountHost* accountHost = nullptr;
+    std::unique_ptr<VLCredentialStore> credentials;     // chosen in initialise
     Clock clock { [] { return juce::Time::currentTimeMillis(); } };
 
     juce::String accessToken;

@@ -113,6 +113,21 @@ juce::String VLStoreReply::describeErrorReply (const juce::String& body)
     return error;
 }
 
+juce::String VLStoreReply::describeRegistrationErrors (const juce::String& body, const juce::String& deliveredError)
+{
+    const auto json = parseJsonBody (body);
+    const auto errors = isJsonObject (json) ? json.getProperty ("errors", {}) : juce::var();
+    juce::String listed;
+
+    if (auto* fields = errors.getDynamicObject(); fields != nullptr && ! errors.isArray())
+        for (const auto& field : fields->getProperties())
+            if (const auto* messages = field.value.getArray())
+                for (const auto& message : *messages)
+                    listed << message.toString() << " ";
+
+    return listed.isNotEmpty() ? listed : deliveredError;
+}
+
 VLStoreReply::TokenReply VLStoreReply::parseTokenReply (const juce::String& body)
 {
     TokenReply reply;

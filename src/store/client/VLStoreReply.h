@@ -15,6 +15,8 @@ inline const juce::String invalidTokenPrefix       { "The token was not valid. S
 inline const juce::String serverResponsePrefix     { "Server response: " };
 inline const juce::String missingTokenText         { "The server's response did not contain the expected access token." };
 inline const juce::String noTokenToRefreshText     { "Can't refresh the JWT token because we don't have one." };
+inline const juce::String loginRefusedText         { "The username or password you entered does not match our records." };
+inline const juce::String unknownLoginErrorText    { "An unknown error occurred when trying to reach the Tarnwick server." };
 
 /** Reply bodies are read up to this size; a larger one is refused. */
 constexpr int maxBodyBytes = 16 * 1024 * 1024;
@@ -30,6 +32,11 @@ juce::var parseJsonBody (const juce::String& body);
 /** The error text of a reply with status 400 or more: "Server response: " and the JSON
     "message", else "Server response: " and the JSON "error", else the body itself. */
 juce::String describeErrorReply (const juce::String& body);
+
+/** The error text of a refused registration: the messages the reply lists under
+    "errors" (an object of arrays of texts), each followed by one space, in document
+    order; the delivered error text when it lists none. */
+juce::String describeRegistrationErrors (const juce::String& body, const juce::String& deliveredError);
 
 /** What a token reply (login, registration, refresh) says. */
 struct TokenReply
