@@ -147,10 +147,10 @@ TEST_F (VLVersionCheckerTest, RepliesThatAreNoVersionsDocumentShowNothingAndAreL
     {
         SCOPED_TRACE (name);
         server.setRoute ("GET", documentPath, reply);
-        vltest::LogCapture log;
+        vltest::LogCapture logLines;
         VLVersionChecker checker (*processor);
         EXPECT_FALSE (checker.checkForNewerVersion());
-        EXPECT_EQ (log.count ("Unable to lookup latest version."), 1);
+        EXPECT_EQ (logLines.count ("Unable to lookup latest version."), 1);
     }
 
     // Below the debug level the line is not written.
@@ -212,7 +212,9 @@ TEST_F (VLVersionCheckerTest, DownloadOpensTheProductPageAndOnlyCancelStoresTheT
         EXPECT_EQ (opened.size(), c.pagesOpened);
 
         if (c.pagesOpened > 0)
+        {
             EXPECT_EQ (opened[0], server.address ("/product/vellichordium-plugin/"));
+        }
 
         // A stored opt-out stops the next check before it asks anything.
         const auto requestsBefore = server.getRequests().size();
