@@ -2,8 +2,6 @@
 
 #include "ui/shell/dialogs/VLDialogPainting.h"
 
-#include "VLResources.h"
-
 void VLAccountPanelLook::styleTitle (VLLabel& title, const juce::String& text)
 {
     title.setText (text, juce::dontSendNotification);
@@ -28,18 +26,6 @@ void VLAccountPanelLook::styleEditor (juce::TextEditor& editor, const juce::Stri
 
     if (password)
         editor.setPasswordCharacter ((juce::juce_wchar) '*');
-}
-
-void VLAccountPanelLook::makeBackButton (juce::ImageButton& button)
-{
-    const auto icon = juce::ImageCache::getFromMemory (VLResources::BackArrow_png, VLResources::BackArrow_pngSize);
-    const juce::Colour none (0x00000000);
-
-    button.setImages (true, true, true,
-                      icon, 1.0f, none,
-                      icon, 0.8f, none,
-                      icon, 0.3f, none,
-                      0.0f);
 }
 
 juce::FlexItem VLAccountPanelLook::makeRow (juce::FlexBox& row, float height, float bottomMargin)

@@ -14,9 +14,6 @@ void styleFieldLabel (VLLabel& label, const juce::String& text);
 /** A one-line entry field, text at the left; its placeholder grey, a password shown as "*". */
 void styleEditor (juce::TextEditor& editor, const juce::String& placeholder = {}, bool password = false);
 
-/** Gives an image button the embedded 46 x 36 back arrow, with the close button's opacities. */
-void makeBackButton (juce::ImageButton& button);
-
 /** A row of the panel's column: its items, so high, with a margin below. */
 juce::FlexItem makeRow (juce::FlexBox& row, float height, float bottomMargin);
 

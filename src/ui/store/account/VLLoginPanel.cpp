@@ -2,13 +2,15 @@
 
 #include "foundation/files/VLWebPageOpener.h"
 #include "store/client/VLOnlineManager.h"
+#include "ui/shell/dialogs/VLDialogPainting.h"
+#include "ui/store/account/VLAccountFieldCheck.h"
 #include "ui/store/account/VLAccountPanelLook.h"
 #include "ui/store/account/VLLoginModal.h"
 
 VLLoginPanel::VLLoginPanel (VLOnlineManager& onlineManagerToUse, VLLoginModal& modalToUse)
     : onlineManager (onlineManagerToUse), modal (modalToUse)
 {
-    VLAccountPanelLook::makeBackButton (backButton);
+    VLDialogPainting::makeBackButton (backButton);
     VLAccountPanelLook::styleTitle (titleLabel, "LOGIN");
     VLAccountPanelLook::styleFieldLabel (emailLabel, "Email Address: ");
     VLAccountPanelLook::styleFieldLabel (passwordLabel, "Password: ");
@@ -36,22 +38,11 @@ VLLoginPanel::~VLLoginPanel()
 
 void VLLoginPanel::submit()
 {
-    // Taken as typed: a text of spaces is not blank.
     const auto emailText = email.getText();
-
-    if (emailText.isEmpty())
-    {
-        modal.showMessage ("Email can not be blank.");
-        return;
-    }
-
     const auto passwordText = password.getText();
 
-    if (passwordText.isEmpty())
-    {
-        modal.showMessage ("Password can not be blank.");
-        return;
-    }
+    if (const auto blank = describeBlankAccountField (emailText, passwordText); blank.isNotEmpty())
+        return modal.showMessage (blank);
 
     onlineManager.login (emailText, passwordText);
 }

@@ -1,6 +1,8 @@
 #include "ui/store/account/VLRegisterPanel.h"
 
 #include "store/client/VLOnlineManager.h"
+#include "ui/shell/dialogs/VLDialogPainting.h"
+#include "ui/store/account/VLAccountFieldCheck.h"
 #include "ui/store/account/VLAccountPanelLook.h"
 #include "ui/store/account/VLLoginModal.h"
 
@@ -10,7 +12,7 @@ const juce::String VLRegisterPanel::successText { "Registration successful. Welc
 VLRegisterPanel::VLRegisterPanel (VLOnlineManager& onlineManagerToUse, VLLoginModal& modalToUse)
     : onlineManager (onlineManagerToUse), modal (modalToUse)
 {
-    VLAccountPanelLook::makeBackButton (backButton);
+    VLDialogPainting::makeBackButton (backButton);
     VLAccountPanelLook::styleTitle (titleLabel, "REGISTER");
     VLAccountPanelLook::styleFieldLabel (nameLabel, "Name: ");
     VLAccountPanelLook::styleFieldLabel (emailLabel, "Email Address: ");
@@ -47,11 +49,8 @@ void VLRegisterPanel::submit()
     const auto emailText = email.getText();
     const auto passwordText = password.getText();
 
-    if (emailText.isEmpty())
-        return modal.showMessage ("Email can not be blank.");
-
-    if (passwordText.isEmpty())
-        return modal.showMessage ("Password can not be blank.");
+    if (const auto blank = describeBlankAccountField (emailText, passwordText); blank.isNotEmpty())
+        return modal.showMessage (blank);
 
     if (passwordText != passwordRepeat.getText())
         return modal.showMessage ("The two passwords you entered do not match.");

@@ -32,10 +32,6 @@ public:
     /** Puts the fetched version and notes into the dialog. Message thread, before showing. */
     void showFetchedVersion();
 
-    /** The versions document this check asks for (the web site's, with this program's
-        system, version, plug-in format and host). */
-    const juce::URL& getVersionsDocument() const noexcept  { return versionsDocument; }
-
     /** Puts a fetch in use for its own lifetime, then the one before. Tests latch the check with it. */
     class ScopedFetch
     {
@@ -72,7 +68,7 @@ private:
 
     VLAudioProcessor& processor;
     const bool queryAllowed;        // "dontQueryForUpdate" unset, read on the message thread at construction
-    const juce::URL versionsDocument;
+    const juce::URL versionsDocument;   // with this program's system, version, plug-in format and host
     const int stallTimeoutSeconds;
     VLLatestVersionInfo fetched;    // written by the check before it answers true, read after
 
