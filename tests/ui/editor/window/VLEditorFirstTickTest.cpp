@@ -213,7 +213,7 @@ TEST_F (VLEditorTest, AnUnreachableOrStalledWebSiteShowsNothingAndTheEditorStill
         SCOPED_TRACE (reachable ? "stalled" : "unreachable");
         vltest::LoopbackStoreServer server;
         vltest::LoopbackStoreServer::Reply silent;
-        silent.delivery = vltest::LoopbackStoreServer::Delivery::headersThenSilence;
+        silent.delivery = vltest::LoopbackStoreServer::Delivery::stall;
         server.setRoute ("GET", "/vellichordium-versions.json", silent);
 
         if (! reachable)
