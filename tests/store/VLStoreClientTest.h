@@ -23,6 +23,8 @@ struct VLOnlineManagerTestAccess
 
     static juce::int64 getTokenExpiry (const VLOnlineManager& client)  { return client.tokenExpiry; }
 
+    static void setLoginEmail (VLOnlineManager& client, const juce::String& email)  { client.loginEmail = email; }
+
     static void setClock (VLOnlineManager& client, VLOnlineManager::Clock clock)  { client.clock = std::move (clock); }
 
     static void addProduct (VLOnlineManager& client, const juce::String& id)

@@ -14,6 +14,9 @@ int main (int argc, char** argv)
     vltest::isolateUserFolders (root);
     setenv ("VL_TEST_ROOT", root.c_str(), 1);
 
+    // The editor's update check asks the web site; unless a test serves it, nothing answers.
+    setenv ("VL_WEBSITE_BASE_ADDRESS", "http://127.0.0.1:9", 0);
+
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new vltest::PerTestFolders (root));
 

@@ -80,6 +80,17 @@ juce::URL VLOnlineManager::makeWebSiteUrl (const juce::String& path) const
     return juce::URL (addresses.webSiteBase + path);
 }
 
+juce::URL VLOnlineManager::makeWebLoginUrl (const juce::String& pagePath) const
+{
+    if (! loggedIn)
+        return {};
+
+    // Nothing is escaped: the site replaces "{{site_url}}" itself and reads the token as it stands.
+    return juce::URL::createWithoutParsing (addresses.webSiteBase
+                                            + "/?rest_route=/simple-jwt-login/v1/autologin&redirectUrl={{site_url}}"
+                                            + pagePath + "&JWT=" + accessToken);
+}
+
 //==============================================================================
 void VLOnlineManager::makeRequest (const juce::URL& url, bool post, bool requiresAuthentication, ResponseCallback callback)
 {

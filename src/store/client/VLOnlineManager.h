@@ -156,6 +156,14 @@ public:
     /** The address of a page of the maker's web site. */
     juce::URL makeWebSiteUrl (const juce::String& path) const;
 
+    /** The auto-login link to a page of the web site for the logged-in user: the token
+        goes in the address, as the site expects it; empty when nobody is logged in. The
+        web base is always HTTPS (or this machine), so it travels encrypted. Never log it. */
+    juce::URL makeWebLoginUrl (const juce::String& pagePath) const;
+
+    /** Where the services are reached and how long a stalled one is waited for. */
+    const VLStoreAddresses& getAddresses() const noexcept   { return addresses; }
+
     /** Sends one request in the background. The URL's parameters go form-encoded in the
         body of a POST, in the query of a GET. A request that needs a token while none is
         held is answered at once, before this returns, and nothing is sent. An

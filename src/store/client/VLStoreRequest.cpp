@@ -17,6 +17,7 @@ namespace
 struct Transfer
 {
     const VLStoreChannel& channel;
+    const std::function<bool()>& shouldStop;
     std::string body;
     std::vector<juce::String> headerLines;
     bool tooLarge = false;
@@ -54,7 +55,8 @@ size_t receiveHeader (char* data, size_t size, size_t count, void* user)
 
 int checkShutdown (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer*> (user)->channel.shuttingDown ? 1 : 0;
+    const auto& transfer = *static_cast<Transfer*> (user);
+    return transfer.channel.shuttingDown || (transfer.shouldStop != nullptr && transfer.shouldStop()) ? 1 : 0;
 }
 
 juce::StringPairArray parseHeaders (const std::vector<juce::String>& lines)
@@ -115,7 +117,7 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
     if (handles.curl == nullptr)
         return reply;
 
-    Transfer transfer { channel, {}, {}, false };
+    Transfer transfer { channel, request.shouldStop, {}, {}, false };
     auto* curl = handles.curl;
 
     // With a POST the parameters are the body; the address goes without them.
@@ -133,6 +135,9 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
     curl_easy_setopt (curl, CURLOPT_ACCEPT_ENCODING, "");
 
     // A stalled server ends the request instead of holding the worker for good.
+    if (request.connectTimeoutMs > 0)
+        curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) request.connectTimeoutMs);
+
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 100L);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, timeout);
 
@@ -153,7 +158,7 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
 
     const auto result = curl_easy_perform (curl);
 
-    if (channel.shuttingDown)
+    if (channel.shuttingDown || result == CURLE_ABORTED_BY_CALLBACK)
         return {};
 
     long status = 0;
@@ -177,4 +182,10 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
     // A reply cut short or stalled mid-way is not the whole answer: it counts as no connection.
     reply.connected = result == CURLE_OK;
     return reply;
+}
+
+VLStoreRawReply performStoreRequest (const VLStoreRequest& request)
+{
+    VLStoreChannel ownChannel;
+    return performStoreRequest (request, ownChannel);
 }

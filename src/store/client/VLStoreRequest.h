@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 /** What a store client shares with its request jobs and with the replies it has posted
     to the message thread. Both can outlive the client (a queued reply is still in the
@@ -27,6 +28,11 @@ struct VLStoreRequest
     bool post = false;
     int timeoutSeconds = 10;
     bool keepBytes = false;     // the body's bytes as they came, for data that is not text
+    int connectTimeoutMs = 0;   // how long to wait for the connection; 0: timeoutSeconds
+
+    /** Asked as the transfer goes (at least once a second); true ends it as a shutdown
+        of the channel does. Empty: only the channel ends it. */
+    std::function<bool()> shouldStop;
 };
 
 /** What came back: connected is false when no complete reply could be read (no
@@ -46,3 +52,7 @@ struct VLStoreRawReply
     form-encoded in the body of a POST and in the query of a GET. Empty (not connected)
     when the channel is shutting down. */
 VLStoreRawReply performStoreRequest (const VLStoreRequest&, VLStoreChannel&);
+
+/** The same for a caller without a store client: a request that only its own stop
+    question ends. */
+VLStoreRawReply performStoreRequest (const VLStoreRequest&);

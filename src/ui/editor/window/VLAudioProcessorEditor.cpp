@@ -431,20 +431,8 @@ void VLAudioProcessorEditor::showFirstRunDialogs()
         return;
     }
 
-    auto& fileManager = processor->fileManager;
-    const int status = fileManager.progress.sampleLibraryFolderStatus;
-
-    if (status != 0)
-    {
-        auto* owner = processor;
-        auto setDirectory = [owner] (const juce::String& path, const juce::String& url)
-        {
-            owner->fileManager.setSampleLibraryDirectory (path, url);
-            owner->database.rebuildSearchIndexAsync();
-        };
-
-        modalManager.showModal (std::make_shared<VLSpecifySampleLibraryLocationModal> (status, setDirectory, false), 320, 240, false);
-    }
+    if (processor->fileManager.progress.sampleLibraryFolderStatus != 0)
+        modalManager.showModal (VLSpecifySampleLibraryLocationModal::forProcessor (*processor, false), 320, 240, false);
 }
 
 //==============================================================================

@@ -2,9 +2,10 @@
 
 #include "VLResources.h"
 
-void VLDialogPainting::makeCloseButton (juce::ImageButton& button)
+namespace
 {
-    const auto icon = juce::ImageCache::getFromMemory (VLResources::CloseIcon_png, VLResources::CloseIcon_pngSize);
+void giveIcon (juce::ImageButton& button, const juce::Image& icon)
+{
     const juce::Colour none (0x00000000);
 
     button.setImages (true, true, true,
@@ -12,4 +13,15 @@ void VLDialogPainting::makeCloseButton (juce::ImageButton& button)
                       icon, 0.8f, none,
                       icon, 0.3f, none,
                       0.0f);
+}
+} // namespace
+
+void VLDialogPainting::makeCloseButton (juce::ImageButton& button)
+{
+    giveIcon (button, juce::ImageCache::getFromMemory (VLResources::CloseIcon_png, VLResources::CloseIcon_pngSize));
+}
+
+void VLDialogPainting::makeBackButton (juce::ImageButton& button)
+{
+    giveIcon (button, juce::ImageCache::getFromMemory (VLResources::BackArrow_png, VLResources::BackArrow_pngSize));
 }

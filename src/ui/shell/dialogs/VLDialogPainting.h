@@ -24,4 +24,7 @@ inline void fillBackground (juce::Graphics& g, const juce::Component& dialog, ju
 /** Gives an image button the embedded 46 x 36 close mark: full opacity, 0.8 under the mouse,
     0.3 while pressed, no overlay colour; sized to the image. */
 void makeCloseButton (juce::ImageButton& button);
+
+/** The same for the embedded 46 x 36 back arrow of the dialogs' inner pages. */
+void makeBackButton (juce::ImageButton& button);
 } // namespace VLDialogPainting

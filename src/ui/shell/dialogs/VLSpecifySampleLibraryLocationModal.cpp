@@ -2,6 +2,7 @@
 
 #include "foundation/files/VLFolders.h"
 #include "foundation/logging/VLLogger.h"
+#include "processor/core/VLAudioProcessor.h"
 #include "ui/shell/choosers/VLChooser.h"
 #include "ui/shell/dialogs/VLDialogPainting.h"
 
@@ -30,6 +31,19 @@ VLSpecifySampleLibraryLocationModal::VLSpecifySampleLibraryLocationModal (int li
 VLSpecifySampleLibraryLocationModal::~VLSpecifySampleLibraryLocationModal()
 {
     VLLogger::getInstance()->logDebug ("VLSpecifySampleLibraryLocationModal got destroyed");
+}
+
+std::shared_ptr<VLSpecifySampleLibraryLocationModal> VLSpecifySampleLibraryLocationModal::forProcessor (VLAudioProcessor& processor,
+                                                                                                    bool partOfWelcomeFlow)
+{
+    auto setDirectory = [owner = &processor] (const juce::String& path, const juce::String& url)
+    {
+        owner->fileManager.setSampleLibraryDirectory (path, url);
+        owner->database.rebuildSearchIndexAsync();
+    };
+
+    return std::make_shared<VLSpecifySampleLibraryLocationModal> (processor.fileManager.progress.sampleLibraryFolderStatus,
+                                                                  std::move (setDirectory), partOfWelcomeFlow);
 }
 
 juce::String VLSpecifySampleLibraryLocationModal::messageForStatus (int libraryLocationStatus)

@@ -4,6 +4,9 @@
 #include "ui/shell/widgets/VLLabel.h"
 
 #include <functional>
+#include <memory>
+
+class VLAudioProcessor;
 
 /** Asks the user for the folder where instrument libraries live, saying why: it was never
     chosen, it no longer exists, or the stored bookmark to it expired. The chosen folder
@@ -21,6 +24,10 @@ public:
     VLSpecifySampleLibraryLocationModal (int libraryLocationStatus, SetDirectory setSampleLibraryDirectory,
                                          bool partOfWelcomeFlow);
     ~VLSpecifySampleLibraryLocationModal() override;
+
+    /** The dialog for the processor's library folder as its file manager sees it now; a
+        chosen folder goes to the file manager and the search index is rebuilt. */
+    static std::shared_ptr<VLSpecifySampleLibraryLocationModal> forProcessor (VLAudioProcessor& processor, bool partOfWelcomeFlow);
 
     /** The message shown for a library-location status. */
     static juce::String messageForStatus (int libraryLocationStatus);

@@ -1,35 +1,34 @@
 #include "ui/store/version/VLVersionChecker.h"
 
-#include "foundation/library/VLVersionNumber.h"
+#include "foundation/files/VLWebPageOpener.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 
+#include "VLResources.h"
+
 namespace
 {
-std::unique_ptr<VLLatestVersionInfo> fetchFromStore (const std::function<bool()>&)
-{
-    // The store client cannot reach the service yet; until it can, there is nothing newer to tell.
-    return nullptr;
-}
-
 juce::SpinLock fetchLock;
 VLVersionChecker::Fetch& installedFetch()
 {
     static VLVersionChecker::Fetch fetch;
     return fetch;
 }
+
+juce::URL makeVersionsDocumentFor (VLAudioProcessor& processor)
+{
+    return makeVersionsDocumentUrl (processor.onlineManager.getAddresses().webSiteBase,
+                                    juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType),
+                                    juce::PluginHostType().getHostDescription());
+}
+
+void useDialogFont (VLLabel& label, bool bold, juce::Justification justification)
+{
+    label.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, bold ? juce::Font::bold : juce::Font::plain));
+    label.setJustificationType (justification);
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+}
 } // namespace
-
-bool VLLatestVersionInfo::isNewerThanRunningVersion() const
-{
-    return VLVersionNumber::fromString (version) > VLVersionNumber::fromString (VL_VERSION_STRING);
-}
-
-VLVersionChecker::Fetch VLVersionChecker::getFetch()
-{
-    const juce::SpinLock::ScopedLockType lock (fetchLock);
-    return installedFetch() ? installedFetch() : Fetch (fetchFromStore);
-}
 
 VLVersionChecker::ScopedFetch::ScopedFetch (Fetch fetch)
 {
@@ -45,30 +44,60 @@ VLVersionChecker::ScopedFetch::~ScopedFetch()
 
 VLVersionChecker::VLVersionChecker (VLAudioProcessor& processorToUse)
     : processor (processorToUse),
-      queryAllowed (processorToUse.getShouldQueryForUpdate())
+      queryAllowed (processorToUse.getShouldQueryForUpdate()),
+      versionsDocument (makeVersionsDocumentFor (processorToUse)),
+      stallTimeoutSeconds (processorToUse.onlineManager.getAddresses().timeoutSeconds)
 {
-    titleLabel.setJustificationType (juce::Justification::centred);
-    titleLabel.setFontWeight (VLLabel::bold);
-    titleLabel.applyFont();
-    messageLabel.setJustificationType (juce::Justification::topLeft);
+    useDialogFont (titleLabel, true, juce::Justification::centred);
+    useDialogFont (messageLabel, false, juce::Justification::topLeft);
+    useDialogFont (notesCaption, false, juce::Justification::topLeft);
 
-    for (auto* label : { &titleLabel, &messageLabel })
-    {
-        label->setColour (juce::Label::textColourId, juce::Colours::black);
+    for (auto* label : { &titleLabel, &messageLabel, &notesCaption })
         addAndMakeVisible (label);
-    }
 
     releaseNotes.setMultiLine (true);
     releaseNotes.setReadOnly (true);
     addAndMakeVisible (releaseNotes);
 
+    dontAskAgainToggle.setToggleState (! queryAllowed, juce::dontSendNotification);
+    dontAskAgainToggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+    dontAskAgainToggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
+
+    for (auto* button : std::initializer_list<juce::Button*> { &downloadButton, &cancelButton, &dontAskAgainToggle })
+        addAndMakeVisible (button);
+
+    downloadButton.addListener (this);
     cancelButton.addListener (this);
-    addAndMakeVisible (cancelButton);
+
+    const auto picture = juce::ImageCache::getFromMemory (VLResources::Logo_png, VLResources::Logo_pngSize);
+
+    if (picture.isValid())
+    {
+        auto drawable = std::make_unique<juce::DrawableImage>();
+        drawable->setImage (picture);
+        logo = std::move (drawable);
+    }
 }
 
 VLVersionChecker::~VLVersionChecker()
 {
+    downloadButton.removeListener (this);
     cancelButton.removeListener (this);
+}
+
+VLVersionChecker::Fetch VLVersionChecker::getFetch() const
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (fetchLock);
+
+        if (installedFetch())
+            return installedFetch();
+    }
+
+    return [document = versionsDocument, timeout = stallTimeoutSeconds] (const std::function<bool()>& shouldStop)
+    {
+        return fetchLatestVersionInfo (document, timeout, shouldStop);
+    };
 }
 
 bool VLVersionChecker::checkForNewerVersion()
@@ -79,7 +108,16 @@ bool VLVersionChecker::checkForNewerVersion()
     const auto shouldStop = [] { return juce::Thread::currentThreadShouldExit(); };
     auto info = getFetch() (shouldStop);
 
-    if (info == nullptr || shouldStop() || ! info->isNewerThanRunningVersion())
+    if (shouldStop())
+        return false;
+
+    if (info == nullptr)
+    {
+        VLLogger::getInstance()->logDebug ("Unable to lookup latest version.");
+        return false;
+    }
+
+    if (! info->isNewerThanRunningVersion())
         return false;
 
     fetched = *info;
@@ -94,22 +132,53 @@ void VLVersionChecker::showFetchedVersion()
 
 void VLVersionChecker::buttonClicked (juce::Button* button)
 {
-    if (button == &cancelButton)
+    if (button == &downloadButton)
+    {
+        openWebPage (processor.onlineManager.makeWebSiteUrl ("/product/vellichordium-plugin/"));
         closeThroughManager();
+    }
+    else if (button == &cancelButton)
+    {
+        processor.setShouldQueryForUpdate (! dontAskAgainToggle.getToggleState());
+        closeThroughManager();
+    }
 }
 
 void VLVersionChecker::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xF2));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+    g.setColour (juce::Colour::fromFloatRGBA (0.3f, 0.3f, 0.3f, 0.98f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 15.0f);
+
+    if (logo != nullptr)
+        logo->drawWithin (g, logoArea.toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
 }
 
 void VLVersionChecker::resized()
 {
-    auto area = getLocalBounds().reduced (10);
-    titleLabel.setBounds (area.removeFromTop (26));
-    messageLabel.setBounds (area.removeFromTop (26));
-    auto buttons = area.removeFromBottom (30);
-    cancelButton.setBounds (buttons.removeFromRight (100));
-    releaseNotes.setBounds (area.reduced (0, 5));
+    const auto atLeastZero = [] (int value) { return juce::jmax (0, value); };
+    const auto width = atLeastZero (getWidth() - 20);
+    const auto height = atLeastZero (getHeight() - 20);
+
+    const auto top = juce::jmin (height, 64);
+    const auto titleHeight = juce::jmin (top, 25);
+    titleLabel.setBounds (36, 10, atLeastZero (width - 26), titleHeight);
+
+    const auto gap = juce::jmin (top - titleHeight, 5);
+    messageLabel.setBounds (36, 10 + titleHeight + gap, atLeastZero (width - 26), juce::jmin (top - titleHeight - gap, 25));
+
+    const auto bottom = juce::jmin (height - top, 60);
+    const auto buttonsY = getHeight() - 10 - bottom;
+    const auto buttonHeight = atLeastZero (bottom - 25);
+    const auto half = width / 2;
+    downloadButton.setBounds (30, buttonsY, atLeastZero (half - 40), buttonHeight);
+    cancelButton.setBounds (half + 30, buttonsY, atLeastZero (width - half - 40), buttonHeight);
+    dontAskAgainToggle.setBounds (cancelButton.getX(), cancelButton.getBottom() + 5, cancelButton.getWidth(), 20);
+
+    releaseNotes.setBounds (10, top + 20, width, atLeastZero (height - top - bottom - 20));
+}
+
+void VLVersionChecker::lookAndFeelChanged()
+{
+    releaseNotes.applyFontToAllText (releaseNotes.getFont());
+    releaseNotes.applyColourToAllText (releaseNotes.findColour (juce::TextEditor::textColourId));
 }

@@ -7,6 +7,10 @@
 #include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
 #include "ui/shell/dialogs/VLWelcomeModal.h"
 
+#include "support/VLLogCapture.h"
+#include "support/VLLoopbackStoreServer.h"
+#include "support/VLScopedEnvironmentVariable.h"
+
 #include <atomic>
 
 namespace
@@ -164,5 +168,78 @@ TEST_F (VLEditorTest, TheWelcomeDialogAppearsOncePerSettingsFileAndTheLocationDi
         }
 
         closeEditor();
+    }
+}
+
+TEST_F (VLEditorTest, DontAskAgainWithCancelLeavesTheNextEditorAskingNothing)
+{
+    vltest::LoopbackStoreServer server;
+    const vltest::ScopedEnvironmentVariable webSite ("VL_WEBSITE_BASE_ADDRESS", server.address().toRawUTF8());
+    vltest::LoopbackStoreServer::Reply reply;
+    reply.body = R"({"tag_name": "99.0", "body": "All new."})";
+    server.setRoute ("GET", "/vellichordium-versions.json", reply);
+
+    processor = vltest::makePluginProcessor();
+    processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+
+    {
+        auto& editor = openEditor();
+        editor.timerCallback();
+        ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return vltest::findShown<VLVersionChecker> (editor.getModalManager()) != nullptr; }));
+        auto* checker = vltest::findShown<VLVersionChecker> (editor.getModalManager());
+        EXPECT_EQ (checker->titleLabel.getText(), "Vellichordium Version 99.0");
+
+        vltest::ui::TestWindow window (editor);
+        window.clickOn (checker->dontAskAgainToggle);
+        window.clickOn (checker->cancelButton);
+        EXPECT_EQ (vltest::findShown<VLVersionChecker> (editor.getModalManager()), nullptr);
+        closeEditor();
+    }
+
+    EXPECT_TRUE (processor->settings->getBoolValue ("dontQueryForUpdate", false));
+    EXPECT_EQ (server.getHits ("/vellichordium-versions.json"), 1);
+
+    auto& reopened = openEditor();
+    reopened.timerCallback();
+    vltest::pumpMessagesFor (300);
+    closeEditor();
+    EXPECT_EQ (server.getHits ("/vellichordium-versions.json"), 1);
+}
+
+TEST_F (VLEditorTest, AnUnreachableOrStalledWebSiteShowsNothingAndTheEditorStillClosesPromptly)
+{
+    for (const bool reachable : { false, true })
+    {
+        SCOPED_TRACE (reachable ? "stalled" : "unreachable");
+        vltest::LoopbackStoreServer server;
+        vltest::LoopbackStoreServer::Reply silent;
+        silent.delivery = vltest::LoopbackStoreServer::Delivery::stall;
+        server.setRoute ("GET", "/vellichordium-versions.json", silent);
+
+        if (! reachable)
+            server.stop();
+
+        // A stall long enough that only the editor's stop request can end it.
+        const vltest::ScopedEnvironmentVariable webSite ("VL_WEBSITE_BASE_ADDRESS", server.address().toRawUTF8());
+        const vltest::ScopedEnvironmentVariable stallTimeout ("VL_STORE_TIMEOUT_SECONDS", "600");
+        processor = vltest::makePluginProcessor();
+        processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+        vltest::LogCapture log;
+
+        auto& editor = openEditor();
+        editor.timerCallback();
+
+        if (reachable)
+            ASSERT_TRUE (server.waitForRequests (1));
+        else
+            vltest::pumpMessagesFor (300);
+
+        EXPECT_EQ (vltest::findShown<VLVersionChecker> (editor.getModalManager()), nullptr);
+        closeEditor();
+        vltest::pumpMessagesFor (100);
+
+        EXPECT_EQ (log.count ("Unable to lookup latest version."), reachable ? 0 : 1);
+        for (const auto& line : log.getNewMessages())
+            EXPECT_FALSE (line.contains ("did not stop within")) << line;
     }
 }
