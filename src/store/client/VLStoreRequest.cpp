@@ -53,10 +53,13 @@ size_t receiveHeader (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// A worker that is asked to stop (the client's runner at its end) ends its request too.
 int checkShutdown (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto& transfer = *static_cast<Transfer*> (user);
-    return transfer.channel.shuttingDown || (transfer.shouldStop != nullptr && transfer.shouldStop()) ? 1 : 0;
+    return transfer.channel.shuttingDown
+        || (transfer.shouldStop != nullptr && transfer.shouldStop())
+        || juce::Thread::currentThreadShouldExit() ? 1 : 0;
 }
 
 juce::StringPairArray parseHeaders (const std::vector<juce::String>& lines)
@@ -140,6 +143,9 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
 
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 100L);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, timeout);
+
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) request.totalTimeoutMs);
 
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt (curl, CURLOPT_WRITEDATA, &transfer);
