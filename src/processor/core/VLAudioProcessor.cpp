@@ -74,6 +74,7 @@ VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFacto
     sampler.addListener (this);
 
     fileManager.initialise();
+    onlineManager.setLibraryInstallHost (&fileManager);
     onlineManager.initialise (*this);
 
     // Calls posted from other threads later only copy the handle made here.

@@ -10,6 +10,7 @@
 #include "processor/library/VLLibraryArchive.h"
 #include "processor/recent/VLRecentFiles.h"
 #include "processor/state/VLHostStateSnapshot.h"
+#include "store/download/VLLibraryInstallHost.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -38,6 +39,7 @@ struct VLStoreProduct;
     over. One exists per processor; everything but the members marked otherwise runs on
     the message thread. */
 class VLFileManager : public VLPresetFiles,
+                      public VLLibraryInstallHost,
                       private juce::Timer
 {
 public:
@@ -187,6 +189,13 @@ public:
     bool moveFolderToTrash (const juce::File& folder);
 
     VLArchiveLimits archiveLimits;     // what an archive may unpack to
+
+    // What the store client's installation of downloaded libraries uses.
+    juce::File getSampleLibraryFolder() const override     { return sampleLibraryFolder; }
+    juce::Result unpackDownloadedArchive (juce::InputStream& archive, const juce::File& folder) override
+    {
+        return unpackZipArchive (archive, folder, archiveLimits);
+    }
 
     /** Flips the favourite mark of the current preset's database row, when it has one
         the database still knows; currentPresetIsFavorite and presetReady then show it. */
@@ -457,7 +466,7 @@ private:
     juce::File unpackLibraryArchive (const juce::URL& archiveUrl, juce::String& problem);
     bool holdsPresets (const juce::File& folder) const;
     bool liesInsideLibraryFolder (const juce::File& item) const;
-    juce::File findInstallationFolder (const juce::String& installationDirectory) const;
+    juce::File findInstallationFolder (const juce::String& installationDirectory) const override;
     bool isInstallationFolderShared (const juce::File& folder, int productId);
 
     juce::URL findNeighbourPreset (int step, juce::File (VLDatabase::*query) (const juce::File&));

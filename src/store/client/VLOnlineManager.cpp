@@ -4,6 +4,7 @@
 #include "store/client/VLNamedLock.h"
 #include "store/client/VLStoreReply.h"
 #include "store/client/VLStoreRequest.h"
+#include "store/download/VLDownloadRecord.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,6 +19,16 @@ VLOnlineManager::VLOnlineManager (VLAudioProcessor& ownerToUse, VLDatabase& data
 VLOnlineManager::~VLOnlineManager()
 {
     prepareForShutdown();
+
+    // Download threads report to this client: they end before anything they reach goes.
+    juce::OwnedArray<DownloadRecord> running;
+    {
+        const juce::ScopedLock lock (downloadLock);
+        running.swapWith (downloads);
+    }
+
+    while (! running.isEmpty())
+        discardDownload (std::unique_ptr<DownloadRecord> (running.removeAndReturn (0)));
 
     // Replies still in the message queue find the client gone when they arrive.
     channel->clientAlive = false;

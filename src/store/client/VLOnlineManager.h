@@ -13,6 +13,8 @@
 
 class VLAudioProcessor;
 class VLDatabase;
+class VLDownloadTask;
+class VLLibraryInstallHost;
 struct VLStoreChannel;
 struct VLStoreRawReply;
 
@@ -24,7 +26,7 @@ struct VLStoreRawReply;
     made; its reply is posted to the message thread, where the caller's callback and the
     listeners run. Everything but initialise is called on the message thread; the
     account fields, the product list and the listeners are only touched there. */
-class VLOnlineManager
+class VLOnlineManager : private juce::URL::DownloadTaskListener
 {
 public:
     /** Told on the message thread; each call has an empty default. */
@@ -192,6 +194,56 @@ private:
     juce::int64 tokenExpiry = 0;            // ms since 1970, local clock; 0 when none is held
     juce::int64 lastCatalogFetch = 0;       // ms since 1970 of the last handled catalog reply; 0 never
     juce::Array<std::shared_ptr<VLStoreProduct>> products;
+
+    //==============================================================================
+    // Library downloads and their installation (store/download/).
+public:
+    /** Asks the store for the product's download address, then downloads, unpacks,
+        installs and registers its library; an update also removes the older versions.
+        Listeners get downloadProgressChanged, then exactly one downloadFinished. */
+    void requestDownloadUrl (const juce::String& productId, bool isUpdate);
+
+    /** Ends the product's downloads that are under way, deletes what they wrote and tells
+        the listeners downloadFinished (false, productId, "The download was cancelled.")
+        once for each. */
+    void cancelDownload (const juce::String& productId);
+
+    /** The sample-library folder and the unpacker; the processor's file manager. */
+    void setLibraryInstallHost (VLLibraryInstallHost* host) noexcept { installHost = host; }
+
+    struct DownloadRecord;
+
+private:
+    void handleDownloadUrlResponse (juce::uint32 serial, const juce::String& productId, bool isUpdate, bool success,
+                                    int statusCode, const juce::String& body, const juce::String& errorMessage);
+    void startDownload (const juce::String& productId, bool isUpdate, const juce::URL& source);
+    void progress (juce::URL::DownloadTask* task, juce::int64 bytesDownloaded, juce::int64 totalLength) override;
+    void finished (juce::URL::DownloadTask* task, bool success) override;
+    void handleDownloadFinished (juce::URL::DownloadTask* task, bool success);
+    void notifyDownloadFinished (bool success, const juce::String& productId, const juce::String& errorMessage);
+    /** Destroys the record (its task first) and deletes its temporary folder; never under downloadLock. */
+    void discardDownload (std::unique_ptr<DownloadRecord> record);
+
+    void installDownloadedLibrary (const juce::File& archive, const juce::String& title, const juce::String& productId,
+                                   int& count, const juce::String& installationDirectory);
+    void unzipToTempDirectory (const juce::File& archive, const juce::String& title, const juce::String& productId,
+                               const VLVersionNumber& version, int& count, int depth, const juce::String& installationDirectory);
+    void moveIntoInstallationDirectory (const juce::File& folder, const juce::String& title, const juce::String& productId,
+                                        const VLVersionNumber& version, int& count, int depth,
+                                        const juce::String& installationDirectory);
+    /** Unpacks into a new "tmpDir" beside the archive and deletes the archive; returns the folder. */
+    juce::File unpackNextToArchive (const juce::File& archive);
+    void registerInstalledLibrary (const juce::File& folder, const juce::String& title, const juce::String& productId,
+                                   const VLVersionNumber& version);
+    void removeOutdatedLibraries (const juce::String& productId, const VLVersionNumber& version);
+
+    juce::OwnedArray<DownloadRecord> downloads;     // in the order started
+    juce::CriticalSection downloadLock;             // guards downloads; nothing is destroyed while it is held
+    juce::Array<std::pair<juce::uint32, juce::String>> awaitedDownloadUrls;   // serial, product id
+    juce::uint32 lastDownloadSerial = 0;
+    VLLibraryInstallHost* installHost = nullptr;
+    /** Of the installation being handled: each bundle made (first) and the name it was meant to have. */
+    juce::Array<std::pair<juce::File, juce::File>> bundlesInstalled;
 
     // The store's requests run here, one at a time; it starts with its first job.
     // Declared last, so it stops before anything its jobs might reach goes.
