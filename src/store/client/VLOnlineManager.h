@@ -146,6 +146,9 @@ public:
     void refreshToken (ResponseCallback callback);
 
     bool isShuttingDown() const noexcept;
+
+    /** The worker the store's requests run on; the store views load cover pictures on it. */
+    TaskRunner& getTaskRunner() noexcept            { return taskRunner; }
     VLAudioProcessor* getProcessor() const noexcept { return owner; }
 
 private:

@@ -7,13 +7,17 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+
+class TaskRunner;
 
 /** One product of the maker's store as the client knows it: what the store views show,
     the version on offer and the one installed, how its library is installed, and its
     installed sample libraries. Always held by std::shared_ptr: a view may keep a product
     after it has left the client's list, and every change is made on the shared object. */
-struct VLStoreProduct
+struct VLStoreProduct : public std::enable_shared_from_this<VLStoreProduct>
 {
     VLStoreProduct() = default;
 
@@ -50,10 +54,34 @@ struct VLStoreProduct
     bool preserveArchiveHierarchy = false;
     int sortOrder = 0;
 
-    // The store views' cover loading; the client only creates them empty.
+    /** The cover picture at once: the loaded one, else the shared "Loading..." placeholder
+        while one load job on the runner brings it from the cover cache or the network.
+        onLoaded is posted to the message thread when that job stored a picture, and
+        dropped when the picture is returned at once, when a job is already under way, or
+        when thumbnailGeneration was raised meanwhile. Message thread only; the product
+        must be held by a std::shared_ptr (the job keeps it alive). */
+    juce::Image getThumbnail (TaskRunner& runner, std::function<void()> onLoaded);
+
+    /** The cover picture, read from the cache or fetched on the calling thread, which
+        waits at most about thumbnailNowBoundMs for the network. A null image when there
+        is none. Neither reads nor changes thumbnailLoading and thumbnailGeneration. */
+    juce::Image getThumbnailNow();
+
+    /** Forgets the cover picture (freeing it unless a view still shows it) and makes a
+        load under way keep what it finds to itself. */
+    void releaseThumbnail();
+
+    /** thumbnailImage, read under thumbnailLock. */
+    juce::Image getThumbnailImage() const;
+
+    static constexpr int thumbnailNowBoundMs = 2000;
+
+    // The store views' cover loading; the client only creates them empty. thumbnailImage is
+    // written by the load job on the client's worker: read and write it under thumbnailLock.
     std::atomic<int> thumbnailLoading { 0 };
     std::atomic<int> thumbnailGeneration { 0 };
     juce::Image thumbnailImage;
+    mutable std::mutex thumbnailLock;
 
     JUCE_DECLARE_NON_COPYABLE (VLStoreProduct)
 };

@@ -53,9 +53,10 @@ size_t receiveHeader (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// A worker that is asked to stop (the client's runner at its end) ends its request too.
 int checkShutdown (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer*> (user)->channel.shuttingDown ? 1 : 0;
+    return static_cast<Transfer*> (user)->channel.shuttingDown || juce::Thread::currentThreadShouldExit() ? 1 : 0;
 }
 
 juce::StringPairArray parseHeaders (const std::vector<juce::String>& lines)
@@ -148,6 +149,9 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 100L);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, timeout);
+
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) request.totalTimeoutMs);
 
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt (curl, CURLOPT_WRITEDATA, &transfer);

@@ -26,6 +26,7 @@ struct VLStoreRequest
     juce::String headers;
     bool post = false;
     int timeoutSeconds = 10;
+    int totalTimeoutMs = 0;     // above 0: the whole request ends after this long, however it goes
     bool keepBytes = false;     // the body's bytes as they came, for data that is not text
 };
 

@@ -8,7 +8,8 @@
 
 VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLEditorWindow& editorToUse,
                                     VLModalManager& modalManagerToUse, VLOnlineManager& onlineManagerToUse)
-    : fileBrowser (modalManagerToUse, processorToUse.database, processorToUse.fileManager),
+    : storeBrowser (processorToUse, onlineManagerToUse, modalManagerToUse, *this),
+      fileBrowser (modalManagerToUse, processorToUse.database, processorToUse.fileManager),
       processor (processorToUse),
       editor (editorToUse),
       modalManager (modalManagerToUse),
@@ -27,7 +28,7 @@ VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLEditorWi
     titleLabel.setColour (juce::Label::textColourId, juce::Colour::fromFloatRGBA (0.1f, 0.1f, 0.1f, 0.9f));
     addAndMakeVisible (titleLabel);
 
-    tabs.addTab ("SAMPLE STORE", juce::Colours::white, &storeTab, false);
+    tabs.addTab ("SAMPLE STORE", juce::Colours::white, &storeBrowser, false);
     fileBrowser.addListener (this);
     tabs.addTab ("FILE BROWSER", juce::Colours::white, &fileBrowser, false);
     addAndMakeVisible (tabs);
@@ -37,13 +38,19 @@ VLLibraryBrowser::VLLibraryBrowser (VLAudioProcessor& processorToUse, VLEditorWi
 
 VLLibraryBrowser::~VLLibraryBrowser()
 {
-    fileBrowser.removeListener (this);
     backButton.removeListener (this);
+    fileBrowser.removeListener (this);
+    storeBrowser.releaseProducts();
 }
 
 void VLLibraryBrowser::refreshStore()
 {
-    onlineManager.restoreLoginSession();
+    storeBrowser.refresh();
+}
+
+void VLLibraryBrowser::refreshStoreTile (const juce::String& productId)
+{
+    storeBrowser.refreshProductTile (productId);
 }
 
 void VLLibraryBrowser::refreshFileBrowser()

@@ -2,6 +2,8 @@
 
 #include "ui/browser/filebrowser/VLFileBrowser.h"
 #include "ui/shell/widgets/VLLabel.h"
+#include "ui/store/storepage/VLSampleStoreBrowser.h"
+#include "ui/store/storepage/VLStoreTileRefresher.h"
 
 class VLAudioProcessor;
 class VLEditorWindow;
@@ -13,6 +15,7 @@ class VLOnlineManager;
     the screen is shown and deletes it when another screen is shown, so each visit starts
     afresh. Message thread only. */
 class VLLibraryBrowser : public juce::Component,
+                         public VLStoreTileRefresher,
                          private juce::Button::Listener,
                          private VLFileBrowser::Listener
 {
@@ -21,9 +24,14 @@ public:
                       VLOnlineManager& onlineManager);
     ~VLLibraryBrowser() override;
 
-    /** The store tab afresh: the saved login restored. The editor calls it, then
-        refreshFileBrowser, every time it shows this screen. */
+    /** The store tab afresh: the saved login restored, the store page at its top and the
+        product list shown anew. The editor calls it, then refreshFileBrowser, every time
+        it shows this screen. */
     void refreshStore();
+
+    /** The store tile of that product shows its new state (after an installation or a
+        deletion in the store's detail dialog). */
+    void refreshStoreTile (const juce::String& productId) override;
 
     /** The file tab's tree rebuilt. */
     void refreshFileBrowser();
@@ -43,7 +51,7 @@ public:
     juce::ImageButton backButton;
     VLLabel titleLabel { {}, "SAMPLE LIBRARIES" };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
-    juce::Component storeTab;
+    VLSampleStoreBrowser storeBrowser;
     VLFileBrowser fileBrowser;
 
 private:

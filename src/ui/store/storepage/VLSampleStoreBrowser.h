@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/store/storepage/VLSampleStoreTileGrid.h"
+
+#include <memory>
+
+class VLAudioProcessor;
+class VLModal;
+class VLModalManager;
+class VLStoreTileRefresher;
+
+/** The library screen's "SAMPLE STORE" tab: the store page, fed the store client's
+    product list whenever that list changes, and the way from a chosen product to its
+    detail view. Message thread only. */
+class VLSampleStoreBrowser : public juce::Component,
+                             private VLSampleStoreTileGrid::Listener,
+                             private VLOnlineManager::Listener
+{
+public:
+    VLSampleStoreBrowser (VLAudioProcessor& processor, VLOnlineManager& onlineManager, VLModalManager& modalManager,
+                          VLStoreTileRefresher& libraryScreen);
+    ~VLSampleStoreBrowser() override;
+
+    /** The saved login restored, the page scrolled to its top and the product list shown anew. */
+    void refresh();
+
+    /** The tile of that product on the current page shows its new state. */
+    void refreshProductTile (const juce::String& productId);
+
+    /** Empties the page and frees every store product's cover picture. */
+    void releaseProducts();
+
+    /** Opens the detail view of a chosen product. */
+    void showProductDetail (std::shared_ptr<VLStoreProduct> product);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    VLSampleStoreTileGrid& getGrid() noexcept           { return grid; }
+
+private:
+    void productSelected (VLSampleStoreTileGrid&, std::shared_ptr<VLStoreProduct> product) override;
+    void productListUpdated() override;
+
+    VLAudioProcessor& processor;
+    VLOnlineManager& onlineManager;
+    VLModalManager& modalManager;
+    VLStoreTileRefresher& libraryScreen;
+    VLSampleStoreTileGrid grid;
+    std::shared_ptr<VLModal> detailDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLSampleStoreBrowser)
+};
