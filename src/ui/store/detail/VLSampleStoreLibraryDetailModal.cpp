@@ -5,6 +5,7 @@
 #include "foundation/library/VLLibraryInfoFile.h"
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
+#include "store/catalog/VLLoadingPlaceholder.h"
 #include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
 #include "ui/shell/modals/VLModalManager.h"
@@ -53,10 +54,8 @@ VLSampleStoreLibraryDetailModal::VLSampleStoreLibraryDetailModal (VLAudioProcess
     menuButton.addListener (this);
     addAndMakeVisible (menuButton);
 
-    if (product->thumbnailImage.isValid() && product->thumbnailImage.getWidth() >= 1)
-        cover.setImage (product->thumbnailImage);
-
     addAndMakeVisible (cover);
+    loadCover();
 
     setUpLabel (titleLabel, 26.0f, 0xff555555, product->title);
     setUpLabel (publisherLabel, 16.0f, 0xff808080, product->publisherName);
@@ -89,6 +88,39 @@ VLSampleStoreLibraryDetailModal::~VLSampleStoreLibraryDetailModal()
 }
 
 //==============================================================================
+void VLSampleStoreLibraryDetailModal::loadCover()
+{
+    auto& runner = onlineManager.getTaskRunner();
+    const auto picture = product->getThumbnail (runner, nullptr);
+
+    if (picture != getLoadingPlaceholderImage())
+    {
+        showCover (picture);
+        return;
+    }
+
+    // The picture is on its way, or there is none. The job loading it (this call's, or a
+    // tile's started earlier) runs on the runner before this task, which then has the
+    // message thread show whatever it found; the message thread never waits for it.
+    const juce::Component::SafePointer<VLSampleStoreLibraryDetailModal> alive (this);
+
+    runner.addTask ([alive]
+    {
+        juce::MessageManager::callAsync ([alive]
+        {
+            if (alive != nullptr)
+                alive->showCover (alive->product->getThumbnailImage());
+        });
+    });
+}
+
+void VLSampleStoreLibraryDetailModal::showCover (const juce::Image& picture)
+{
+    // The placeholder is the tiles'; a product without a picture shows an empty cover area.
+    if (picture.isValid() && picture.getWidth() >= 1 && picture != getLoadingPlaceholderImage())
+        cover.setImage (picture);
+}
+
 void VLSampleStoreLibraryDetailModal::updateButtons()
 {
     actionButton.setButtonText (getStoreActionCaption (*product));

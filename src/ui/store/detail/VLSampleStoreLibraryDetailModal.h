@@ -68,6 +68,11 @@ public:
     juce::ImageButton menuButton;
 
 private:
+    /** The cover at once when it is in memory, else loaded on the store client's worker and
+        shown when it arrives. */
+    void loadCover();
+    void showCover (const juce::Image& picture);
+
     /** Downloads (a first one or an update) once a library folder is chosen and the user
         is logged in; otherwise the dialog that settles the missing one opens instead. */
     void downloadAfterChecks (bool isUpdate);

@@ -320,3 +320,46 @@ TEST_F (VLStoreDetailActionsTest, TheMenuOpensAtTheMouseWithTheStatesItems)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return dialog->isDownloading(); }));
     EXPECT_FALSE (dialog->actionButton.isVisible());
 }
+
+TEST_F (VLStoreDetailActionsTest, ACoverNotInMemoryIsLoadedInTheBackgroundAndShownWhenItArrives)
+{
+    juce::Image picture (juce::Image::RGB, 120, 90, true);
+    juce::Graphics (picture).fillAll (juce::Colours::teal);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+
+    LoopbackStoreServer::Reply served;
+    served.body = std::string ((const char*) png.getData(), png.getDataSize());
+    served.headers = { { "Content-Type", "image/png" } };
+    served.delayMs = 200;
+    server.setRoute ("GET", "/covers/7.png", served);
+
+    LoopbackStoreServer::Reply missing;
+    missing.status = 404;
+    server.setRoute ("GET", "/covers/gone.png", missing);
+
+    for (const auto* path : { "/covers/7.png", "/covers/gone.png" })
+    {
+        const bool arrives = juce::String (path) == "/covers/7.png";
+        auto product = makeProduct (Kind::priced);
+        product->thumbnail = server.address (path);
+        auto dialog = show (product);
+
+        // Opening never waits for the picture, nor shows the tiles' placeholder.
+        EXPECT_FALSE (dialog->cover.getImage().isValid()) << path;
+
+        if (arrives)
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return dialog->cover.getImage().isValid(); })) << path;
+            EXPECT_EQ (dialog->cover.getImage().getBounds(), picture.getBounds());
+        }
+        else
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return server.getHits (path) > 0 && product->thumbnailLoading.load() == 0; }));
+            pumpMessagesFor (300);
+            EXPECT_FALSE (dialog->cover.getImage().isValid()) << path;
+        }
+
+        editor.manager.dismissAll();
+    }
+}
