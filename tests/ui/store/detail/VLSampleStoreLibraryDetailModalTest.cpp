@@ -62,6 +62,10 @@ TEST_F (VLStoreDetailActionsTest, ADownloadStartsOnlyOnceALibraryFolderIsChosenA
         { Kind::updatable, Trigger::updateMenuItem, 0, true, Expect::download },
     };
 
+    answerDownloadAddresses();
+    const std::string addressRequest = downloadAddressPath;
+    int downloadsAsked = 0;
+
     for (const auto& c : cases)
     {
         const auto what = juce::String ((int) c.kind) + "/" + juce::String ((int) c.trigger) + "/" + juce::String (c.folderStatus)
@@ -96,14 +100,22 @@ TEST_F (VLStoreDetailActionsTest, ADownloadStartsOnlyOnceALibraryFolderIsChosenA
 
             case Expect::download:
                 EXPECT_EQ (shownModals().size(), 1u) << what;
+                ++downloadsAsked;
                 break;
         }
+
+        // The store is asked for the download's address exactly when the dialog shows it downloading.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return server.getHits (addressRequest) == downloadsAsked; })) << what;
 
         EXPECT_EQ (dialog->isDownloading(), c.expected == Expect::download) << what;
         EXPECT_EQ (dialog->progressBar.getBounds().isEmpty(), c.expected != Expect::download) << what;
         EXPECT_NE (dialog->actionButton.isVisible(), c.expected == Expect::download) << what;
         editor.manager.dismissAll();
     }
+
+    // Nothing else asked meanwhile.
+    pumpMessagesFor (300);
+    EXPECT_EQ (server.getHits (addressRequest), downloadsAsked);
 }
 
 TEST_F (VLStoreDetailActionsTest, InALowEditorTheLoginDialogIs150High)
@@ -166,14 +178,14 @@ TEST_F (VLStoreDetailActionsTest, TheProductPageOpensOnlyForAPlainWebAddress)
     for (const auto& c : cases)
     {
         openedPages.clear();
-        LogCapture log;
+        LogCapture logged;
         auto product = makeProduct (Kind::priced);
         product->url = c.url;
         show (product)->menuItemChosen (VLStoreMenuItem::websiteListing);
 
         EXPECT_EQ (openedPages.size(), c.opened ? 1 : 0) << c.url;
         const auto refusal = "The page of store product 7 was not opened: \"" + juce::String (c.url) + "\"";
-        EXPECT_EQ (log.count (refusal), c.opened ? 0 : 1) << c.url;
+        EXPECT_EQ (logged.count (refusal), c.opened ? 0 : 1) << c.url;
         editor.manager.dismissAll();
     }
 }

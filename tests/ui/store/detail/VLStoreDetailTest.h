@@ -19,9 +19,9 @@ struct RecordingLibraryScreen : public VLStoreLibraryScreen
 };
 
 /** A store product in each state the detail dialog tells apart, a library folder of the
-    test's own (status 0), a store at a loopback server that never answers a download
-    address (so a download, once started, stays under way) and an editor stand-in whose
-    overlay shows the dialog. */
+    test's own (status 0), a store at a loopback server that never answers the request for
+    product 7's download address (so a download, once started, stays under way) and an
+    editor stand-in whose overlay shows the dialog. */
 class VLStoreDetailTest : public VLModalTest
 {
 protected:
@@ -31,7 +31,7 @@ protected:
     {
         vltest::LoopbackStoreServer::Reply silence;
         silence.delivery = vltest::LoopbackStoreServer::Delivery::stall;
-        server.setRoute ("GET", "/store/api/products/7/download-url", silence);
+        server.setRoute ("GET", downloadAddressPath, silence);
 
         library.createDirectory();
         processor.fileManager.sampleLibraryFolder = library;
@@ -90,6 +90,23 @@ protected:
         editor.manager.showModal (dialog, 550, 300, true);
         return dialog;
     }
+
+    /** The address request is answered at once, so the client's one worker is free for the
+        next; the download itself then sends its headers and nothing more. */
+    void answerDownloadAddresses()
+    {
+        vltest::LoopbackStoreServer::Reply address;
+        address.body = "{\"url\":\"" + server.address ("/files/silent.zip").toStdString() + "\"}";
+        address.headers = { { "Content-Type", "application/json" } };
+        server.setRoute ("GET", downloadAddressPath, address);
+
+        vltest::LoopbackStoreServer::Reply silence;
+        silence.delivery = vltest::LoopbackStoreServer::Delivery::headersThenSilence;
+        silence.headers = { { "Content-Length", "100000" } };
+        server.setRoute ("GET", "/files/silent.zip", silence);
+    }
+
+    static constexpr const char* downloadAddressPath = "/store/api/products/7/download-url";
 
     void logIn()    { VLOnlineManagerTestAccess::holdToken (processor.onlineManager, "token-abc"); }
 
