@@ -29,6 +29,7 @@ ALLOWED = {
     ("ui/shell/dialogs/VLConsoleLogModal.cpp", 1): "the program's own log file",
     ("processor/loading/VLFileManagerPresetApply.cpp", 1): "URLs that are no local file; local ones are read guarded",
     ("processor/library/VLFileManagerLibraries.cpp", 1): "the archive, after isRegularFile",
+    ("store/download/VLOnlineManagerInstall.cpp", 1): "the downloaded archive, after isRegularFile",
     ("engine/oscillators/VLWavetableFile.cpp", 1): "after isRegularFile",
     ("engine/samples/VLWaveCacheFile.cpp", 2): "after isRegularFile and the chunk check",
     ("engine/samples/VLAudioFileChunks.cpp", 1): "after isRegularFile",

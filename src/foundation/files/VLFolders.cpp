@@ -116,3 +116,15 @@ juce::File getSoleSubfolderOrSelf (const juce::File& folder)
     const auto subfolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
     return subfolders.size() == 1 ? subfolders.getFirst() : folder;
 }
+
+bool liesStrictlyInside (const juce::File& item, const juce::File& root)
+{
+    if (root == juce::File() || ! item.isAChildOf (root))
+        return false;
+
+    for (auto step = item; step != root; step = step.getParentDirectory())
+        if (step.isSymbolicLink())
+            return false;
+
+    return true;
+}

@@ -38,3 +38,7 @@ juce::File getThumbnailCacheFolder();
 
 /** The only direct sub-folder of folder, or folder itself when it has none or several. */
 juce::File getSoleSubfolderOrSelf (const juce::File& folder);
+
+/** Strictly below root, and reached without passing a symbolic link: a link inside a
+    library could lead anywhere on the disk. */
+bool liesStrictlyInside (const juce::File& item, const juce::File& root);

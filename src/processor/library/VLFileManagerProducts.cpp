@@ -22,20 +22,6 @@ juce::File localFileOf (const juce::URL& url)
     return ! url.isEmpty() && url.isLocalFile() ? url.getLocalFile() : juce::File();
 }
 
-/** Strictly below root, and reached without passing a symbolic link: a link inside the
-    library could lead anywhere on the disk. */
-bool liesStrictlyInside (const juce::File& item, const juce::File& root)
-{
-    if (root == juce::File() || ! item.isAChildOf (root))
-        return false;
-
-    for (auto step = item; step != root; step = step.getParentDirectory())
-        if (step.isSymbolicLink())
-            return false;
-
-    return true;
-}
-
 bool liesBelowOrIs (const juce::File& item, const juce::File& folder)
 {
     return item != juce::File() && (item == folder || item.isAChildOf (folder));

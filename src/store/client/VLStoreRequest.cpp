@@ -1,8 +1,7 @@
 #include "store/client/VLStoreRequest.h"
 
+#include "store/client/VLCurlTransfer.h"
 #include "store/client/VLStoreReply.h"
-
-#include <curl/curl.h>
 
 #include <string>
 #include <vector>
@@ -89,12 +88,6 @@ juce::String makeFormBody (const juce::URL& url)
     return pairs.joinIntoString ("&");
 }
 
-void initialiseCurlOnce()
-{
-    static const auto result = curl_global_init (CURL_GLOBAL_DEFAULT);
-    juce::ignoreUnused (result);
-}
-
 struct CurlHandles
 {
     CURL* curl = curl_easy_init();
@@ -136,17 +129,11 @@ VLStoreRawReply performStoreRequest (const VLStoreRequest& request, VLStoreChann
             handles.headers = curl_slist_append (handles.headers, line.toRawUTF8());
 
     curl_easy_setopt (curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
+    setCommonTransferOptions (curl, timeout);
     curl_easy_setopt (curl, CURLOPT_HTTPHEADER, handles.headers);
-    curl_easy_setopt (curl, CURLOPT_USERAGENT, "Vellichordium");
     curl_easy_setopt (curl, CURLOPT_ACCEPT_ENCODING, "");
 
     // A stalled server ends the request instead of holding the worker for good.
-    curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 100L);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, timeout);
 

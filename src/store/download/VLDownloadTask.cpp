@@ -1,15 +1,9 @@
 #include "store/download/VLDownloadTask.h"
 
-#include <curl/curl.h>
+#include "store/client/VLCurlTransfer.h"
 
 namespace
 {
-void initialiseCurlOnce()
-{
-    static const auto result = curl_global_init (CURL_GLOBAL_DEFAULT);
-    juce::ignoreUnused (result);
-}
-
 bool isSuccessStatus (long status)
 {
     return status >= 200 && status < 300;
@@ -133,13 +127,7 @@ bool VLDownloadTask::transfer()
     const auto timeout = (long) juce::jmax (1, options.timeoutSeconds);
 
     curl_easy_setopt (curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (curl, CURLOPT_USERAGENT, "Vellichordium");
-    curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT, timeout);
+    setCommonTransferOptions (curl, timeout);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, timeout);
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, VLDownloadTransfer::write);

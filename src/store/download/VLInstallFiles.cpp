@@ -1,5 +1,7 @@
 #include "store/download/VLInstallFiles.h"
 
+#include "foundation/files/VLFolders.h"
+
 #include <cstdio>
 
 bool holdsSampleLibrary (const juce::File& folder)
@@ -13,25 +15,13 @@ bool holdsSampleLibrary (const juce::File& folder)
     return ! folder.findChildFiles (juce::File::findFiles, false, "*.vlpreset").isEmpty();
 }
 
-bool liesStrictlyInsideWithoutLinks (const juce::File& item, const juce::File& root)
-{
-    if (root == juce::File() || ! item.isAChildOf (root))
-        return false;
-
-    for (auto step = item; step != root; step = step.getParentDirectory())
-        if (step.isSymbolicLink())
-            return false;
-
-    return true;
-}
-
 bool deleteInsideOnly (const juce::File& item, std::initializer_list<juce::File> roots)
 {
     if (! item.exists() && ! item.isSymbolicLink())
         return true;
 
     for (const auto& root : roots)
-        if (liesStrictlyInsideWithoutLinks (item, root))
+        if (liesStrictlyInside (item, root))
             return item.deleteRecursively (false);
 
     return false;

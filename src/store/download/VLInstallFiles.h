@@ -11,9 +11,6 @@
 /** The folder holds a file "VLLibraryInfo.xml" or a "*.vlpreset" file directly inside. */
 bool holdsSampleLibrary (const juce::File& folder);
 
-/** Strictly below root, reached without passing a symbolic link. */
-bool liesStrictlyInsideWithoutLinks (const juce::File& item, const juce::File& root);
-
 /** Deletes item with everything in it, not following links, when it lies strictly inside
     one of roots; true when nothing is left at its path. */
 bool deleteInsideOnly (const juce::File& item, std::initializer_list<juce::File> roots);

@@ -3,6 +3,7 @@
 #include "database/access/VLDatabase.h"
 #include "foundation/files/VLFolderCopy.h"
 #include "foundation/files/VLFolders.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
 #include "store/download/VLInstallFiles.h"
 #include "store/download/VLLibraryInstallHost.h"
@@ -44,8 +45,10 @@ juce::File VLOnlineManager::unpackNextToArchive (const juce::File& archive)
     if (! tmp.createDirectory())
         throw DownloadHandlingError (unzipFailedText + tmp.getFullPathName());
 
-    // An archive that cannot be opened counts as one without entries.
-    if (juce::FileInputStream in (archive); in.openedOk())
+    // An archive that cannot be opened, or is no regular file, counts as one without entries.
+    if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (archive, notRegular))
+        log().logError ("Unable to open file: " + notRegular);
+    else if (juce::FileInputStream in (archive); in.openedOk())
     {
         if (const auto unpacked = installHost->unpackDownloadedArchive (in, tmp); unpacked.failed())
         {
