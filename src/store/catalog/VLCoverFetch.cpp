@@ -1,7 +1,9 @@
 #include "store/catalog/VLCoverFetch.h"
 
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/images/VLImageDecoder.h"
 #include "foundation/logging/VLLogger.h"
+#include "store/client/VLStoreReply.h"
 #include "store/client/VLStoreRequest.h"
 
 #include <mutex>
@@ -42,8 +44,12 @@ bool writeThroughTemporary (const juce::File& cacheFile, const juce::MemoryBlock
 juce::Image VLCoverFetch::readCached (const juce::File& cacheFile)
 {
     juce::MemoryBlock bytes;
+    juce::String error;
 
-    if (cacheFile == juce::File() || ! cacheFile.existsAsFile() || ! cacheFile.loadFileAsData (bytes))
+    // No cover written here is larger than a store reply may be; anything else is no cover
+    // of ours, and the next download replaces it.
+    if (cacheFile == juce::File() || ! cacheFile.existsAsFile()
+         || ! VLGuardedFileReader::readBinary (cacheFile, bytes, error, VLStoreReply::maxBodyBytes))
         return {};
 
     auto picture = VLImageDecoder::decode (bytes);

@@ -68,10 +68,11 @@ juce::Image VLStoreProduct::getThumbnail (TaskRunner& runner, std::function<void
     {
         const auto cacheFile = getCoverCacheFile (thumbnail);
         const int generation = thumbnailGeneration.load();
+        const int timeoutSeconds = VLStoreAddresses::fromEnvironment().timeoutSeconds;
 
-        runner.addTask ([self, address = thumbnail, cacheFile, generation, onLoaded = std::move (onLoaded)]
+        runner.addTask ([self, address = thumbnail, cacheFile, generation, timeoutSeconds, onLoaded = std::move (onLoaded)]
         {
-            auto picture = loadCover (address, cacheFile, VLStoreAddresses::fromEnvironment().timeoutSeconds, 0);
+            auto picture = loadCover (address, cacheFile, timeoutSeconds, 0);
 
             // A raised generation means the views let go meanwhile: they have cleared the
             // flag themselves, and a newer job may hold it by now. It is checked under the

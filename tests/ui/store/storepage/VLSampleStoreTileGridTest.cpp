@@ -443,3 +443,20 @@ TEST_F (VLSampleStoreTileGridTest, pagingAndClicksWorkWhileCoversTakeTwoSecondsE
     EXPECT_EQ (page.getTiles()[0]->image.getImage(), getLoadingPlaceholderImage());
     EXPECT_TRUE (firstShown->getThumbnailImage().isNull());
 }
+
+TEST_F (VLSampleStoreTileGridTest, asAModelThePageAnswersOnlyForItself)
+{
+    page.setProducts (makeProducts (2));
+    VLTileGrid other;
+
+    EXPECT_EQ (page.getNumTiles (other), 0);
+    EXPECT_EQ (page.getTileTitle (other, 0), "");
+    EXPECT_EQ (page.getTileSubtitle (other, 0), "");
+    EXPECT_EQ (page.getTilePriceText (other, 0), "");
+    EXPECT_TRUE (page.getTileImage (other, 0).isNull());
+    EXPECT_TRUE (page.getTileBadgeImage (other, 0).isNull());
+
+    page.tileClicked (other, nullptr, 0);
+    EXPECT_TRUE (chosen.chosen.isEmpty());
+    EXPECT_EQ (page.getNumTiles (page), 2);
+}
