@@ -3,7 +3,7 @@
 #include "ui/browser/filebrowser/VLFileBrowser.h"
 #include "ui/shell/widgets/VLLabel.h"
 #include "ui/store/storepage/VLSampleStoreBrowser.h"
-#include "ui/store/storepage/VLStoreTileRefresher.h"
+#include "ui/store/detail/VLStoreLibraryScreen.h"
 
 class VLAudioProcessor;
 class VLEditorWindow;
@@ -15,7 +15,7 @@ class VLOnlineManager;
     the screen is shown and deletes it when another screen is shown, so each visit starts
     afresh. Message thread only. */
 class VLLibraryBrowser : public juce::Component,
-                         public VLStoreTileRefresher,
+                         public VLStoreLibraryScreen,
                          private juce::Button::Listener,
                          private VLFileBrowser::Listener
 {
@@ -37,7 +37,7 @@ public:
     void refreshFileBrowser();
 
     /** Back to the main view; the editor then deletes this screen. */
-    void showMainView();
+    void showMainView() override;
 
     /** Opens a library or preset chosen on this screen: by its recorded URL, else by its
         path; on success returns to the main view, else says so and stays. */

@@ -1,10 +1,10 @@
 #include "ui/store/storepage/VLSampleStoreBrowser.h"
 
-#include "ui/shell/modals/VLModal.h"
-#include "ui/store/storepage/VLStoreTileRefresher.h"
+#include "ui/shell/modals/VLModalManager.h"
+#include "ui/store/detail/VLSampleStoreLibraryDetailModal.h"
 
 VLSampleStoreBrowser::VLSampleStoreBrowser (VLAudioProcessor& processorToUse, VLOnlineManager& onlineManagerToUse,
-                                            VLModalManager& modalManagerToUse, VLStoreTileRefresher& libraryScreenToUse)
+                                            VLModalManager& modalManagerToUse, VLStoreLibraryScreen& libraryScreenToUse)
     : processor (processorToUse),
       onlineManager (onlineManagerToUse),
       modalManager (modalManagerToUse),
@@ -52,9 +52,9 @@ void VLSampleStoreBrowser::productSelected (VLSampleStoreTileGrid& page, std::sh
 
 void VLSampleStoreBrowser::showProductDetail (std::shared_ptr<VLStoreProduct> product)
 {
-    // The store's detail dialog opens here, over the editor (550 x 300, stacked), held in
-    // detailDialog so that a second choice replaces it.
-    juce::ignoreUnused (product, processor, modalManager, libraryScreen);
+    // Held here too, so that a second choice replaces it; the overlay keeps it while it shows.
+    detailDialog = std::make_shared<VLSampleStoreLibraryDetailModal> (processor, &libraryScreen, std::move (product));
+    modalManager.showModal (detailDialog, 550, 300, true);
 }
 
 void VLSampleStoreBrowser::productListUpdated()

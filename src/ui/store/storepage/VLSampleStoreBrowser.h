@@ -7,7 +7,7 @@
 class VLAudioProcessor;
 class VLModal;
 class VLModalManager;
-class VLStoreTileRefresher;
+class VLStoreLibraryScreen;
 
 /** The library screen's "SAMPLE STORE" tab: the store page, fed the store client's
     product list whenever that list changes, and the way from a chosen product to its
@@ -18,7 +18,7 @@ class VLSampleStoreBrowser : public juce::Component,
 {
 public:
     VLSampleStoreBrowser (VLAudioProcessor& processor, VLOnlineManager& onlineManager, VLModalManager& modalManager,
-                          VLStoreTileRefresher& libraryScreen);
+                          VLStoreLibraryScreen& libraryScreen);
     ~VLSampleStoreBrowser() override;
 
     /** The saved login restored, the page scrolled to its top and the product list shown anew. */
@@ -38,6 +38,9 @@ public:
 
     VLSampleStoreTileGrid& getGrid() noexcept           { return grid; }
 
+    /** The detail dialog opened last; empty before the first choice. */
+    const std::shared_ptr<VLModal>& getDetailDialog() const noexcept { return detailDialog; }
+
 private:
     void productSelected (VLSampleStoreTileGrid&, std::shared_ptr<VLStoreProduct> product) override;
     void productListUpdated() override;
@@ -45,7 +48,7 @@ private:
     VLAudioProcessor& processor;
     VLOnlineManager& onlineManager;
     VLModalManager& modalManager;
-    VLStoreTileRefresher& libraryScreen;
+    VLStoreLibraryScreen& libraryScreen;
     VLSampleStoreTileGrid grid;
     std::shared_ptr<VLModal> detailDialog;
 

@@ -3,6 +3,8 @@
 
 #include "ui/browser/library/VLLibraryBrowser.h"
 #include "ui/editor/window/VLAudioProcessorEditor.h"
+#include "ui/store/detail/VLSampleStoreLibraryDetailModal.h"
+#include "ui/store/detail/VLStoreProductOffer.h"
 
 #include "ui/store/VLStorePageTest.h"
 
@@ -127,4 +129,36 @@ TEST_F (VLLibraryBrowserStoreTabTest, refreshingAStoreTileRedrawsOnlyThatProduct
 
     EXPECT_TRUE (page().getTiles()[1]->badge.isVisible());
     EXPECT_FALSE (page().getTiles()[2]->badge.isVisible());
+}
+
+TEST_F (VLLibraryBrowserStoreTabTest, aClickOnATileOpensItsDetailDialogWhichOutlivesTheScreenWithoutReachingIt)
+{
+    serveCatalogOf (3);
+    showBrowser();
+    ASSERT_EQ (page().getTiles().size(), 3);
+    ASSERT_TRUE (waitForCovers());
+
+    TestWindow window (editor);
+    window.clickOn (*page().getTiles()[1]);
+
+    const auto shown = editor.getModalManager().getShownModals();
+    ASSERT_EQ (shown.size(), 1u);
+    auto* dialog = dynamic_cast<VLSampleStoreLibraryDetailModal*> (shown.front());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getProduct()->id, "101");
+    EXPECT_EQ (dialog->getWidth(), 550);
+    EXPECT_EQ (dialog->getHeight(), 300);
+    EXPECT_EQ (dialog->actionButton.getButtonText(), "$1.00");
+    ASSERT_TRUE (vltest::pumpMessagesUntil ([&] { return dialog->cover.getImage().isValid(); }));
+    saveScreenshot (editor, "store-detail", "detail-over-library-screen");
+
+    // The editor leaves the screen while the dialog stays; loading then only opens the library and closes.
+    const std::shared_ptr<VLModal> kept = editor.getLibraryBrowser()->storeBrowser.getDetailDialog();
+    ASSERT_EQ (kept.get(), dialog);
+    editor.showScreen (mainViewScreen, false);
+    ASSERT_EQ (editor.getLibraryBrowser(), nullptr);
+
+    dialog->menuItemChosen (VLStoreMenuItem::loadLibrary);
+    EXPECT_TRUE (dialog->dismissed);
+    EXPECT_TRUE (editor.getModalManager().getShownModals().empty());
 }

@@ -4,7 +4,7 @@
 #include "ui/store/storepage/VLSampleStoreBrowser.h"
 
 #include "ui/shell/modals/VLModalManager.h"
-#include "ui/store/storepage/VLStoreTileRefresher.h"
+#include "ui/store/detail/VLStoreLibraryScreen.h"
 
 #include "ui/store/VLStorePageTest.h"
 
@@ -12,9 +12,10 @@ using namespace vltest::ui;
 
 namespace
 {
-struct RefreshedTiles : VLStoreTileRefresher
+struct RefreshedTiles : VLStoreLibraryScreen
 {
     void refreshStoreTile (const juce::String& productId) override { ids.add (productId); }
+    void showMainView() override {}
     juce::StringArray ids;
 };
 
