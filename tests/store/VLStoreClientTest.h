@@ -33,8 +33,6 @@ struct VLOnlineManagerTestAccess
         product->id = id;
         client.products.add (product);
     }
-
-    static void setLoginEmail (VLOnlineManager& client, const juce::String& email)  { client.loginEmail = email; }
 };
 
 namespace vltest
