@@ -75,6 +75,7 @@ VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFacto
 
     fileManager.initialise();
     onlineManager.initialise (*this);
+    database.setTroubleHandler ([this] (const juce::String& message) { editorMessages.post (message); });
 
     // Calls posted from other threads later only copy the handle made here.
     masterReference.getSharedPointer (this);
@@ -93,6 +94,7 @@ VLAudioProcessor::~VLAudioProcessor()
     // automation reaches the preset.
     masterReference.clear();
     stopTimer();
+    database.setTroubleHandler ({});
     sampler.removeListener (this);
     hostParameterBindings.reset();
 
@@ -105,7 +107,20 @@ VLAudioProcessor::~VLAudioProcessor()
 //==============================================================================
 juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 {
-    return editorFactory != nullptr ? editorFactory->createEditor (*this) : nullptr;
+    if (editorFactory == nullptr)
+        return nullptr;
+
+    auto* editor = editorFactory->createEditor (*this);
+
+    // The host makes it the active editor once this returns; what waited for it is shown then.
+    if (editor != nullptr)
+        juce::MessageManager::callAsync ([processor = juce::WeakReference<VLAudioProcessor> (this)]
+        {
+            if (auto* p = processor.get())
+                p->editorMessages.showPending();
+        });
+
+    return editor;
 }
 
 juce::String VLAudioProcessor::getTitleText() const
