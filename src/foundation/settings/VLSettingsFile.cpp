@@ -108,8 +108,9 @@ FileCheck checkBeforeReading (const juce::File& file)
             // strings on a broken sequence: it only ever sees well-formed UTF-8. Other
             // text (Windows-1252, UTF-16, stray bytes) keeps its settings, rewritten as
             // the other readers decode it; the original is kept beside it.
-            if (VLUtf8Text::isValid (static_cast<const char*> (bytes.getData()), bytes.getSize())
-                && std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr)
+            if (bytes.isEmpty()
+                || (VLUtf8Text::isValid (static_cast<const char*> (bytes.getData()), bytes.getSize())
+                    && std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr))
                 return FileCheck::readable;
 
             if (! setAside (file, file.getFullPathName() + " is not UTF-8", "its settings were rewritten as UTF-8"))

@@ -341,6 +341,7 @@ TEST_F (VLSettingsTest, SettingsFilesThatAreNotUtf8KeepTheirValuesRewrittenAsUtf
 
     const Case cases[] = {
         { "UTF-8", bytesOf (utf8, sizeof (utf8) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), false },
+        { "empty", {}, {}, false },
         { "Windows-1252", bytesOf (windows1252, sizeof (windows1252) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), true },
         // Not UTF-8 as a whole, so read as Windows-1252 throughout, as every text file is.
         { "stray bytes in a closing tag", bytesOf (strayBytes, sizeof (strayBytes) - 1), juce::CharPointer_UTF8 ("Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"), true },
@@ -349,12 +350,14 @@ TEST_F (VLSettingsTest, SettingsFilesThatAreNotUtf8KeepTheirValuesRewrittenAsUtf
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        // JUCE deletes a file it is asked to fill with nothing.
+        ASSERT_TRUE (c.bytes.isEmpty() ? settingsFile().create().wasOk() && settingsFile().existsAsFile()
+                                       : settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
         {
             VLSettings settings ("Test.xml", shortDelayMs);
             auto* values = settings.getUserSettings();
-            EXPECT_EQ (values->getIntValue ("maxVoices", 100), 64);
+            EXPECT_EQ (values->getIntValue ("maxVoices", 100), c.name.isEmpty() ? 100 : 64);
             EXPECT_EQ (values->getValue ("name"), c.name);
         }
 
