@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev sndfile-tools sox xvfb xauth libxml2-utils
     planetblupi-music-midi
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
