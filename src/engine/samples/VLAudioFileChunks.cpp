@@ -13,10 +13,17 @@ bool isId (const char* identifier, const char* expected)
 
 /** JUCE's reader gives up on a COMM chunk whose sample rate it cannot decode or whose
     compression it does not know before it sets the byte order, and its memory-mapped
-    reader then copies that unset flag; such a chunk is refused here the same way. */
+    reader then copies that unset flag; such a chunk is refused here the same way. Both
+    readers divide by the frame's size in bytes, computed as below: a chunk that makes it
+    0 (no channels, fewer than 8 bits, or a product that wraps) is refused too. */
 bool isReadableCommonChunk (juce::InputStream& stream, juce::int64 chunkSize)
 {
-    stream.skipNextBytes (8);   // channels, frames and bits per sample
+    const auto channels = (unsigned int) stream.readShortBigEndian();
+    stream.skipNextBytes (4);   // frames
+    const auto bitsPerSample = (unsigned int) stream.readShortBigEndian();
+
+    if ((int) ((channels * bitsPerSample) >> 3) <= 0)
+        return false;
 
     juce::uint8 rate[10] = {};
 

@@ -653,8 +653,30 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         undecodableRate.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // COMM chunks whose frames are under a byte (no channels, or fewer than 8 bits): JUCE's
+    // AIFF readers divide by the frame's size in bytes.
+    const auto withCommonFields = [&] (const char* name, int channels, int bits)
+    {
+        auto bytes = vltest::makeAiff ({});
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        jassert (std::memcmp (data + 12, "COMM", 4) == 0);
+        data[20] = (juce::uint8) (channels >> 8);
+        data[21] = (juce::uint8) channels;
+        data[26] = (juce::uint8) (bits >> 8);
+        data[27] = (juce::uint8) bits;
+        const auto file = temp.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+    const auto noChannelsAiff = withCommonFields ("no-channels.aiff", 0, 16);
+    const auto fourBitAiff = withCommonFields ("four-bit.aiff", 1, 4);
+    const auto wrappingFrameAiff = withCommonFields ("wrapping-frame.aiff", 0x8000, 0x2000);
+
     struct Case { juce::File file; const char* printed; };
     const Case cases[] = {
+        { noChannelsAiff, "is an unrecognizable format." },
+        { fourBitAiff, "is an unrecognizable format." },
+        { wrappingFrameAiff, "is an unrecognizable format." },
         { temp.getChildFile ("missing.wav"), "does not exist!" },
         { folder, "does not exist!" },
         { fifo, "does not exist!" },
