@@ -60,8 +60,17 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
     const auto formEnd = juce::jmin (8 + formSize, fileLength);
     bool hasCommon = false;
 
-    while (stream.getPosition() + 8 <= formEnd)
+    while (stream.getPosition() < formEnd)
     {
+        // JUCE's reader still reads a chunk whose header starts this close to the end, and
+        // a COMM chunk there is read from past the form (its channels as 0): refused. Any
+        // other chunk there ends the walk, as it ends that reader's.
+        if (stream.getPosition() + 8 > formEnd)
+        {
+            char tail[4] = {};
+            return hasCommon && ! (stream.read (tail, 4) == 4 && isId (tail, "COMM"));
+        }
+
         if (stream.read (identifier, 4) != 4)
             return false;
 

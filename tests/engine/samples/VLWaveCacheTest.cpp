@@ -672,11 +672,25 @@ TEST (WaveCacheFile, BadFilesStayClosed)
     const auto fourBitAiff = withCommonFields ("four-bit.aiff", 1, 4);
     const auto wrappingFrameAiff = withCommonFields ("wrapping-frame.aiff", 0x8000, 0x2000);
 
+    // A second COMM chunk whose header starts just before the FORM's declared end.
+    const auto commonPastTheForm = temp.getChildFile ("common-past-the-form.aiff");
+    {
+        auto bytes = vltest::makeAiff ({});
+        const auto formSize = (juce::uint32) bytes.getSize() - 8 + 2;
+        const char trailing[26] = { 'C', 'O', 'M', 'M', 0, 0, 0, 18 };
+        bytes.append (trailing, sizeof (trailing));
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        for (int b = 0; b < 4; ++b)
+            data[4 + b] = (juce::uint8) (formSize >> (8 * (3 - b)));
+        commonPastTheForm.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     struct Case { juce::File file; const char* printed; };
     const Case cases[] = {
         { noChannelsAiff, "is an unrecognizable format." },
         { fourBitAiff, "is an unrecognizable format." },
         { wrappingFrameAiff, "is an unrecognizable format." },
+        { commonPastTheForm, "is an unrecognizable format." },
         { temp.getChildFile ("missing.wav"), "does not exist!" },
         { folder, "does not exist!" },
         { fifo, "does not exist!" },
