@@ -116,7 +116,8 @@ FileCheck checkBeforeReading (const juce::File& file)
             if (! setAside (file, file.getFullPathName() + " is not UTF-8", "its settings were rewritten as UTF-8"))
                 return FileCheck::unusable;
 
-            return file.replaceWithText (text, false, false, "\n") ? FileCheck::readable : FileCheck::setAside;
+            // Byte for byte the text that was checked: no line endings converted.
+            return file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()) ? FileCheck::readable : FileCheck::setAside;
         }
 
         error = file.getFullPathName() + " is " + problem;

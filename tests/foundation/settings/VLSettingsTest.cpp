@@ -329,6 +329,8 @@ TEST_F (VLSettingsTest, SettingsFilesThatAreNotUtf8KeepTheirValuesRewrittenAsUtf
     const auto bytesOf = [] (const char* text, size_t size) { return juce::MemoryBlock (text, size); };
     const char utf8[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xc3\xbc\xc3\x9f\"/></PROPERTIES>\n";
     const char windows1252[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xfc\xdf\"/></PROPERTIES>\n";
+    // Text JUCE's parser loops on once its CR goes (a processing instruction followed by text).
+    const char loopBehindCr[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/>\xff<??\r>text</PROPERTIES>\n";
     const char strayBytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xc3\xbc\xc3\x9f\"/></PROPERTIE\xff\xff\xff\xffS>\n";
 
     struct Case
@@ -342,6 +344,7 @@ TEST_F (VLSettingsTest, SettingsFilesThatAreNotUtf8KeepTheirValuesRewrittenAsUtf
     const Case cases[] = {
         { "UTF-8", bytesOf (utf8, sizeof (utf8) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), false },
         { "empty", {}, {}, false },
+        { "not UTF-8, and refused as it is", bytesOf (loopBehindCr, sizeof (loopBehindCr) - 1), {}, true },
         { "Windows-1252", bytesOf (windows1252, sizeof (windows1252) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), true },
         // Not UTF-8 as a whole, so read as Windows-1252 throughout, as every text file is.
         { "stray bytes in a closing tag", bytesOf (strayBytes, sizeof (strayBytes) - 1), juce::CharPointer_UTF8 ("Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"), true },
