@@ -66,24 +66,6 @@ juce::MemoryBlock withChunk (juce::MemoryBlock wav, const char* id, const juce::
     return wav;
 }
 
-juce::MemoryBlock exsInstrument (bool bigEndian)
-{
-    vltest::ExsZone zone;
-    zone.groupIndex = 1;
-    zone.floatVolume = -3.0f;
-    zone.loopStart = 10;
-    zone.loopEnd = 90;
-    zone.loopFlags = 1;
-    vltest::ExsGroup first, second;
-    second.link = 0;
-    vltest::ExsSample sample;
-    sample.fileName = "s.wav";
-
-    vltest::ExsFileWriter writer (bigEndian);
-    writer.add (zone).add (first).add (second).add (sample).add (vltest::ExsZone {});
-    return writer.toBytes();
-}
-
 juce::MemoryBlock zipOf (const juce::StringArray& names, int compression)
 {
     juce::ZipFile::Builder builder;
@@ -157,8 +139,8 @@ int main (int argc, char** argv)
     writeText ("sfz", "include.sfz", "#include \"groups.sfz\"\n<region> sample=x.wav\n");
 
     // EXS, both byte orders.
-    write ("exs", "big-endian.exs", exsInstrument (true));
-    write ("exs", "little-endian.exs", exsInstrument (false));
+    write ("exs", "big-endian.exs", vltest::makeSmallExsInstrument (true));
+    write ("exs", "little-endian.exs", vltest::makeSmallExsInstrument (false));
 
     // Scala.
     writeText ("scala_scale", "ji-12.scl", "! ji-12.scl\n5-limit just intonation\n 12\n!\n"

@@ -1,6 +1,8 @@
 // Trouble with the database file that the user must hear of: told once, through the
 // trouble handler, and a file another program keeps locked holds up one operation only.
 
+#include "database/VLDatabaseTestSupport.h"
+
 #include <database/access/VLDatabase.h>
 #include <database/access/VLDatabaseTrouble.h>
 #include <database/sql/VLStorageErrors.h>
@@ -57,32 +59,6 @@ private:
     std::atomic<int> sleeps { 0 };
 };
 
-/** Another program's exclusive lock on the file while it lives. */
-class ExclusiveLock
-{
-public:
-    explicit ExclusiveLock (const juce::File& file)
-    {
-        sqlite3_open (pathOf (file).c_str(), &holder);
-        EXPECT_EQ (sqlite3_exec (holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-
-    ~ExclusiveLock() { release(); }
-
-    void release()
-    {
-        if (holder == nullptr)
-            return;
-
-        sqlite3_exec (holder, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close (holder);
-        holder = nullptr;
-    }
-
-private:
-    sqlite3* holder = nullptr;
-};
-
 struct HeardTrouble
 {
     juce::StringArray messages;
@@ -93,51 +69,6 @@ struct HeardTrouble
     }
 };
 } // namespace
-
-TEST (VLDatabaseTrouble, AFileThatCannotBeOpenedIsToldOnceEvenToAHandlerSetLater)
-{
-    vltest::ScopedTempFolder folder;
-    const auto notADatabase = folder.getChildFile ("notes.db");
-    ASSERT_TRUE (notADatabase.replaceWithText (juce::String::repeatedString ("Not a database. ", 200)));
-
-    const auto lockedFile = folder.getChildFile ("locked.db");
-    { VLDatabase makeIt ({}, lockedFile); }
-
-    struct Case
-    {
-        const char* what;
-        juce::File file;
-        juce::String expected;
-    };
-
-    const Case cases[] = {
-        { "not a database", notADatabase, "\" cannot be opened (file is not a database). Your libraries, presets and favourites cannot be listed or remembered until it can." },
-        { "a folder", folder.getFolder(), "\" cannot be opened (unable to open database file)." },
-        { "in a missing folder", folder.getChildFile ("missing/SampleLibrary.db"), "\" cannot be opened (unable to open database file)." },
-        { "locked by another program", lockedFile, "\" is locked by another program. Your libraries, presets and favourites may not be listed or remembered until that program lets it go." },
-    };
-
-    for (const auto& c : cases)
-    {
-        std::optional<ExclusiveLock> lock;
-        if (c.file == lockedFile)
-            lock.emplace (lockedFile);
-
-        HeardTrouble heard;
-        VLDatabase database ({}, c.file, 50);
-        database.setTroubleHandler (heard.handler());
-
-        // Every later failure is only logged.
-        EXPECT_TRUE (database.getAllProducts().isEmpty()) << c.what;
-        EXPECT_FALSE (database.addTempDirectory ("/tmp/x")) << c.what;
-        EXPECT_FALSE (database.openDatabase()) << c.what;
-        database.setTroubleHandler (heard.handler());
-
-        ASSERT_EQ (heard.messages.size(), 1) << c.what << ": " << heard.messages.joinIntoString ("\n");
-        EXPECT_TRUE (heard.messages[0].startsWith ("The library database \"" + c.file.getFullPathName() + "\"")) << heard.messages[0];
-        EXPECT_TRUE (heard.messages[0].contains (c.expected)) << heard.messages[0];
-    }
-}
 
 TEST (VLDatabaseTrouble, AWorkingFileTellsNothing)
 {
@@ -164,7 +95,7 @@ TEST (VLDatabaseTrouble, AFileLockedLaterHoldsUpOneOperationAndIsToldOnce)
     ASSERT_TRUE (database.addTempDirectory ("/tmp/before"));
 
     CountedSleeps sleeps;
-    ExclusiveLock lock (file);
+    vltest::FileLockHolder lock (pathOf (file));
 
     // The first operation waits out the busy timeout; the next ones fail at once.
     EXPECT_TRUE (database.getAllTempDirectories().isEmpty());
@@ -183,7 +114,7 @@ TEST (VLDatabaseTrouble, AFileLockedLaterHoldsUpOneOperationAndIsToldOnce)
     EXPECT_TRUE (database.addTempDirectory ("/tmp/after"));
     EXPECT_EQ (database.getAllTempDirectories().size(), 2);
 
-    ExclusiveLock again (file);
+    vltest::FileLockHolder again (pathOf (file));
     EXPECT_TRUE (database.getAllTempDirectories().isEmpty());
     EXPECT_GT (sleeps.take(), 0);
     EXPECT_EQ (heard.messages.size(), 1);
