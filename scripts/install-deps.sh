@@ -15,6 +15,7 @@ packages=(
     libsndfile1-dev sndfile-tools sox xvfb xauth libxml2-utils
     planetblupi-music-midi
     libsecret-1-dev gnome-keyring dbus-daemon dbus-bin
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

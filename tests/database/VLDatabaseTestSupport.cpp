@@ -6,6 +6,22 @@
 
 namespace vltest
 {
+FileLockHolder::FileLockHolder (const std::string& file)
+{
+    sqlite3_open (file.c_str(), &db);
+    EXPECT_EQ (sqlite3_exec (db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+void FileLockHolder::release()
+{
+    if (db == nullptr)
+        return;
+
+    sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close (db);
+    db = nullptr;
+}
+
 StatementTrace::StatementTrace (sqlite3* handle) : db (handle)
 {
     sqlite3_trace_v2 (db, SQLITE_TRACE_STMT, [] (unsigned, void* context, void* statement, void*) -> int

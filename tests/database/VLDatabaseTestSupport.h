@@ -27,6 +27,19 @@ private:
     sqlite3* db;
 };
 
+/** A second program's connection holding the file's write lock until release() or destruction. */
+class FileLockHolder
+{
+public:
+    explicit FileLockHolder (const std::string& file);
+    ~FileLockHolder() { release(); }
+
+    void release();
+
+private:
+    sqlite3* db = nullptr;
+};
+
 /** A storage over ":memory:" with every table created. */
 std::unique_ptr<VLLibraryStorage> makeMemoryStorage();
 

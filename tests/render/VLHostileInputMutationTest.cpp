@@ -282,22 +282,7 @@ TEST (HostileInputMutation, Snapshots)
 
 TEST (HostileInputMutation, ExsInstruments)
 {
-    const auto instrument = [] (bool bigEndian)
-    {
-        vltest::ExsZone zone;
-        zone.groupIndex = 1;
-        zone.floatVolume = -3.0f;
-        vltest::ExsGroup first, second;
-        second.link = 0;
-        vltest::ExsSample sample;
-        sample.fileName = "s.wav";
-
-        vltest::ExsFileWriter writer (bigEndian);
-        writer.add (zone).add (first).add (second).add (sample).add (vltest::ExsZone {});
-        return writer.toBytes();
-    };
-
-    runMutations ("exs", "m.exs", { instrument (true), instrument (false) }, [] (const juce::File& file)
+    runMutations ("exs", "m.exs", { vltest::makeSmallExsInstrument (true), vltest::makeSmallExsInstrument (false) }, [] (const juce::File& file)
     {
         VLExsImporter reader;
         const bool complete = reader.read (file);

@@ -171,4 +171,19 @@ bool ExsFileWriter::writeTo (const juce::File& file) const
     const auto bytes = toBytes();
     return file.replaceWithData (bytes.getData(), bytes.getSize());
 }
+
+juce::MemoryBlock makeSmallExsInstrument (bool bigEndian)
+{
+    ExsZone zone;
+    zone.groupIndex = 1;
+    zone.floatVolume = -3.0f;
+    ExsGroup first, second;
+    second.link = 0;
+    ExsSample sample;
+    sample.fileName = "s.wav";
+
+    ExsFileWriter writer (bigEndian);
+    writer.add (zone).add (first).add (second).add (sample).add (ExsZone {});
+    return writer.toBytes();
+}
 } // namespace vltest

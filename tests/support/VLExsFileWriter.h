@@ -82,4 +82,8 @@ private:
     juce::String magic;
     std::vector<ExsChunk> chunks;
 };
+
+/** A small instrument reaching every chunk kind: a zone in the second of two linked
+    groups, its sample, and an empty zone. */
+juce::MemoryBlock makeSmallExsInstrument (bool bigEndian);
 } // namespace vltest

@@ -1,5 +1,6 @@
 #include "database/access/VLDatabase.h"
 
+#include "database/access/VLDatabaseTrouble.h"
 #include "database/access/VLDatabaseWriteBatch.h"
 #include "database/access/VLRecordArrays.h"
 #include "database/schema/VLLibrarySchema.h"
@@ -65,6 +66,13 @@ bool VLDatabase::openDatabase()
         libraries = storage->selectAllSampleLibraries();
         products = storage->selectAllProducts();
     }
+    catch (const std::system_error& e)
+    {
+        // A locked file has had its wait: the schema check below fails at once instead of
+        // waiting as long again.
+        if (VLDatabaseTrouble::classify (e.code()) == VLDatabaseTrouble::Kind::locked)
+            storage->setBusyTimeoutMs (0);
+    }
     catch (const std::exception&)
     {
     }
@@ -73,6 +81,7 @@ bool VLDatabase::openDatabase()
     {
         const auto results = storage->syncSchema();
         restoreRowsIntoEmptyTables (results, libraries, products);
+        storage->setBusyTimeoutMs (busyTimeoutMs);
         initialised = true;
         return true;
     }
@@ -81,6 +90,7 @@ bool VLDatabase::openDatabase()
         VLLogger::getInstance()->logError ("VLDatabase::openDatabase(): the library database \""
                                            + databaseFile.getFullPathName() + "\" cannot be used: SQLite error: "
                                            + juce::String (e.what()));
+        noteStorageError (e, true);
     }
 
     storage.reset();
@@ -106,6 +116,106 @@ void VLDatabase::restoreRowsIntoEmptyTables (const VLSchemaSyncResults& results,
 void VLDatabase::logStorageError (const juce::String& message) const
 {
     VLLogger::getInstance()->logInfo (message);
+}
+
+void VLDatabase::noteStorageError (const std::exception& error, bool whileOpening)
+{
+    // Opening logs its own line, with the file's name.
+    if (! whileOpening)
+        logStorageError ("SQLite error: " + juce::String (error.what()));
+
+    const auto* systemError = dynamic_cast<const std::system_error*> (&error);
+    auto kind = systemError != nullptr ? VLDatabaseTrouble::classify (systemError->code()) : VLDatabaseTrouble::Kind::none;
+
+    if (kind == VLDatabaseTrouble::Kind::none && ! whileOpening)
+    {
+        // The file answered; only the operation failed.
+        noteStorageSuccess();
+        return;
+    }
+
+    // Whatever stops the file from opening leaves the user without it.
+    if (kind == VLDatabaseTrouble::Kind::none)
+        kind = VLDatabaseTrouble::Kind::unusable;
+
+    if (kind == VLDatabaseTrouble::Kind::locked && waitsForLocks && storage != nullptr)
+    {
+        // One wait for another program's lock is enough: until an operation gets through
+        // again, each one fails at once rather than holding its caller for the whole timeout.
+        waitsForLocks = false;
+        storage->setBusyTimeoutMs (0);
+    }
+
+    const auto sqliteText = systemError != nullptr ? juce::String (systemError->code().message()) : juce::String (error.what());
+    reportTrouble (VLDatabaseTrouble::describe (kind, databaseFile, sqliteText, whileOpening));
+}
+
+void VLDatabase::noteStorageSuccess()
+{
+    if (waitsForLocks)
+        return;
+
+    waitsForLocks = true;
+
+    if (storage != nullptr)
+        storage->setBusyTimeoutMs (busyTimeoutMs);
+}
+
+void VLDatabase::setTroubleHandler (TroubleHandler handler)
+{
+    {
+        const juce::ScopedLock tl (troubleLock);
+        troubleHandler = std::move (handler);
+    }
+
+    deliverTrouble();
+}
+
+void VLDatabase::reportTrouble (const juce::String& message)
+{
+    {
+        const juce::ScopedLock tl (troubleLock);
+
+        if (troubleMessage.isNotEmpty())
+            return;
+
+        troubleMessage = message;
+    }
+
+    if (VLMessageThread::isCurrentThread())
+    {
+        deliverTrouble();
+        return;
+    }
+
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([database = selfReference]
+    {
+        if (auto* d = database.get())
+            d->deliverTrouble();
+    });
+}
+
+void VLDatabase::deliverTrouble()
+{
+    TroubleHandler handler;
+    juce::String message;
+
+    {
+        const juce::ScopedLock tl (troubleLock);
+
+        if (troubleDelivered || troubleMessage.isEmpty() || troubleHandler == nullptr)
+            return;
+
+        troubleDelivered = true;
+        handler = troubleHandler;
+        message = troubleMessage;
+    }
+
+    // Outside the lock: the handler may show a message that calls back into the database.
+    handler (message);
 }
 
 // Listeners ------------------------------------------------------------------------------------

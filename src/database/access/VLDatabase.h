@@ -77,6 +77,13 @@ public:
 
     const juce::File& getDatabaseFile() const noexcept { return databaseFile; }
 
+    /** Trouble the user must hear of: the file cannot be opened, read or written, or
+        another program keeps it locked. The handler gets one sentence for a message, on
+        the message thread, once in the database's life (later failures are only logged);
+        one set after the trouble still hears of it. Message thread. */
+    using TroubleHandler = std::function<void (const juce::String& message)>;
+    void setTroubleHandler (TroubleHandler handler);
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -246,6 +253,12 @@ private:
     Result withStorage (Result failureValue, Operation&& operation);
 
     void logStorageError (const juce::String& message) const;
+    /** Logs a failure of the storage and acts on trouble: tells the user once, and after a
+        wait for a locked file has run out, waits no more until an operation succeeds. */
+    void noteStorageError (const std::exception& error, bool whileOpening = false);
+    void noteStorageSuccess();
+    void reportTrouble (const juce::String& message);
+    void deliverTrouble();
     void notifySampleLibraryRemoved (int sampleLibraryId);
     void notifyPresetRemoved (int presetId);
 
@@ -291,6 +304,12 @@ private:
     std::atomic<std::thread::id> batchThread {};
     juce::CriticalSection rebuildLock;
     std::function<void()> betweenWritesHook;
+    bool waitsForLocks = true; // under the storage lock
+
+    juce::CriticalSection troubleLock;
+    juce::String troubleMessage;   // the first trouble; under the trouble lock
+    bool troubleDelivered = false; // under the trouble lock
+    TroubleHandler troubleHandler; // under the trouble lock
 
     // Made on the constructing thread, so that posted notifications can copy it from any
     // thread and find out on delivery whether the database still exists.
@@ -313,11 +332,13 @@ Result VLDatabase::withStorage (Result failureValue, Operation&& operation)
 
     try
     {
-        return operation (*storage);
+        auto result = operation (*storage);
+        noteStorageSuccess();
+        return result;
     }
     catch (const std::system_error& e)
     {
-        logStorageError ("SQLite error: " + juce::String (e.what()));
+        noteStorageError (e);
     }
     catch (...)
     {

@@ -53,7 +53,7 @@ bool VLDatabase::runWriteBatch (const std::function<void()>& writes)
     }
     catch (const std::exception& e)
     {
-        logStorageError ("SQLite error: " + juce::String (e.what()));
+        noteStorageError (e);
         batch->failed = true;
     }
 
@@ -124,7 +124,7 @@ void VLDatabase::beginChunk()
     }
     catch (const std::exception& e)
     {
-        logStorageError ("SQLite error: " + juce::String (e.what()));
+        noteStorageError (e);
         batch->failed = true;
     }
 }
@@ -142,7 +142,7 @@ void VLDatabase::endChunk()
         }
         catch (const std::exception& e)
         {
-            logStorageError ("SQLite error: " + juce::String (e.what()));
+            noteStorageError (e);
             batch->failed = true;
         }
     }

@@ -42,6 +42,8 @@ public:
     bool isInMemory() const noexcept { return inMemory; }
     const std::string& getFileName() const noexcept { return connection->getFileName(); }
     int getRetainCount() const noexcept { return connection->getRetainCount(); }
+    /** How long statements wait for another program's lock on the file from now on. */
+    void setBusyTimeoutMs (int timeoutMs) noexcept { connection->setBusyTimeoutMs (timeoutMs); }
 
     /** The tables in the order every walk over all of them follows: settings first, schema_version last. */
     const std::vector<VLTableDescription>& getTables() const noexcept { return tables; }

@@ -50,6 +50,14 @@ void VLStorageConnection::release() noexcept
     db = nullptr;
 }
 
+void VLStorageConnection::setBusyTimeoutMs (int newTimeoutMs) noexcept
+{
+    busyTimeoutMs = newTimeoutMs;
+
+    if (db != nullptr)
+        sqlite3_busy_timeout (db, busyTimeoutMs);
+}
+
 VLStorageConnectionRef::VLStorageConnectionRef (VLStorageConnection& connectionToRetain)
     : connection (connectionToRetain)
 {

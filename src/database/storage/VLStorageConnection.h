@@ -26,13 +26,17 @@ public:
     void retain();
     void release() noexcept;
 
+    /** How long statements wait for another connection's lock from now on, the open
+        handle's included. */
+    void setBusyTimeoutMs (int newTimeoutMs) noexcept;
+
     sqlite3* getHandle() const noexcept { return db; }
     int getRetainCount() const noexcept { return retainCount.load(); }
     const std::string& getFileName() const noexcept { return fileName; }
 
 private:
     const std::string fileName;
-    const int busyTimeoutMs;
+    int busyTimeoutMs;
     sqlite3* db = nullptr;
     std::atomic<int> retainCount { 0 };
 };

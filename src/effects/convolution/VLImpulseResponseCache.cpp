@@ -1,5 +1,6 @@
 #include "effects/convolution/VLImpulseResponseCache.h"
 
+#include "foundation/files/VLAudioFileLength.h"
 #include "foundation/files/VLGuardedFileReader.h"
 
 #include <cmath>
@@ -83,11 +84,7 @@ int VLImpulseResponseCache::readableLength (const juce::AudioFormatReader& reade
     // Uncompressed audio cannot hold more frames than its bytes allow; any format is cut
     // at the longest response a convolution reverb can use.
     auto held = (juce::int64) (maxSeconds * reader.sampleRate);
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8);
-    const auto format = reader.getFormatName();
-
-    if (format == "WAV file" || format == "AIFF file")
-        held = juce::jmin (held, fileBytes / bytesPerFrame);
+    held = juce::jmin (held, VLAudioFileLength::believableLength (reader, fileBytes));
 
     if (claimed <= held)
         return (int) claimed;

@@ -1,6 +1,7 @@
 #include "engine/oscillators/VLWavetableFile.h"
 #include "engine/samples/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
+#include "foundation/files/VLAudioFileLength.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/files/VLUtf8Text.h"
 
@@ -174,7 +175,12 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         return result;
     }
 
-    const auto fileLength = reader->lengthInSamples;
+    // A header may claim more frames than the file's bytes hold; only those are read.
+    const auto fileLength = VLAudioFileLength::believableLength (*reader, (juce::int64) contents.getSize());
+
+    if (fileLength < reader->lengthInSamples)
+        result.messages.add (path.quoted() + "'s header claims " + juce::String (reader->lengthInSamples)
+                             + " samples but the file holds at most " + juce::String (fileLength));
 
     if (fileLength < frameSize)
     {

@@ -13,10 +13,17 @@ bool isId (const char* identifier, const char* expected)
 
 /** JUCE's reader gives up on a COMM chunk whose sample rate it cannot decode or whose
     compression it does not know before it sets the byte order, and its memory-mapped
-    reader then copies that unset flag; such a chunk is refused here the same way. */
+    reader then copies that unset flag; such a chunk is refused here the same way. Both
+    readers divide by the frame's size in bytes, computed as below: a chunk that makes it
+    0 (no channels, fewer than 8 bits, or a product that wraps) is refused too. */
 bool isReadableCommonChunk (juce::InputStream& stream, juce::int64 chunkSize)
 {
-    stream.skipNextBytes (8);   // channels, frames and bits per sample
+    const auto channels = (unsigned int) stream.readShortBigEndian();
+    stream.skipNextBytes (4);   // frames
+    const auto bitsPerSample = (unsigned int) stream.readShortBigEndian();
+
+    if ((int) ((channels * bitsPerSample) >> 3) <= 0)
+        return false;
 
     juce::uint8 rate[10] = {};
 
@@ -53,8 +60,17 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength)
     const auto formEnd = juce::jmin (8 + formSize, fileLength);
     bool hasCommon = false;
 
-    while (stream.getPosition() + 8 <= formEnd)
+    while (stream.getPosition() < formEnd)
     {
+        // JUCE's reader still reads a chunk whose header starts this close to the end, and
+        // a COMM chunk there is read from past the form (its channels as 0): refused. Any
+        // other chunk there ends the walk, as it ends that reader's.
+        if (stream.getPosition() + 8 > formEnd)
+        {
+            char tail[4] = {};
+            return hasCommon && ! (stream.read (tail, 4) == 4 && isId (tail, "COMM"));
+        }
+
         if (stream.read (identifier, 4) != 4)
             return false;
 

@@ -46,6 +46,10 @@ size_t sequenceLength (const unsigned char* bytes, size_t available)
 
 size_t lengthUpToNul (const char* bytes, size_t numBytes)
 {
+    // An empty block's data may be null, which memchr must not be given.
+    if (bytes == nullptr || numBytes == 0)
+        return 0;
+
     const auto* nul = static_cast<const char*> (std::memchr (bytes, 0, numBytes));
     return nul != nullptr ? (size_t) (nul - bytes) : numBytes;
 }

@@ -1,5 +1,6 @@
 #include "foundation/settings/VLSettingsFile.h"
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLUtf8Text.h"
 #include "foundation/logging/VLLogger.h"
 
 #include <cerrno>
@@ -93,14 +94,31 @@ FileCheck checkBeforeReading (const juce::File& file)
     if (file.isDirectory())
         return FileCheck::readable;
 
-    juce::String text, error;
+    juce::MemoryBlock bytes;
+    juce::String error;
 
-    if (VLGuardedFileReader::readText (file, text, error))
+    if (VLGuardedFileReader::readBinary (file, bytes, error, VLGuardedFileReader::maxTextBytes))
     {
+        const auto text = VLUtf8Text::decodeFileText (bytes.getData(), bytes.getSize());
         const auto problem = VLGuardedFileReader::checkXml (text);
 
         if (problem.isEmpty())
-            return FileCheck::readable;
+        {
+            // JUCE's reader takes the file's bytes for UTF-8 unchecked and overruns its
+            // strings on a broken sequence: it only ever sees well-formed UTF-8. Other
+            // text (Windows-1252, UTF-16, stray bytes) keeps its settings, rewritten as
+            // the other readers decode it; the original is kept beside it.
+            if (bytes.isEmpty()
+                || (VLUtf8Text::isValid (static_cast<const char*> (bytes.getData()), bytes.getSize())
+                    && std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr))
+                return FileCheck::readable;
+
+            if (! setAside (file, file.getFullPathName() + " is not UTF-8", "its settings were rewritten as UTF-8"))
+                return FileCheck::unusable;
+
+            // Byte for byte the text that was checked: no line endings converted.
+            return file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()) ? FileCheck::readable : FileCheck::setAside;
+        }
 
         error = file.getFullPathName() + " is " + problem;
     }

@@ -77,6 +77,7 @@ VLAudioProcessor::VLAudioProcessor (std::unique_ptr<VLEditorFactory> editorFacto
     onlineManager.setLibraryInstallHost (&fileManager);
     onlineManager.setAccountHost (this);
     onlineManager.initialise (*this);
+    database.setTroubleHandler ([this] (const juce::String& message) { editorMessages.post (message); });
 
     // Calls posted from other threads later only copy the handle made here.
     masterReference.getSharedPointer (this);
@@ -96,6 +97,7 @@ VLAudioProcessor::~VLAudioProcessor()
     masterReference.clear();
     stopTimer();
     loginRestoreTimer.cancel();
+    database.setTroubleHandler ({});
     sampler.removeListener (this);
     hostParameterBindings.reset();
 
@@ -108,7 +110,20 @@ VLAudioProcessor::~VLAudioProcessor()
 //==============================================================================
 juce::AudioProcessorEditor* VLAudioProcessor::createEditor()
 {
-    return editorFactory != nullptr ? editorFactory->createEditor (*this) : nullptr;
+    if (editorFactory == nullptr)
+        return nullptr;
+
+    auto* editor = editorFactory->createEditor (*this);
+
+    // The host makes it the active editor once this returns; what waited for it is shown then.
+    if (editor != nullptr)
+        juce::MessageManager::callAsync ([processor = juce::WeakReference<VLAudioProcessor> (this)]
+        {
+            if (auto* p = processor.get())
+                p->editorMessages.showPending();
+        });
+
+    return editor;
 }
 
 juce::String VLAudioProcessor::getTitleText() const

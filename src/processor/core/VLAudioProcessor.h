@@ -12,6 +12,7 @@
 #include "processor/bindings/VLBindingRelay.h"
 #include "processor/core/VLEditorFactory.h"
 #include "processor/core/VLHostCallGate.h"
+#include "processor/core/VLPendingEditorMessages.h"
 #include "processor/core/VLProcessWideServices.h"
 #include "processor/curves/VLMPECurveSettings.h"
 #include "processor/curves/VLVelocityPreprocessor.h"
@@ -362,6 +363,11 @@ public:
         file manager keeps the headless delegate. */
     std::unique_ptr<VLFileManagerDelegate> pluginDelegate;
     VLFileManager fileManager;
+    /** Trouble the user must hear of (the library database's), through the file manager's
+        delegate; kept until an editor opens. Without an editor factory the headless
+        delegate logs it at once. */
+    VLPendingEditorMessages editorMessages { [this] { return editorFactory == nullptr || getActiveEditor() != nullptr; },
+                                             [this] (const juce::String& message) { fileManager.getDelegate().showMessage (message); } };
     VLSequenceManager sequenceManager { tempoManager, &instrument };
     VLBindingRelay bindingRelay { instrument };
     VLLimiterProcessor masterLimiter { 0.0f, 0.0f };

@@ -96,13 +96,17 @@ TEST (VLDatabaseOpening, AnUnusableFileIsReportedOnceAndEveryOperationFails)
         const char* what;
         juce::File file;
         juce::String error;
+        juce::String toldToTheUser;   // after the quoted file name
     };
 
+    const juce::String cannotBeOpened (" cannot be opened (unable to open database file). Your libraries, presets and favourites cannot be listed or remembered until it can.");
     const Case cases[] = {
-        { "not a database", notADatabase, "file is not a database: file is not a database" },
-        { "a folder", folder.getFolder(), "unable to open database file: unable to open database file" },
-        { "in a missing folder", folder.getChildFile ("missing/SampleLibrary.db"), "unable to open database file: unable to open database file" },
-        { "locked by another program", lockedFile, "database is locked: database is locked" },
+        { "not a database", notADatabase, "file is not a database: file is not a database",
+          " cannot be opened (file is not a database). Your libraries, presets and favourites cannot be listed or remembered until it can." },
+        { "a folder", folder.getFolder(), "unable to open database file: unable to open database file", cannotBeOpened },
+        { "in a missing folder", folder.getChildFile ("missing/SampleLibrary.db"), "unable to open database file: unable to open database file", cannotBeOpened },
+        { "locked by another program", lockedFile, "database is locked: database is locked",
+          " is locked by another program. Your libraries, presets and favourites may not be listed or remembered until that program lets it go." },
     };
 
     for (const auto& c : cases)
@@ -117,16 +121,21 @@ TEST (VLDatabaseOpening, AnUnusableFileIsReportedOnceAndEveryOperationFails)
             sqlite3_exec (holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         }
 
-        juce::StringArray lines;
+        juce::StringArray lines, told;
 
         {
             VLDatabase database ({}, c.file, 50);
+            // Set after the failure, the handler still hears of it, and only once.
+            database.setTroubleHandler ([&told] (const juce::String& message) { told.add (message); });
             expectEveryOperationFails (database, c.what);
             lines = log.getNewMessages();
 
-            // Asked again, it tries again (and says so again).
+            // Asked again, it tries again (and says so again, in the log only).
             EXPECT_FALSE (database.openDatabase()) << c.what;
+            database.setTroubleHandler ([&told] (const juce::String& message) { told.add (message); });
         }
+
+        EXPECT_EQ (told, juce::StringArray ("The library database \"" + c.file.getFullPathName() + "\"" + c.toldToTheUser)) << c.what;
 
         if (holder != nullptr)
         {

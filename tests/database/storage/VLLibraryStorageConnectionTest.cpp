@@ -37,31 +37,7 @@ Failure failureOf (const std::function<void()>& operation)
     return { "nothing thrown" };
 }
 
-/** A second program's connection holding the file's write lock. */
-class LockHolder
-{
-public:
-    explicit LockHolder (const std::string& file)
-    {
-        sqlite3_open (file.c_str(), &db);
-        EXPECT_EQ (sqlite3_exec (db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-
-    ~LockHolder() { release(); }
-
-    void release()
-    {
-        if (db == nullptr)
-            return;
-
-        sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close (db);
-        db = nullptr;
-    }
-
-private:
-    sqlite3* db = nullptr;
-};
+using LockHolder = vltest::FileLockHolder;
 } // namespace
 
 TEST (VLLibraryStorageConnection, TheFileIsOpenOnlyWhileAnOperationRuns)

@@ -3,6 +3,8 @@
 #include "VLWavetableTestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sndfile.h>
 
 using namespace vlwavetabletest;
@@ -127,6 +129,29 @@ TEST (VLWavetableFile, FrameCountDropsTheRemainderAndShortFilesLoadNothing)
             EXPECT_EQ (result.table->levels[(size_t) i].frameLength, c.frameSize >> i);
             EXPECT_EQ (result.table->levels[(size_t) i].totalLength, c.expectedFrames * (c.frameSize >> i));
         }
+    }
+}
+
+// A data chunk may claim more than the file holds (its size is not checked against the
+// file's, as audio may be cut short): only the frames the file can hold become the table,
+// not the claim's millions of silent ones.
+TEST (VLWavetableFile, AHeaderClaimingMoreSamplesThanTheFileHoldsIsCutToTheFile)
+{
+    vltest::ScopedTempFolder folder;
+    auto bytes = makeFloatWav (std::vector<float> (256, 0.25f));
+    const auto dataSizeAt = bytes.getSize() - 256 * sizeof (float) - 4;
+    ASSERT_EQ (std::memcmp (static_cast<const char*> (bytes.getData()) + dataSizeAt - 4, "data", 4), 0);
+
+    for (const juce::uint32 claim : { 0x7ffffff0u, 0xfffffff0u, 0x40000u })
+    {
+        auto lying = bytes;
+        const juce::uint8 size[] = { (juce::uint8) claim, (juce::uint8) (claim >> 8), (juce::uint8) (claim >> 16), (juce::uint8) (claim >> 24) };
+        lying.copyFrom (size, (int) dataSizeAt, 4);
+
+        const auto result = VLWavetableFile::load (writeFile (folder.getChildFile ("t.wav"), lying), 64);
+        ASSERT_NE (result.table, nullptr) << claim;
+        EXPECT_EQ (result.table->frameCount, 4) << claim;
+        EXPECT_TRUE (result.messages.joinIntoString (" ").contains ("header claims")) << result.messages.joinIntoString (" ");
     }
 }
 

@@ -653,8 +653,44 @@ TEST (WaveCacheFile, BadFilesStayClosed)
         undecodableRate.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // COMM chunks whose frames are under a byte (no channels, or fewer than 8 bits): JUCE's
+    // AIFF readers divide by the frame's size in bytes.
+    const auto withCommonFields = [&] (const char* name, int channels, int bits)
+    {
+        auto bytes = vltest::makeAiff ({});
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        jassert (std::memcmp (data + 12, "COMM", 4) == 0);
+        data[20] = (juce::uint8) (channels >> 8);
+        data[21] = (juce::uint8) channels;
+        data[26] = (juce::uint8) (bits >> 8);
+        data[27] = (juce::uint8) bits;
+        const auto file = temp.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+    const auto noChannelsAiff = withCommonFields ("no-channels.aiff", 0, 16);
+    const auto fourBitAiff = withCommonFields ("four-bit.aiff", 1, 4);
+    const auto wrappingFrameAiff = withCommonFields ("wrapping-frame.aiff", 0x8000, 0x2000);
+
+    // A second COMM chunk whose header starts just before the FORM's declared end.
+    const auto commonPastTheForm = temp.getChildFile ("common-past-the-form.aiff");
+    {
+        auto bytes = vltest::makeAiff ({});
+        const auto formSize = (juce::uint32) bytes.getSize() - 8 + 2;
+        const char trailing[26] = { 'C', 'O', 'M', 'M', 0, 0, 0, 18 };
+        bytes.append (trailing, sizeof (trailing));
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        for (int b = 0; b < 4; ++b)
+            data[4 + b] = (juce::uint8) (formSize >> (8 * (3 - b)));
+        commonPastTheForm.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     struct Case { juce::File file; const char* printed; };
     const Case cases[] = {
+        { noChannelsAiff, "is an unrecognizable format." },
+        { fourBitAiff, "is an unrecognizable format." },
+        { wrappingFrameAiff, "is an unrecognizable format." },
+        { commonPastTheForm, "is an unrecognizable format." },
         { temp.getChildFile ("missing.wav"), "does not exist!" },
         { folder, "does not exist!" },
         { fifo, "does not exist!" },

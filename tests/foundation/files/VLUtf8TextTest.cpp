@@ -38,6 +38,10 @@ TEST (Utf8Text, DecodesWellFormedTextAndReplacesEveryBrokenByte)
         EXPECT_EQ (decoded, utf8 (c.decoded));
         EXPECT_TRUE (VLUtf8Text::holdsValidUtf8 (decoded));
     }
+
+    // An empty block's data may be null.
+    EXPECT_TRUE (VLUtf8Text::isValid (nullptr, 0));
+    EXPECT_TRUE (VLUtf8Text::decode (nullptr, 0).isEmpty());
 }
 
 // File text reads as JUCE reads it: UTF-8 with or without its mark, UTF-16 after its mark,

@@ -319,6 +319,66 @@ TEST_F (VLSettingsTest, FilesUnsafeToReadAreKeptAsideAndTheSettingsStartFromDefa
 }
 
 // Run as a child process by the test below; does nothing when run on its own.
+// JUCE's reader takes a settings file's bytes for UTF-8 unchecked: text that is not (a file
+// edited in another encoding, a damaged byte) keeps its settings, rewritten as UTF-8, and
+// the original is kept beside it; well-formed UTF-8 is read untouched.
+TEST_F (VLSettingsTest, SettingsFilesThatAreNotUtf8KeepTheirValuesRewrittenAsUtf8)
+{
+    ASSERT_TRUE (getUserDataFolder().isDirectory());
+
+    const auto bytesOf = [] (const char* text, size_t size) { return juce::MemoryBlock (text, size); };
+    const char utf8[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xc3\xbc\xc3\x9f\"/></PROPERTIES>\n";
+    const char windows1252[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xfc\xdf\"/></PROPERTIES>\n";
+    // Text JUCE's parser loops on once its CR goes (a processing instruction followed by text).
+    const char loopBehindCr[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/>\xff<??\r>text</PROPERTIES>\n";
+    const char strayBytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/><VALUE name=\"name\" val=\"Gr\xc3\xbc\xc3\x9f\"/></PROPERTIE\xff\xff\xff\xffS>\n";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String name;   // the value read back
+        bool kept;
+    };
+
+    const Case cases[] = {
+        { "UTF-8", bytesOf (utf8, sizeof (utf8) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), false },
+        { "empty", {}, {}, false },
+        { "not UTF-8, and refused as it is", bytesOf (loopBehindCr, sizeof (loopBehindCr) - 1), {}, true },
+        { "Windows-1252", bytesOf (windows1252, sizeof (windows1252) - 1), juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"), true },
+        // Not UTF-8 as a whole, so read as Windows-1252 throughout, as every text file is.
+        { "stray bytes in a closing tag", bytesOf (strayBytes, sizeof (strayBytes) - 1), juce::CharPointer_UTF8 ("Gr\xc3\x83\xc2\xbc\xc3\x83\xc5\xb8"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // JUCE deletes a file it is asked to fill with nothing.
+        ASSERT_TRUE (c.bytes.isEmpty() ? settingsFile().create().wasOk() && settingsFile().existsAsFile()
+                                       : settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        {
+            VLSettings settings ("Test.xml", shortDelayMs);
+            auto* values = settings.getUserSettings();
+            EXPECT_EQ (values->getIntValue ("maxVoices", 100), c.name.isEmpty() ? 100 : 64);
+            EXPECT_EQ (values->getValue ("name"), c.name);
+        }
+
+        const auto kept = settingsFile().getSiblingFile ("Test.xml.bad");
+        EXPECT_EQ (kept.existsAsFile(), c.kept);
+
+        if (c.kept)
+        {
+            juce::MemoryBlock keptBytes;
+            ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+            EXPECT_EQ (keptBytes, c.bytes);
+            ASSERT_TRUE (kept.deleteFile());
+        }
+
+        settingsFile().deleteFile();
+    }
+}
+
 TEST (VLSettingsChildProcess, WriteKeys)
 {
     const auto file = juce::SystemStats::getEnvironmentVariable ("VL_SETTINGS_CHILD_FILE", {});

@@ -1,6 +1,7 @@
 #include "ui/browser/filebrowser/VLFileBrowserDetail.h"
 
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/images/VLImageDecoder.h"
 
 namespace
 {
@@ -66,7 +67,8 @@ juce::Image VLFileBrowserDetail::loadCoverArt (const juce::URL& coverArtUrl)
 
     // Decoded once per file, under the key juce::ImageCache::getFromFile would use; an
     // undecodable one gives the null image. Read through the guarded reader: a FIFO or a
-    // device named as the cover would block the browser or feed it without end.
+    // device named as the cover would block the browser or feed it without end. Decoded
+    // by the shared decoder: JUCE's own readers crash on a damaged picture.
     const auto key = file.hashCode64();
 
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
@@ -78,7 +80,7 @@ juce::Image VLFileBrowserDetail::loadCoverArt (const juce::URL& coverArtUrl)
     if (! VLGuardedFileReader::readBinary (file, data, error, maxCoverArtBytes))
         return {};
 
-    auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    auto image = VLImageDecoder::decode (data);
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);

@@ -109,10 +109,34 @@ TEST_F (VLFileBrowserDetailTest, OnlyAnExistingDecodableLocalFileGivesACoverPict
     const auto device = temp.getChildFile ("zero.png");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
 
+    // JUCE's own readers crash on damaged data or believe any size a header claims.
+    juce::MemoryBlock pngBytes;
+    ASSERT_TRUE (png.loadFileAsData (pngBytes));
+    const auto cutShort = temp.getChildFile ("cut.png");
+    ASSERT_TRUE (cutShort.replaceWithData (pngBytes.getData(), pngBytes.getSize() / 2));
+    auto huge = pngBytes;
+    const juce::uint8 side[] = { 0x00, 0x01, 0x86, 0xa0 };   // 100 000 pixels, wide and high
+    huge.copyFrom (side, 16, 4);
+    huge.copyFrom (side, 20, 4);
+    const auto hugeHeader = temp.getChildFile ("huge.png");
+    ASSERT_TRUE (hugeHeader.replaceWithData (huge.getData(), huge.getSize()));
+
+    const auto jpeg = temp.getChildFile ("cover.jpg");
+    {
+        juce::Image image (juce::Image::RGB, 64, 48, true);
+        image.clear (image.getBounds(), coverColour);
+        juce::FileOutputStream out (jpeg);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (image, out));
+    }
+
     struct Case { const char* what; juce::URL url; bool expectPicture; };
     const Case cases[] =
     {
         { "a local picture",              juce::URL (png),                                          true },
+        { "a local JPEG picture",         juce::URL (jpeg),                                         true },
+        { "a PNG cut short",              juce::URL (cutShort),                                     false },
+        { "a PNG claiming a huge size",   juce::URL (hugeHeader),                                   false },
         { "no cover art",                 juce::URL(),                                              false },
         { "a web address",                juce::URL ("https://example.com/cover.png"),              false },
         { "a missing file",               juce::URL (temp.getChildFile ("missing.png")),            false },
