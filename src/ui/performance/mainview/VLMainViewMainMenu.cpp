@@ -11,6 +11,7 @@
 #include "ui/browser/settings/VLPerInstrumentUserSettingsModal.h"
 #include "ui/shell/dialogs/VLAboutBoxModal.h"
 #include "ui/shell/dialogs/VLConsoleLogModal.h"
+#include "ui/shell/dialogs/VLLoginDialogSize.h"
 #include "ui/shell/dialogs/VLSimpleTextboxModal.h"
 #include "ui/shell/dialogs/VLValidatePresetModal.h"
 #include "ui/shell/modals/VLModalManager.h"
@@ -33,7 +34,6 @@ bool namesExistingFileOrFolder (const juce::URL& url)
     return url.isLocalFile() && url.getLocalFile().exists();
 }
 
-constexpr int loginHeightShort = 150, loginHeightTall = 180;
 } // namespace
 
 //==============================================================================
@@ -319,8 +319,8 @@ void VLMainViewScreen::performCommand (int code)
         case Action::preferences:       showDialog (std::make_shared<VLPreferencesModal> (processor), 650, 260); break;
 
         case Action::login:
-            showDialog (std::make_shared<VLLoginModal> (processor, processor.onlineManager, false), 400,
-                        modalManager.getHeight() < loginHeightTall ? loginHeightShort : loginHeightTall);
+            showDialog (std::make_shared<VLLoginModal> (processor, processor.onlineManager, false), VLLoginDialogSize::width,
+                        VLLoginDialogSize::heightFor (modalManager.getHeight()));
             break;
 
         case Action::logout:            processor.onlineManager.logout(); break;

@@ -1,6 +1,7 @@
 #include "ui/shell/dialogs/VLWelcomeModal.h"
 
 #include "ui/shell/dialogs/VLDialogPainting.h"
+#include "ui/shell/dialogs/VLLoginDialogSize.h"
 #include "ui/shell/modals/VLModalManager.h"
 
 const juce::String VLWelcomeModal::welcomeText = juce::String::fromUTF8 (
@@ -27,7 +28,7 @@ void VLWelcomeModal::modalDismissed()
         return;
 
     if (auto login = makeLoginModal())
-        manager->showModal (login, 400, manager->getHeight() < 180 ? 150 : 180, true);
+        manager->showModal (login, VLLoginDialogSize::width, VLLoginDialogSize::heightFor (manager->getHeight()), true);
 }
 
 void VLWelcomeModal::paint (juce::Graphics& g)

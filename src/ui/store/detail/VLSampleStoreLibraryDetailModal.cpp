@@ -6,6 +6,7 @@
 #include "foundation/logging/VLLogger.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "store/catalog/VLLoadingPlaceholder.h"
+#include "ui/shell/dialogs/VLLoginDialogSize.h"
 #include "ui/shell/dialogs/VLSpecifySampleLibraryLocationModal.h"
 #include "ui/shell/dialogs/VLYesNoModal.h"
 #include "ui/shell/modals/VLModalManager.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr int loginWidth = 400, loginHeightShort = 150, loginHeightTall = 180;
 
 void setPicture (juce::ImageButton& button, const void* data, int size)
 {
@@ -211,8 +211,8 @@ void VLSampleStoreLibraryDetailModal::showLoginDialog()
     if (manager == nullptr)
         return;
 
-    manager->showModal (std::make_shared<VLLoginModal> (processor, onlineManager, false), loginWidth,
-                        manager->getHeight() < loginHeightTall ? loginHeightShort : loginHeightTall, true);
+    manager->showModal (std::make_shared<VLLoginModal> (processor, onlineManager, false), VLLoginDialogSize::width,
+                        VLLoginDialogSize::heightFor (manager->getHeight()), true);
 }
 
 void VLSampleStoreLibraryDetailModal::startDownload (bool isUpdate)
