@@ -162,7 +162,9 @@ juce::Result unpackZipArchive (juce::InputStream& archive, const juce::File& fol
         if (path.isEmpty())
             continue;
 
-        const auto target = folder.getChildFile (path);
+        // JUCE reads a leading '~' as a home folder ("~/x", "~name/x"); with no such user the
+        // path stays relative and File::isAChildOf never ends. "./" keeps it a name in the folder.
+        const auto target = folder.getChildFile ("./" + path);
 
         if (! target.isAChildOf (folder))
             return juce::Result::fail ("The archive holds an entry that leads outside its folder: " + path);

@@ -39,6 +39,26 @@ TEST_F (LibraryArchive, EntriesUnpackIntoTheFolderWithTheirSubfolders)
     EXPECT_EQ (target.getChildFile ("Piano/Images/bg.png").loadFileAsString(), "png");
 }
 
+TEST_F (LibraryArchive, EntryNamesBeginningWithATildeStayNamesInsideTheFolder)
+{
+    // A tilde is no home folder inside an archive, whether or not such a user exists.
+    const auto archive = vltest::writeArchive (temp.getChildFile ("Tilde.zip"),
+                                               { { "~/home.txt", "home" },
+                                                 { "~root/root.txt", "root" },
+                                                 { "~nosuchuser9/deep/er.txt", "nobody" },
+                                                 { "~lock.wav", "lock" } },
+                                               scratch);
+
+    ASSERT_TRUE (unpack (archive).wasOk());
+
+    const auto inside = [this] (const char* name) { return juce::File (target.getFullPathName() + "/" + name); };
+    EXPECT_EQ (inside ("~/home.txt").loadFileAsString(), "home");
+    EXPECT_EQ (inside ("~root/root.txt").loadFileAsString(), "root");
+    EXPECT_EQ (inside ("~nosuchuser9/deep/er.txt").loadFileAsString(), "nobody");
+    EXPECT_EQ (inside ("~lock.wav").loadFileAsString(), "lock");
+    EXPECT_EQ (temp.getChildFile ("outer").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
 TEST_F (LibraryArchive, UnsafeOrOversizedArchivesAreRefusedAndNothingLandsOutsideTheFolder)
 {
     struct Case
