@@ -36,7 +36,10 @@ juce::File unavailableMarker()
 /** The script that starts the keyring on the private bus, runs the test's second run and ends the keyring again. */
 juce::String makeWrapperScript()
 {
-    return R"(trap 'kill $daemon 2>/dev/null' EXIT
+    // Keyrings of its own, so a keyring left by an earlier run is never the one unlocked.
+    return R"(keyrings=$(mktemp -d)
+export XDG_DATA_HOME="$keyrings"
+trap 'kill -9 $daemon 2>/dev/null; rm -rf "$keyrings"' EXIT
 printf '%s' vltest | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 daemon=$!
 for i in $(seq 100); do
@@ -48,6 +51,7 @@ env -u VL_CREDENTIAL_STORE "$@"
 status=$?
 kill $daemon 2>/dev/null
 wait $daemon
+rm -rf "$keyrings"
 trap - EXIT
 exit $status
 )";
@@ -126,7 +130,10 @@ TEST (SecretServiceCredentials, storesReadsAndRemovesTheTokenOnAPrivateSessionBu
     const vltest::ScopedEnvironmentVariable child (childVariable, "1");
     const vltest::ScopedEnvironmentVariable marker ("VL_SECRET_SERVICE_MARKER", folder.getFullPathName().toRawUTF8());
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const auto outcome = vltest::runCommand ({ dbusRunSession.getFullPathName(), "--", "/bin/sh", script.getFullPathName(),
+    // The private bus starts the keyring's password prompter with the bus's own environment:
+    // without a display it gives up at once instead of waiting on a window nobody answers.
+    const auto outcome = vltest::runCommand ({ "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                               dbusRunSession.getFullPathName(), "--", "/bin/sh", script.getFullPathName(),
                                                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                                juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name() },
                                              vltest::CapturedStreams::outputAndError, 120000);
