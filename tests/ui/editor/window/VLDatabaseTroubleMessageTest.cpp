@@ -43,6 +43,11 @@ TEST (VLDatabaseTroubleMessage, ADatabaseThatCannotBeOpenedIsShownOnceWhenTheFir
     const auto expected = "The library database \"" + unusable.file.getFullPathName() + "\" cannot be opened (file is not a database).";
 
     auto processor = vltest::makePluginProcessor();
+
+    // Not a first run: the welcome and folder questions of the editor's first tick would
+    // replace the message, and whether they come depends on what ran before in this process.
+    processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+    processor->fileManager.progress.sampleLibraryFolderStatus = 0;
     processor->database.getAllProducts();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());

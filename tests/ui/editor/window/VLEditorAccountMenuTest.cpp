@@ -31,6 +31,8 @@ TEST_F (VLEditorTest, ALoginFromTheMenuClosesTheDialogAndTheMenuThenOffersMyAcco
 
     processor = vltest::makePluginProcessor();
     processor->settings->setValue ("welcomeScreenAlreadyShown", true);
+    // A chosen library folder: no folder question of the first tick stays behind the login.
+    processor->fileManager.progress.sampleLibraryFolderStatus = 0;
     auto& editor = openEditor();
     auto& mainView = editor.getMainView();
     auto& modals = editor.getModalManager();
