@@ -37,10 +37,16 @@ juce::String percentEncodeOddCharacters (const juce::String& text)
 
     return encoded;
 }
-// The host is what follows "//" up to the path, query or fragment, without the user
-// part and the port; a bracketed IPv6 host keeps its brackets.
-juce::String hostOf (const juce::String& address)
+} // namespace
+
+juce::String getWebAddressHost (const juce::String& address)
 {
+    const auto scheme = address.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+
+    if ((scheme != "http" && scheme != "https") || ! address.substring (scheme.length()).startsWith ("://"))
+        return {};
+
+    // What follows "//" up to the path, query or fragment, without the user part and the port.
     auto authority = address.fromFirstOccurrenceOf ("://", false, false);
     const auto end = authority.indexOfAnyOf ("/?#");
 
@@ -49,22 +55,16 @@ juce::String hostOf (const juce::String& address)
 
     authority = authority.fromLastOccurrenceOf ("@", false, false);
 
-    const auto host = authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
-                                                     : authority.upToFirstOccurrenceOf (":", false, false);
-
-    return host.containsAnyOf (" \t\"'`\\<>{}|^%") ? juce::String() : host;
+    return authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
+                                          : authority.upToFirstOccurrenceOf (":", false, false);
 }
-} // namespace
 
 juce::String makeWebPageAddress (const juce::URL& address)
 {
     const auto text = address.toString (true).trim();
-    const auto scheme = text.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+    const auto host = getWebAddressHost (text);
 
-    if ((scheme != "http" && scheme != "https") || ! text.substring (scheme.length()).startsWith ("://"))
-        return {};
-
-    if (hostOf (text).isEmpty())
+    if (host.isEmpty() || host.containsAnyOf (" \t\"'`\\<>{}|^%"))
         return {};
 
     return percentEncodeOddCharacters (text);

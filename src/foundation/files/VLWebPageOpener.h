@@ -9,6 +9,12 @@
     addresses that name a host are opened: a file:, javascript: or other address could
     run or show something on this machine instead of a page. */
 
+/** The host an http or https address names, without the user part and the port (a
+    bracketed IPv6 host keeps its brackets), read from the text itself: juce::URL skips
+    the slashes of "http:///x.zip" and takes "x.zip" for its host. Empty for any other
+    scheme or when no host is named. */
+juce::String getWebAddressHost (const juce::String& address);
+
 /** The text to hand to the browser for an openable address (http or https with a host);
     characters that no address may hold as they stand (blanks, quotes, backslashes,
     angle brackets and the like) are percent-encoded. Empty for anything else. */

@@ -2,6 +2,7 @@
 
 #include "database/access/VLDatabase.h"
 #include "foundation/files/VLFolders.h"
+#include "foundation/files/VLWebPageOpener.h"
 #include "foundation/logging/VLLogger.h"
 #include "store/client/VLStoreReply.h"
 #include "store/client/VLStoreRequest.h"
@@ -27,21 +28,6 @@ constexpr int unpackingDepth = 10;
 VLLogger& log()
 {
     return *VLLogger::getInstance();
-}
-
-/** Only an http or https address with a host is downloaded from. Read from the text:
-    juce::URL skips the slashes of "http:///x.zip" and takes "x.zip" for its host. */
-bool isDownloadAddress (const juce::String& address)
-{
-    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
-
-    if (! address.contains ("://") || ! (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")))
-        return false;
-
-    const auto rest = address.fromFirstOccurrenceOf ("://", false, false);
-    const auto host = rest.substring (0, rest.indexOfAnyOf ("/?#") < 0 ? rest.length() : rest.indexOfAnyOf ("/?#"))
-                          .fromLastOccurrenceOf ("@", false, false);
-    return host.isNotEmpty() && ! host.startsWithChar (':');
 }
 
 juce::File libraryFileNamedAfter (const juce::File& libraryFolder, const juce::URL& source)
@@ -99,7 +85,7 @@ void VLOnlineManager::handleDownloadUrlResponse (juce::uint32 serial, const juce
 
     const auto address = document.getProperty ("url", {}).toString();
 
-    if (address.isEmpty() || ! isDownloadAddress (address) || installHost == nullptr)
+    if (address.isEmpty() || getWebAddressHost (address).isEmpty() || installHost == nullptr)
     {
         notifyDownloadFinished (false, productId, noAddressText);
         return;
