@@ -5,6 +5,7 @@
 
 #include "VLBenchSupport.h"
 #include "VLSamplerBenchSupport.h"
+#include "engine/players/VLWavePlayer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,13 +75,14 @@ void noteOnCost (benchmark::State& state, bool throughIndex)
     if (! throughIndex)
         processor.sampler.samplerSoundMappingChanged (nullptr);
 
-    // One MIDI buffer per key, made up front: note-off of the key before, note-on of this one.
+    // One MIDI buffer per key, made up front: note-off of the key before (on the channel that
+    // note started on), note-on of this one.
     std::vector<juce::MidiBuffer> changes ((size_t) numKeys);
 
     for (int i = 0; i < numKeys; ++i)
     {
         const auto key = firstKey + (i * 37) % numKeys, previous = firstKey + ((i + numKeys - 1) * 37) % numKeys;
-        changes[(size_t) i].addEvent (juce::MidiMessage::noteOff (2 + (i + numKeys - 1) % 15, previous), 0);
+        changes[(size_t) i].addEvent (juce::MidiMessage::noteOff (2 + ((i + numKeys - 1) % numKeys) % 15, previous), 0);
         changes[(size_t) i].addEvent (juce::MidiMessage::noteOn (2 + i % 15, key, (juce::uint8) (1 + (i * 53) % 127)), 0);
     }
 
@@ -109,6 +111,15 @@ void noteOnCost (benchmark::State& state, bool throughIndex)
     const auto perBlock = (vlbench::threadCpuSeconds() - start) / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
     state.counters["noteOnUs"] = 1.0e6 * (perBlock - baseline);
     state.counters["zones"] = processor.sampler.getNumSamplerSounds();
+
+    // The players still sounding after the last block: the new note and the tails of the
+    // notes before it, which every measured block renders too.
+    int sounding = 0;
+
+    for (int i = 0; i < processor.sampler.getNumWavePlayers(); ++i)
+        sounding += processor.sampler.getWavePlayer (i)->isFree (false) ? 0 : 1;
+
+    state.counters["soundingPlayers"] = sounding;
 
     // 1 when note-ons chose their zones through the zone index, 0 when they walked every zone.
     state.counters["indexed"] = processor.sampler.getZoneIndex() != nullptr ? 1 : 0;
