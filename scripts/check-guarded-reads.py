@@ -31,10 +31,9 @@ ALLOWED = {
     ("processor/library/VLFileManagerLibraries.cpp", 1): "the archive, after isRegularFile",
     ("store/download/VLOnlineManagerInstall.cpp", 1): "the downloaded archive, after isRegularFile",
     ("engine/oscillators/VLWavetableFile.cpp", 1): "after isRegularFile",
-    ("engine/samples/VLWaveCacheFile.cpp", 2): "after isRegularFile and the chunk check",
-    ("engine/samples/VLAudioFileChunks.cpp", 1): "after isRegularFile",
-    ("effects/convolution/VLImpulseResponseCache.cpp", 1): "after isRegularFile",
-    ("processor/import/VLSampleRelinker.cpp", 1): "after the chunk check, which refuses anything but a regular file",
+    ("engine/samples/VLWaveCacheFile.cpp", 1): "the chunk check's stream, which is opened after isRegularFile",
+    ("foundation/files/VLAudioFileChunks.h", 1): "the stream for audio readers, opened after isRegularFile",
+    ("foundation/files/VLAudioFileChunks.cpp", 5): "the stream for audio readers and its probe, after isRegularFile",
 }
 
 

@@ -3,7 +3,7 @@
 
 #include "../support/VLFuzzInput.h"
 
-#include "engine/samples/VLAudioFileChunks.h"
+#include "foundation/files/VLAudioFileChunks.h"
 #include "engine/samples/VLWaveCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

@@ -2,7 +2,7 @@
 
 #include "effects/framework/VLEffectsChain.h"
 #include "signal/modulation/VLTempoManager.h"
-#include "engine/samples/VLAudioFileChunks.h"
+#include "foundation/files/VLAudioFileChunks.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
@@ -31,12 +31,12 @@ bool readAudio (const juce::File& file, juce::AudioBuffer<float>& buffer, double
 {
     juce::String error;
 
-    if (! VLGuardedFileReader::isRegularFile (file, error) || ! VLAudioFileChunks::isWellFormed (file))
+    if (! VLGuardedFileReader::isRegularFile (file, error))
         return false;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = VLAudioFileChunks::createReader (formats, file);
 
     if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
         return false;

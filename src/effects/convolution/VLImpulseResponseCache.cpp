@@ -1,5 +1,6 @@
 #include "effects/convolution/VLImpulseResponseCache.h"
 
+#include "foundation/files/VLAudioFileChunks.h"
 #include "foundation/files/VLAudioFileLength.h"
 #include "foundation/files/VLGuardedFileReader.h"
 
@@ -41,7 +42,8 @@ VLImpulseResponseCache::ResponsePtr VLImpulseResponseCache::load (const juce::Fi
     if (auto existing = loaded[key].lock())
         return existing;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // JUCE's readers trust chunk sizes: a damaged WAV or AIFF file is refused before one reads it.
+    const auto reader = VLAudioFileChunks::createReader (formats, file);
 
     if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > maxChannels)
         return {};

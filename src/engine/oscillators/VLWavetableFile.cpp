@@ -1,5 +1,5 @@
 #include "engine/oscillators/VLWavetableFile.h"
-#include "engine/samples/VLAudioFileChunks.h"
+#include "foundation/files/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
 #include "foundation/files/VLAudioFileLength.h"
 #include "foundation/files/VLGuardedFileReader.h"
@@ -158,12 +158,15 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
     }
 
     juce::MemoryInputStream chunkStream (contents, false);
+    const auto chunks = VLAudioFileChunks::check (chunkStream);
 
-    if (! VLAudioFileChunks::isWellFormed (chunkStream))
+    if (! chunks.wellFormed)
     {
         result.messages.add (path.quoted() + " is not a readable audio file; the previous table stays");
         return result;
     }
+
+    VLAudioFileChunks::applyCountFixes (contents, chunks.countFixes);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -1,5 +1,5 @@
 #include "engine/samples/VLWaveCacheFile.h"
-#include "engine/samples/VLAudioFileChunks.h"
+#include "foundation/files/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
 #include "engine/samples/VLSampleFileLoop.h"
 #include "engine/samples/VLSampleFolders.h"
@@ -108,7 +108,9 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
     }
 
     // JUCE's readers trust chunk sizes; a damaged file is refused before they read one.
-    if (! VLAudioFileChunks::isWellFormed (file))
+    auto stream = VLAudioFileChunks::openForReaders (file);
+
+    if (stream == nullptr)
     {
         printUnrecognizableFormat (file);
         return false;
@@ -119,7 +121,7 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
 
     if (canMap)
     {
-        newMappedReader.reset (format->createMemoryMappedReader (file));
+        newMappedReader.reset (format->createMemoryMappedReader (stream.release()));
 
         if (newMappedReader == nullptr)
         {
@@ -144,12 +146,11 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
 
     if (newMappedReader == nullptr)
     {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (stream == nullptr)
+            stream = VLAudioFileChunks::openForReaders (file);
 
-        if (stream->failedToOpen())
-            stream.reset();
-
-        newReader.reset (format->createReaderFor (stream.release(), true));
+        if (stream != nullptr)
+            newReader.reset (format->createReaderFor (stream.release(), true));
 
         if (newReader == nullptr)
         {

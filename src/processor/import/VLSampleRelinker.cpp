@@ -1,6 +1,6 @@
 #include "processor/import/VLSampleRelinker.h"
 
-#include "engine/samples/VLAudioFileChunks.h"
+#include "foundation/files/VLAudioFileChunks.h"
 #include "foundation/ids/VLIds.h"
 
 namespace
@@ -110,10 +110,7 @@ bool VLSampleRelinker::relinkSamples (const juce::File& folder, const juce::Stri
 double VLSampleRelinker::readSampleRate (const juce::File& file)
 {
     // JUCE's readers trust chunk sizes: a damaged file is refused before one reads it.
-    if (! VLAudioFileChunks::isWellFormed (file))
-        return 0.0;
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = VLAudioFileChunks::createReader (formats, file);
     return reader != nullptr ? reader->sampleRate : 0.0;
 }
 
