@@ -14,6 +14,13 @@ bool isId (const char* identifier, const char* expected)
     return std::memcmp (identifier, expected, 4) == 0;
 }
 
+/** JUCE's readers take a channel count as a signed 16-bit number: from 32 768 on it turns
+    negative, and they then write through channel pointers below the caller's. */
+bool isChannelCountJuceReadsPositive (int channels)
+{
+    return channels < 0x8000;
+}
+
 /** JUCE's reader gives up on a COMM chunk whose sample rate it cannot decode or whose
     compression it does not know before it sets the byte order, and its memory-mapped
     reader then copies that unset flag; such a chunk is refused here the same way. Both
@@ -25,7 +32,7 @@ bool isReadableCommonChunk (juce::InputStream& stream, juce::int64 chunkSize)
     stream.skipNextBytes (4);   // frames
     const auto bitsPerSample = (unsigned int) stream.readShortBigEndian();
 
-    if ((int) ((channels * bitsPerSample) >> 3) <= 0)
+    if (! isChannelCountJuceReadsPositive ((int) (juce::uint16) channels) || (int) ((channels * bitsPerSample) >> 3) <= 0)
         return false;
 
     juce::uint8 rate[10] = {};
@@ -145,13 +152,16 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::v
     return hasCommon;
 }
 
-/** JUCE's reader names the channels of an extensible format chunk from its speaker mask
-    and numbers the rest from its first discrete channel type upwards, past the last of
-    its 128 discrete types for more: such a header is refused. */
+/** Besides the count's sign, JUCE's reader names the channels of an extensible format
+    chunk from its speaker mask and numbers the rest from its first discrete channel type
+    upwards, past the last of its 128 discrete types for more: such a header is refused. */
 bool hasChannelsJuceCanLayOut (juce::InputStream& stream, juce::int64 chunkSize)
 {
     const auto format = (juce::uint16) stream.readShort();
     const auto channels = (int) (juce::uint16) stream.readShort();
+
+    if (! isChannelCountJuceReadsPositive (channels))
+        return false;
 
     if (format != 0xfffe || chunkSize < 40)
         return true;
@@ -178,7 +188,7 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
     while (stream.getPosition() < riffEnd)
     {
         // JUCE's reader still reads a chunk whose header starts this close to the end, from
-        // the bytes after it; only a format chunk there is looked at.
+        // the bytes after it, and believes its size: the chunk must then fit the file.
         const auto headerCrossesTheEnd = stream.getPosition() + 8 > riffEnd;
 
         if (stream.read (identifier, 4) != 4)
@@ -196,7 +206,7 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
         }
 
         if (headerCrossesTheEnd)
-            return true;
+            return isId (identifier, "data") || bodyStart + chunkSize <= fileLength;
 
         // Audio data past the end is a truncated file, which the readers measure themselves.
         if (bodyStart + chunkSize > riffEnd)

@@ -102,6 +102,8 @@ TEST (AudioFileChunks, WavFormatsNamingMoreChannelsThanJuceCanLayOutAreRefused)
         { 0xfffe, 300, 0, false, false },
         { 0xfffe, 0x64ff, 0x3, true, false },      // past the RIFF size, which JUCE reads anyway
         { 1, 300, 0, false, true },                // plain PCM: JUCE makes discrete channels without naming them
+        { 1, 0x8001, 0, false, false },            // read as a negative count
+        { 3, 0x8001, 0, true, false },
     };
 
     vltest::ScopedTempFolder temp;
@@ -197,4 +199,46 @@ TEST (AudioFileChunks, OnlyRegularFilesGetAStreamForTheReaders)
     EXPECT_EQ (VLAudioFileChunks::openForReaders (fifo), nullptr);
     EXPECT_EQ (VLAudioFileChunks::openForReaders (folder), nullptr);
     EXPECT_EQ (VLAudioFileChunks::openForReaders (temp.getChildFile ("missing.wav")), nullptr);
+}
+
+// JUCE's WAV reader still reads a chunk whose header starts just before the RIFF size ends,
+// believing its size: such a chunk must fit the file, or a few bytes claim a gigabyte.
+TEST (AudioFileChunks, AWavChunkWhoseHeaderCrossesTheRiffSizeMustFitTheFile)
+{
+    const auto makeFile = [] (juce::uint32 chunkSize)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        appendLittleEndian (out, 10, 4);
+        out.write ("WAVEcue ", 8);
+        appendLittleEndian (out, chunkSize, 4);
+
+        for (int i = 0; i < 16; ++i)
+            out.writeByte (0);
+
+        return out.getMemoryBlock();
+    };
+
+    for (const auto& [chunkSize, wellFormed] : { std::pair { 0x64000110u, false }, std::pair { 16u, true } })
+    {
+        SCOPED_TRACE (chunkSize);
+        const auto bytes = makeFile (chunkSize);
+        juce::MemoryInputStream stream (bytes, false);
+        EXPECT_EQ (VLAudioFileChunks::isWellFormed (stream), wellFormed);
+    }
+}
+
+// The AIFF readers take the channel count as signed too.
+TEST (AudioFileChunks, AnAiffWhoseChannelCountReadsNegativeIsRefused)
+{
+    for (const auto& [channels, wellFormed] : { std::pair { 0x7fff, true }, std::pair { 0x8001, false }, std::pair { 0xffff, false } })
+    {
+        SCOPED_TRACE (channels);
+        auto bytes = vltest::makeAiff ({});
+        ASSERT_EQ (findChunk (bytes, "COMM"), 12u);
+        bytes[20] = (char) (channels >> 8);
+        bytes[21] = (char) channels;
+        juce::MemoryInputStream stream (bytes, false);
+        EXPECT_EQ (VLAudioFileChunks::isWellFormed (stream), wellFormed);
+    }
 }
