@@ -166,7 +166,7 @@ VLWavetableFile::LoadResult VLWavetableFile::load (const juce::File& file, int f
         return result;
     }
 
-    VLAudioFileChunks::applyCountFixes (contents, chunks.countFixes);
+    VLAudioFileChunks::applyPatches (contents, chunks.patches);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

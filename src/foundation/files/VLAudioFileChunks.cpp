@@ -1,13 +1,21 @@
 #include "foundation/files/VLAudioFileChunks.h"
 
 #include "foundation/files/VLGuardedFileReader.h"
+#include "foundation/files/VLUtf8Text.h"
+#include "foundation/files/VLXmlShapeCheck.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace
 {
-using VLAudioFileChunks::CountFix;
+using VLAudioFileChunks::Patch;
+
+Patch makeCountPatch (juce::int64 position, int count)
+{
+    return { position, { (juce::uint8) (count >> 8), (juce::uint8) count }, 2 };
+}
 
 bool isId (const char* identifier, const char* expected)
 {
@@ -93,7 +101,7 @@ int countEntriesThatFit (juce::InputStream& stream, juce::int64 bodyEnd, bool co
     return fitting;
 }
 
-bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::vector<CountFix>& countFixes)
+bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::vector<Patch>& patches)
 {
     char identifier[4] = {};
     const auto formSize = (juce::int64) (juce::uint32) stream.readIntBigEndian();
@@ -142,7 +150,7 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::v
             const auto fitting = countEntriesThatFit (stream, bodyStart + chunkSize, isId (identifier, "COMT"), claimed);
 
             if (fitting < claimed)
-                countFixes.push_back ({ bodyStart, (juce::uint16) fitting });
+                patches.push_back (makeCountPatch (bodyStart, fitting));
         }
 
         if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
@@ -172,7 +180,24 @@ bool hasChannelsJuceCanLayOut (juce::InputStream& stream, juce::int64 chunkSize)
     return channels - std::popcount (speakerMask) <= discreteChannelTypes;
 }
 
-bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
+/** Whether JUCE's XML parser may be given a chunk's text: the text it makes of the bytes
+    (up to the first zero byte) must be UTF-8 and pass the shape check every outside XML
+    text passes. */
+bool isTextTheXmlParserMaySee (juce::InputStream& stream, juce::int64 chunkSize)
+{
+    juce::MemoryBlock body;
+
+    if (stream.readIntoMemoryBlock (body, (ssize_t) chunkSize) != (size_t) chunkSize)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (body.getData());
+    const auto length = (size_t) (std::find (bytes, bytes + body.getSize(), '\0') - bytes);
+
+    return VLUtf8Text::isValid (bytes, length)
+        && VLXmlShapeCheck::scan (juce::String::fromUTF8 (bytes, (int) length), VLGuardedFileReader::maxXmlDepth).problem.isEmpty();
+}
+
+bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength, std::vector<Patch>& patches)
 {
     char identifier[4] = {};
     const auto riffSize = (juce::int64) (juce::uint32) stream.readInt();
@@ -212,6 +237,9 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
         if (bodyStart + chunkSize > riffEnd)
             return isId (identifier, "data");
 
+        if ((isId (identifier, "iXML") || isId (identifier, "axml")) && ! isTextTheXmlParserMaySee (stream, chunkSize))
+            patches.push_back ({ bodyStart - 8, { 'J', 'U', 'N', 'K' }, 4 });
+
         if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
             return false;
     }
@@ -219,12 +247,21 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength)
     return true;
 }
 
-/** A file stream that reads the fixed counts in place of the file's own bytes. */
-class CountFixingFileInputStream final : public juce::FileInputStream
+/** Writes the patches that overlap the bytes of [start, start + size) into them. */
+void applyPatchesTo (juce::uint8* bytes, juce::int64 start, juce::int64 size, const std::vector<Patch>& patches)
+{
+    for (const auto& patch : patches)
+        for (int b = 0; b < patch.size; ++b)
+            if (const auto at = patch.position + b - start; at >= 0 && at < size)
+                bytes[at] = patch.bytes[(size_t) b];
+}
+
+/** A file stream that reads the patches in place of the file's own bytes. */
+class PatchedFileInputStream final : public juce::FileInputStream
 {
 public:
-    CountFixingFileInputStream (const juce::File& fileToRead, std::vector<CountFix> fixesToApply)
-        : juce::FileInputStream (fileToRead), fixes (std::move (fixesToApply))
+    PatchedFileInputStream (const juce::File& fileToRead, std::vector<Patch> patchesToApply)
+        : juce::FileInputStream (fileToRead), patches (std::move (patchesToApply))
     {
     }
 
@@ -233,20 +270,14 @@ public:
         const auto start = getPosition();
         const auto bytesRead = juce::FileInputStream::read (destination, maxBytes);
 
-        for (const auto& fix : fixes)
-        {
-            const juce::uint8 fixed[2] = { (juce::uint8) (fix.count >> 8), (juce::uint8) fix.count };
-
-            for (int b = 0; b < 2; ++b)
-                if (const auto at = fix.position + b - start; at >= 0 && at < bytesRead)
-                    static_cast<juce::uint8*> (destination)[at] = fixed[b];
-        }
+        if (bytesRead > 0)
+            applyPatchesTo (static_cast<juce::uint8*> (destination), start, bytesRead, patches);
 
         return bytesRead;
     }
 
 private:
-    std::vector<CountFix> fixes;
+    std::vector<Patch> patches;
 };
 } // namespace
 
@@ -263,14 +294,14 @@ VLAudioFileChunks::Verdict VLAudioFileChunks::check (juce::InputStream& stream)
     if (stream.read (identifier, 4) != 4)
         verdict.wellFormed = true;
     else if (isId (identifier, "FORM"))
-        verdict.wellFormed = isWellFormedAiff (stream, fileLength, verdict.countFixes);
+        verdict.wellFormed = isWellFormedAiff (stream, fileLength, verdict.patches);
     else if (isId (identifier, "RIFF"))
-        verdict.wellFormed = isWellFormedWav (stream, fileLength);
+        verdict.wellFormed = isWellFormedWav (stream, fileLength, verdict.patches);
     else
         verdict.wellFormed = true;
 
     if (! verdict.wellFormed)
-        verdict.countFixes.clear();
+        verdict.patches.clear();
 
     return verdict;
 }
@@ -301,7 +332,7 @@ std::unique_ptr<juce::FileInputStream> VLAudioFileChunks::openForReaders (const 
     if (! verdict.wellFormed)
         return {};
 
-    auto stream = std::make_unique<CountFixingFileInputStream> (file, std::move (verdict.countFixes));
+    auto stream = std::make_unique<PatchedFileInputStream> (file, std::move (verdict.patches));
 
     if (! stream->openedOk())
         return {};
@@ -321,12 +352,7 @@ std::unique_ptr<juce::AudioFormatReader> VLAudioFileChunks::createReader (juce::
     return {};
 }
 
-void VLAudioFileChunks::applyCountFixes (juce::MemoryBlock& bytes, const std::vector<CountFix>& fixes)
+void VLAudioFileChunks::applyPatches (juce::MemoryBlock& bytes, const std::vector<Patch>& patches)
 {
-    for (const auto& fix : fixes)
-        if (fix.position >= 0 && fix.position + 2 <= (juce::int64) bytes.getSize())
-        {
-            bytes[(size_t) fix.position] = (char) (fix.count >> 8);
-            bytes[(size_t) fix.position + 1] = (char) fix.count;
-        }
+    applyPatchesTo (static_cast<juce::uint8*> (bytes.getData()), 0, (juce::int64) bytes.getSize(), patches);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -15,23 +16,27 @@
     file has every chunk but its audio data inside the file and a format chunk whose
     channels JUCE can lay out. Other formats are left to their readers.
 
-    An AIFF marker (MARK) or comment (COMT) chunk may claim more entries than its bytes
-    hold; JUCE's reader then reads up to 65 535 of them from whatever follows, building
-    hundreds of thousands of metadata texts per open. Such a file still opens, but the
-    readers are handed the count of entries the chunk really holds. */
+    Some damage still leaves the audio usable; the readers are then handed a patched view
+    of the file. An AIFF marker (MARK) or comment (COMT) chunk may claim more entries than
+    its bytes hold; JUCE's reader then reads up to 65 535 of them from whatever follows,
+    building hundreds of thousands of metadata texts per open: the readers see the count
+    the chunk really holds. A WAV "iXML" or "axml" chunk goes to JUCE's XML parser, which
+    overruns its text on bytes that are not UTF-8 and recurses or loops on hostile XML: a
+    chunk whose text the parser must not see is renamed "JUNK", which every reader skips. */
 namespace VLAudioFileChunks
 {
-/** A 16-bit big-endian entry count at a byte position, as the readers should see it. */
-struct CountFix
+/** Bytes the readers should see at a position instead of the file's own. */
+struct Patch
 {
     juce::int64 position = 0;
-    juce::uint16 count = 0;
+    std::array<juce::uint8, 4> bytes {};
+    int size = 0;
 };
 
 struct Verdict
 {
     bool wellFormed = false;
-    std::vector<CountFix> countFixes;
+    std::vector<Patch> patches;   // in file order
 };
 
 /** The stream is read from its start. */
@@ -43,14 +48,14 @@ bool isWellFormed (juce::InputStream& stream);
 /** The same for a file on disk; false for anything but a regular file (a FIFO, a device). */
 bool isWellFormed (const juce::File& file);
 
-/** A stream of the file for JUCE's readers, with any overstated entry counts read as
-    fixed; null for anything but a regular, well-formed file. */
+/** A stream of the file for JUCE's readers, patched as the check says; null for anything
+    but a regular, well-formed file. */
 std::unique_ptr<juce::FileInputStream> openForReaders (const juce::File& file);
 
 /** The reader the manager would make for the file (the first format that takes its
     name and reads it), read through openForReaders; null for a damaged WAV or AIFF file. */
 std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager& formats, const juce::File& file);
 
-/** Writes the fixes into a file's bytes held in memory. */
-void applyCountFixes (juce::MemoryBlock& bytes, const std::vector<CountFix>& fixes);
+/** Writes the patches into a file's bytes held in memory. */
+void applyPatches (juce::MemoryBlock& bytes, const std::vector<Patch>& patches);
 } // namespace VLAudioFileChunks

@@ -157,20 +157,20 @@ TEST (AudioFileChunks, AiffEntryCountsBeyondTheirChunkReachTheReadersAsTheCountT
         juce::MemoryInputStream stream (honest, false);
         const auto verdict = VLAudioFileChunks::check (stream);
         EXPECT_TRUE (verdict.wellFormed);
-        EXPECT_TRUE (verdict.countFixes.empty());
+        EXPECT_TRUE (verdict.patches.empty());
     }
 
     juce::MemoryInputStream stream (overstated, false);
     const auto verdict = VLAudioFileChunks::check (stream);
     ASSERT_TRUE (verdict.wellFormed);
-    ASSERT_EQ (verdict.countFixes.size(), 2u);
-    EXPECT_EQ (verdict.countFixes[0].position, (juce::int64) markers + 8);
-    EXPECT_EQ (verdict.countFixes[0].count, 2);
-    EXPECT_EQ (verdict.countFixes[1].position, (juce::int64) comments + 8);
-    EXPECT_EQ (verdict.countFixes[1].count, 1);
+    ASSERT_EQ (verdict.patches.size(), 2u);
+    EXPECT_EQ (verdict.patches[0].position, (juce::int64) markers + 8);
+    EXPECT_EQ (verdict.patches[0].size, 2);
+    EXPECT_EQ (verdict.patches[1].position, (juce::int64) comments + 8);
+    EXPECT_EQ (verdict.patches[1].size, 2);
 
     auto fixedInMemory = overstated;
-    VLAudioFileChunks::applyCountFixes (fixedInMemory, verdict.countFixes);
+    VLAudioFileChunks::applyPatches (fixedInMemory, verdict.patches);
     EXPECT_EQ (fixedInMemory, honest);
 
     const auto file = temp.getChildFile ("overstated.aiff");
@@ -240,5 +240,73 @@ TEST (AudioFileChunks, AnAiffWhoseChannelCountReadsNegativeIsRefused)
         bytes[21] = (char) channels;
         juce::MemoryInputStream stream (bytes, false);
         EXPECT_EQ (VLAudioFileChunks::isWellFormed (stream), wellFormed);
+    }
+}
+
+// A WAV "iXML" chunk goes to JUCE's XML parser: one whose text is not UTF-8 or would make
+// that parser recurse too deep is hidden from the readers, and the audio still opens.
+TEST (AudioFileChunks, WavXmlChunksThatJucesParserMustNotSeeAreHiddenAndTheAudioStillOpens)
+{
+    juce::String deep;
+
+    for (int i = 0; i < 10000; ++i)
+        deep << "<a>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock text;
+        bool hidden;
+    };
+
+    const auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    const char notUtf8[] = "<BWFXML><NOTE>\xc3</NOTE></BWFXML>";
+    const Case cases[] = {
+        { "valid", bytesOf ("<BWFXML><IXML_VERSION>2.1</IXML_VERSION></BWFXML>"), false },
+        { "not UTF-8", juce::MemoryBlock (notUtf8, sizeof (notUtf8) - 1), true },
+        { "nested 10 000 deep", bytesOf (deep), true },
+        { "a processing instruction JUCE loops on", bytesOf ("<a><b/<?x?>>"), true },
+    };
+
+    vltest::ScopedTempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = makeWav (1, 2, 0, false);
+        const auto chunkStart = bytes.getSize();
+        const auto size = (juce::uint32) c.text.getSize();
+        const juce::uint8 header[8] = { 'i', 'X', 'M', 'L', (juce::uint8) size, (juce::uint8) (size >> 8), (juce::uint8) (size >> 16), 0 };
+        bytes.append (header, sizeof (header));
+        bytes.append (c.text.getData(), c.text.getSize());
+
+        if ((size & 1) != 0)
+            bytes.append ("", 1);
+
+        const auto riffSize = (juce::uint32) bytes.getSize() - 8;
+
+        for (int b = 0; b < 4; ++b)
+            bytes[(size_t) (4 + b)] = (char) (riffSize >> (8 * b));
+
+        juce::MemoryInputStream stream (bytes, false);
+        const auto verdict = VLAudioFileChunks::check (stream);
+        ASSERT_TRUE (verdict.wellFormed);
+        ASSERT_EQ (verdict.patches.size(), c.hidden ? 1u : 0u);
+
+        if (c.hidden)
+        {
+            EXPECT_EQ (verdict.patches[0].position, (juce::int64) chunkStart);
+            EXPECT_EQ (std::string_view (reinterpret_cast<const char*> (verdict.patches[0].bytes.data()), 4), "JUNK");
+        }
+
+        const auto file = temp.getChildFile (juce::String (c.name).replaceCharacter (' ', '-') + ".wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto reader = VLAudioFileChunks::createReader (formats, file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->lengthInSamples, 4);
+        EXPECT_EQ (reader->metadataValues[juce::WavAudioFormat::aswgVersion], c.hidden ? "" : "2.1");
     }
 }
