@@ -115,22 +115,23 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::v
 
     while (stream.getPosition() < formEnd)
     {
-        // JUCE's reader still reads a chunk whose header starts this close to the end, and
-        // a COMM chunk there is read from past the form (its channels as 0): refused. Any
-        // other chunk there ends the walk, as it ends that reader's.
-        if (stream.getPosition() + 8 > formEnd)
-        {
-            char tail[4] = {};
-            return hasCommon && ! (stream.read (tail, 4) == 4 && isId (tail, "COMM"));
-        }
+        // JUCE's reader still reads a chunk whose header starts this close to the end, from
+        // the bytes after it, believing what it says, and stops after it. Such a chunk must
+        // fit the file (audio data aside, which the readers measure themselves); a COMM
+        // chunk there is read from past the form (its channels as 0) and is refused.
+        const auto headerCrossesTheEnd = stream.getPosition() + 8 > formEnd;
 
         if (stream.read (identifier, 4) != 4)
-            return false;
+            return headerCrossesTheEnd && hasCommon;
 
         const auto chunkSize = (juce::int64) (juce::uint32) stream.readIntBigEndian();
         const auto bodyStart = stream.getPosition();
 
-        if (bodyStart + chunkSize > formEnd)
+        if (headerCrossesTheEnd && isId (identifier, "COMM"))
+            return false;
+
+        if (bodyStart + chunkSize > (headerCrossesTheEnd ? fileLength : formEnd)
+            && ! (headerCrossesTheEnd && isId (identifier, "SSND")))
             return false;
 
         if (isId (identifier, "COMM"))
@@ -144,14 +145,21 @@ bool isWellFormedAiff (juce::InputStream& stream, juce::int64 fileLength, std::v
         {
             return false;
         }
-        else if ((isId (identifier, "MARK") || isId (identifier, "COMT")) && chunkSize >= 2)
+        else if (isId (identifier, "MARK") || isId (identifier, "COMT"))
         {
+            // The reader takes the count from the next bytes whatever the chunk's size.
+            if (chunkSize < 2)
+                return false;
+
             const auto claimed = (int) (juce::uint16) stream.readShortBigEndian();
             const auto fitting = countEntriesThatFit (stream, bodyStart + chunkSize, isId (identifier, "COMT"), claimed);
 
             if (fitting < claimed)
                 patches.push_back (makeCountPatch (bodyStart, fitting));
         }
+
+        if (headerCrossesTheEnd)
+            return hasCommon;
 
         if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
             return false;

@@ -178,6 +178,22 @@ TEST (AudioFileChunks, AiffEntryCountsBeyondTheirChunkReachTheReadersAsTheCountT
     const auto honestFile = temp.getChildFile ("honest.aiff");
     ASSERT_TRUE (honestFile.replaceWithData (honest.getData(), honest.getSize()));
 
+    // The same count in a marker chunk whose header starts just before the FORM's
+    // declared end: the reader still reads it, so it is patched too.
+    {
+        auto cut = overstated;
+        const auto formSize = (juce::uint32) markers + 4 - 8;
+
+        for (int b = 0; b < 4; ++b)
+            cut[(size_t) (4 + b)] = (char) (formSize >> (8 * (3 - b)));
+
+        juce::MemoryInputStream cutStream (cut, false);
+        const auto cutVerdict = VLAudioFileChunks::check (cutStream);
+        ASSERT_TRUE (cutVerdict.wellFormed);
+        ASSERT_EQ (cutVerdict.patches.size(), 1u);
+        EXPECT_EQ (cutVerdict.patches[0].position, (juce::int64) markers + 8);
+    }
+
     const auto metadata = readMetadata (file);
     EXPECT_EQ (metadata["NumCuePoints"], "2");
     EXPECT_EQ (metadata["NumCueNotes"], "1");
