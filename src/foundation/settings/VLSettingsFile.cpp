@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -82,6 +83,48 @@ bool setAside (const juce::File& file, const juce::String& reason, const juce::S
     return true;
 }
 
+/** JUCE's reader turns the XML inside a VALUE element back into text on one line, and
+    its writer then writes a null line break (a crash) for an element that follows a text
+    node. Such a value is a damaged file: no writer of settings makes one. */
+bool holdsAValueJuceCannotRead (const juce::String& text)
+{
+    const auto document = juce::parseXML (text);
+
+    if (document == nullptr)
+        return false;
+
+    for (const auto* value : document->getChildIterator())
+    {
+        std::vector<const juce::XmlElement*> pending;
+
+        if (const auto* first = value->getFirstChildElement())
+            pending.push_back (first);
+
+        while (! pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+            bool afterText = false;
+
+            for (const auto* child : element->getChildIterator())
+            {
+                if (child->isTextElement())
+                {
+                    afterText = true;
+                    continue;
+                }
+
+                if (afterText)
+                    return true;
+
+                pending.push_back (child);
+            }
+        }
+    }
+
+    return false;
+}
+
 /** JUCE's reader opens whatever the path names and parses it recursively: only a regular
     file of a bounded size and nesting may reach it. Anything else is moved aside. Call
     under the file lock. */
@@ -100,7 +143,10 @@ FileCheck checkBeforeReading (const juce::File& file)
     if (VLGuardedFileReader::readBinary (file, bytes, error, VLGuardedFileReader::maxTextBytes))
     {
         const auto text = VLUtf8Text::decodeFileText (bytes.getData(), bytes.getSize());
-        const auto problem = VLGuardedFileReader::checkXml (text);
+        auto problem = VLGuardedFileReader::checkXml (text);
+
+        if (problem.isEmpty() && holdsAValueJuceCannotRead (text))
+            problem = "damaged: a value holds text followed by an element";
 
         if (problem.isEmpty())
         {

@@ -282,6 +282,13 @@ TEST_F (VLSettingsTest, FilesUnsafeToReadAreKeptAsideAndTheSettingsStartFromDefa
           },
           S_IFREG },
         { "a processing instruction the parser loops on", [&] { ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE/<?x?>></PROPERTIES>")); }, S_IFREG },
+        { "a value whose XML puts an element after text, which JUCE's reader crashes on",
+          [&]
+          {
+              ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"maxVoices\" val=\"64\"/>"
+                                                           "<VALUE name=\"state\"><a>text<b><c/></b></a></VALUE></PROPERTIES>"));
+          },
+          S_IFREG },
     };
 
     const auto keptFiles = [this]
