@@ -1,66 +1,66 @@
 #include "foundation/parsing/VLNumberParser.h"
 
-#include <optional>
-#include <utility>
+#include <limits>
 
 namespace
 {
-// More exponent digits than this can overflow JUCE's int accumulator; nine nines cannot,
-// and already lie far beyond the range of a double in either direction.
+// More exponent digits than this can overflow JUCE's int accumulator. Nine are already far
+// beyond a double's range either way, so a longer exponent decides the value by its sign.
 constexpr int maximumExponentDigits = 9;
 
 using TextPointer = juce::String::CharPointerType;
 
 bool isSign (juce::juce_wchar c) noexcept { return c == '-' || c == '+'; }
 
-/** The significant digits of the text's exponent (after its leading zeros), found as JUCE's
-    reader walks the text, when there are more of them than an int can add up. */
-std::optional<std::pair<TextPointer, TextPointer>> findLongExponent (const juce::String& text)
+/** True when the exponent after the 'e' has more significant digits than an int can add up;
+    negative tells its sign. */
+bool isLongExponent (TextPointer p, bool& negative) noexcept
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
+    negative = *p == '-';
 
     if (isSign (*p))
-        ++p;
-
-    for (bool pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
-        pointFound = pointFound || *p == '.';
-
-    if (*p != 'e' && *p != 'E')
-        return std::nullopt;
-
-    if (isSign (*++p))
         ++p;
 
     while (*p == '0')
         ++p;
 
-    const auto digits = p;
-    size_t count = 0;
+    for (int count = 0; p.isDigit(); ++p)
+        if (++count > maximumExponentDigits)
+            return true;
 
-    for (; p.isDigit(); ++p)
-        ++count;
-
-    if (count <= maximumExponentDigits)
-        return std::nullopt;
-
-    return std::pair { digits, p };
+    return false;
 }
 } // namespace
 
-double parseNumber (const juce::String& text)
+double parseNumber (const juce::String& text) noexcept
 {
-    const auto exponent = findLongExponent (text);
+    // The number is walked as JUCE's reader walks it: whitespace, a sign, digits with at most
+    // one point, then the exponent, which JUCE reads only after at least one digit.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negativeMantissa = *p == '-';
 
-    if (! exponent)
-        return text.getDoubleValue();
+    if (isSign (*p))
+        ++p;
 
-    const auto clamped = juce::String (text.getCharPointer(), exponent->first)
-                         + juce::String::repeatedString ("9", maximumExponentDigits)
-                         + juce::String (exponent->second);
-    return clamped.getDoubleValue();
+    bool digitFound = false;
+
+    for (bool pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
+    {
+        pointFound = pointFound || *p == '.';
+        digitFound = digitFound || *p != '.';
+    }
+
+    if (bool negativeExponent = false; digitFound && (*p == 'e' || *p == 'E') && isLongExponent (p + 1, negativeExponent))
+    {
+        // As JUCE reads any exponent beyond a double's range, a zero mantissa included ("0e400" is infinite).
+        const auto magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+        return negativeMantissa ? -magnitude : magnitude;
+    }
+
+    return text.getDoubleValue();
 }
 
-double parseNumber (const juce::var& value)
+double parseNumber (const juce::var& value) noexcept
 {
     return value.isString() ? parseNumber (value.toString()) : (double) value;
 }

@@ -24,20 +24,24 @@ const char* const ordinaryTexts[] = {
 struct SaturatedCase
 {
     const char* text;
+    const char* sameAs; // the text with its exponent cut to nine nines, which JUCE reads without overflow
     double expected;
 };
 
 // Exponents JUCE 7.0.5 adds up in an int until it overflows (with "1e4294967297" it would wrap to 1e1).
 const SaturatedCase overflowingTexts[] = {
-    { "1e99999999999999999999", infinity },
-    { "-1e99999999999999999999", -infinity },
-    { "1e-99999999999999999999", 0.0 },
-    { "-2.5e-99999999999999999999", -0.0 },
-    { "1e4294967297", infinity },
-    { "1e-4294967297", 0.0 },
-    { "12345678901234567890123e2147483647", infinity },
-    { "  +7.5E+00012345678901 and more", infinity },
-    { "000000000e0999999999999999999999999999", infinity }, // a zero mantissa saturates as "0e400" does
+    { "1e99999999999999999999", "1e999999999", infinity },
+    { "-1e99999999999999999999", "-1e999999999", -infinity },
+    { "1e-99999999999999999999", "1e-999999999", 0.0 },
+    { "-2.5e-99999999999999999999", "-2.5e-999999999", -0.0 },
+    { "1e4294967297", "1e999999999", infinity },
+    { "1E-4294967297", "1E-999999999", 0.0 },
+    { "12345678901234567890123e2147483647", "12345678901234567890123e999999999", infinity },
+    { "0.000000000000000000000000000001e+2147483648", "0.000000000000000000000000000001e+999999999", infinity },
+    { "  +7.5E+00012345678901 and more", "  +7.5E+999999999 and more", infinity },
+    { "000000000e0999999999999999999999999999", "000000000e999999999", infinity }, // a zero mantissa as "0e400"
+    { "-0e-99999999999", "-0e-999999999", -0.0 },
+    { ".e99999999999", ".e999999999", 0.0 },                                       // no digits: no number at all
 };
 } // namespace
 
@@ -50,7 +54,10 @@ TEST (VLNumberParser, ReadsEveryTextAsJuceDoes)
 TEST (VLNumberParser, OverflowingExponentsSaturate)
 {
     for (const auto& c : overflowingTexts)
+    {
         EXPECT_EQ (bitsOf (parseNumber (juce::String (c.text))), bitsOf (c.expected)) << "\"" << c.text << "\"";
+        EXPECT_EQ (bitsOf (parseNumber (juce::String (c.text))), bitsOf (juce::String (c.sameAs).getDoubleValue())) << "\"" << c.text << "\"";
+    }
 }
 
 TEST (VLNumberParser, VarsThatAreNotTextConvertAsJuceConverts)
