@@ -4,10 +4,6 @@
 
 namespace
 {
-// More exponent digits than this can overflow JUCE's int accumulator. Nine are already far
-// beyond a double's range either way, so a longer exponent decides the value by its sign.
-constexpr int maximumExponentDigits = 9;
-
 using TextPointer = juce::String::CharPointerType;
 
 bool isSign (juce::juce_wchar c) noexcept { return c == '-' || c == '+'; }
@@ -25,7 +21,7 @@ bool isLongExponent (TextPointer p, bool& negative) noexcept
         ++p;
 
     for (int count = 0; p.isDigit(); ++p)
-        if (++count > maximumExponentDigits)
+        if (++count > maximumReadableExponentDigits)
             return true;
 
     return false;

@@ -9,6 +9,10 @@
     infinity or zero of the mantissa's sign. It never allocates, so the audio thread may
     read a var through it too. */
 
+/** The most significant digits of an exponent that JUCE's reader adds up without overflowing
+    its int; nine are already far beyond a double's range either way. */
+constexpr int maximumReadableExponentDigits = 9;
+
 /** The number the text starts with, read as JUCE does (0 when it starts with none). */
 double parseNumber (const juce::String& text) noexcept;
 
