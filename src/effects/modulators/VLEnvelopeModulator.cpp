@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLSafeClamp.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ void VLEnvelopeModulator::readAttribute (const juce::Identifier& property)
     const auto& modulatorNode = getNode();
     const auto read = [&modulatorNode] (const juce::Identifier& id, float fallback)
     {
-        return static_cast<float> (modulatorNode.getProperty (id, fallback));
+        return static_cast<float> (parseNumber (modulatorNode.getProperty (id, fallback)));
     };
 
     if (property == VLIds::attack)               attack = read (property, 0.0f);

@@ -1,6 +1,7 @@
 #include "effects/modulators/VLLFOModulator.h"
 
 #include "effects/framework/VLSafeClamp.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "signal/oscillators/SteppedWavetableOscillator.h"
 #include "signal/oscillators/VLWaveformTables.h"
 #include "signal/oscillators/WavetableOscillator.h"
@@ -56,14 +57,14 @@ void VLLFOModulator::readAttribute (const juce::Identifier& property)
     else if (property == VLIds::frequencyFormat)
         musicalTime = modulatorNode.getProperty (property, "hz").toString() == "musical_time";
     else if (property == VLIds::frequency)
-        frequency = static_cast<float> (modulatorNode.getProperty (property, 10.0f));
+        frequency = static_cast<float> (parseNumber (modulatorNode.getProperty (property, 10.0f)));
     else if (property == VLIds::trigger)
         trigger = modulatorNode.getProperty (property, "none").toString() == "attack";
     else if (property == VLIds::modAmount)
-        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (parseNumber (modulatorNode.getProperty (property, 1.0f))), 0.0f, 1.0f);
     else if (property == VLIds::delayTime)
     {
-        delayTime = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 0.0f)), 0.0f,
+        delayTime = vlSafeClamp (static_cast<float> (parseNumber (modulatorNode.getProperty (property, 0.0f))), 0.0f,
                                  std::numeric_limits<float>::max());
         updateDelayLength();
     }

@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLSafeClamp.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ void VLMPEExpressionModulator::readAttribute (const juce::Identifier& property)
     const auto& modulatorNode = getNode();
     const auto readSeconds = [&modulatorNode, &property]
     {
-        const auto milliseconds = static_cast<float> (modulatorNode.getProperty (property, 0.0f));
+        const auto milliseconds = static_cast<float> (parseNumber (modulatorNode.getProperty (property, 0.0f)));
         return std::isfinite (milliseconds) ? juce::jmax (0.0f, milliseconds) / 1000.0f : 0.0f;
     };
 
@@ -51,7 +52,7 @@ void VLMPEExpressionModulator::readAttribute (const juce::Identifier& property)
     }
     else if (property == VLIds::modAmount)
     {
-        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (parseNumber (modulatorNode.getProperty (property, 1.0f))), 0.0f, 1.0f);
     }
 }
 

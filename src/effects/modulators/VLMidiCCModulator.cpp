@@ -3,6 +3,7 @@
 #include "effects/framework/VLSafeClamp.h"
 #include "effects/modulators/VLModulatorHost.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ void VLMidiCCModulator::readAttribute (const juce::Identifier& property)
     }
     else if (property == VLIds::modAmount)
     {
-        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (parseNumber (modulatorNode.getProperty (property, 1.0f))), 0.0f, 1.0f);
     }
     else if (property == VLIds::channel)
     {

@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLSafeClamp.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 VLMidiVelocityModulator::VLMidiVelocityModulator (VLModulatorHost*, VLTagResolver* instrumentToUse, const juce::ValueTree& nodeToUse)
     : VLModulator (VLIds::midiVelocity.toString(), instrumentToUse, 0.0, 1.0)
@@ -23,7 +24,7 @@ void VLMidiVelocityModulator::valueTreePropertyChanged (juce::ValueTree&, const 
 void VLMidiVelocityModulator::readAttribute (const juce::Identifier& property)
 {
     if (property == VLIds::modAmount)
-        amount = vlSafeClamp (static_cast<float> (getNode().getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (parseNumber (getNode().getProperty (property, 1.0f))), 0.0f, 1.0f);
 }
 
 float VLMidiVelocityModulator::getCurrentValue()

@@ -2,6 +2,7 @@
 
 #include "effects/modulators/VLModulatorFactory.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,8 +201,8 @@ void VLModulationEngine::processModulators (const VLModulatorSet& set, VLModulat
 
                         entry.mode = settings->modBehavior;
                         entry.value = entry.mode == VLModulationMode::modulate
-                                        ? static_cast<double> (settings->translateOffset (output))
-                                        : static_cast<double> (settings->translateValue (output, settings->inputMin, settings->inputMax));
+                                        ? parseNumber (settings->translateOffset (output))
+                                        : parseNumber (settings->translateValue (output, settings->inputMin, settings->inputMax));
 
                         data.addValue (slice, entry);
                     }

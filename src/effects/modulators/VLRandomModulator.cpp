@@ -2,6 +2,7 @@
 
 #include "effects/framework/VLSafeClamp.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 #include <limits>
@@ -36,12 +37,12 @@ void VLRandomModulator::readAttribute (const juce::Identifier& property)
 
     if (property == VLIds::frequency)
     {
-        frequency = static_cast<float> (modulatorNode.getProperty (property, 10.0f));
+        frequency = static_cast<float> (parseNumber (modulatorNode.getProperty (property, 10.0f)));
         updateSamplesPerPeriod();
     }
     else if (property == VLIds::modAmount)
     {
-        amount = vlSafeClamp (static_cast<float> (modulatorNode.getProperty (property, 1.0f)), 0.0f, 1.0f);
+        amount = vlSafeClamp (static_cast<float> (parseNumber (modulatorNode.getProperty (property, 1.0f))), 0.0f, 1.0f);
     }
     else if (property == VLIds::mode)
     {

@@ -1,4 +1,5 @@
 #include "effects/parameters/VLAudioParameterFloat.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ VLAudioParameterFloat::VLAudioParameterFloat (const juce::ParameterID& parameter
         };
 
     if (valueFromString == nullptr)
-        valueFromString = [] (const juce::String& text) { return text.getFloatValue(); };
+        valueFromString = [] (const juce::String& text) { return (float) parseNumber (text); };
 
     range.replace (std::make_shared<const Range> (std::move (normalisableRange)));
 }

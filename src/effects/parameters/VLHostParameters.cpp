@@ -1,4 +1,5 @@
 #include "effects/parameters/VLHostParameters.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ juce::String gainToDecibelText (float gain, int maximumStringLength)
 
 float decibelTextToGain (const juce::String& text)
 {
-    const auto decibels = text.getFloatValue();
+    const auto decibels = (float) parseNumber (text);
     return decibels > floorDecibels ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/files/VLPresetPaths.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 
@@ -81,11 +82,11 @@ float parseReleaseTriggerDecay (const juce::String& text)
 
     if (! text.contains ("dB"))
     {
-        value = std::abs (text.getDoubleValue());
+        value = std::abs (parseNumber (text));
     }
     else
     {
-        auto decibels = juce::jlimit (-100.0, 24.0, text.upToFirstOccurrenceOf ("dB", false, false).getDoubleValue());
+        auto decibels = juce::jlimit (-100.0, 24.0, parseNumber (text.upToFirstOccurrenceOf ("dB", false, false)));
         decibels = -std::abs (decibels);
         value = 1.0 - (decibels <= -100.0 ? 0.0 : std::pow (10.0, decibels / 20.0));
     }
@@ -217,7 +218,7 @@ void VLOscillatorSound::readAttribute (const juce::Identifier& attribute, bool i
 bool VLOscillatorSound::readSharedAttribute (const juce::Identifier& name, bool inherit)
 {
     const auto get = [&] (const juce::var& fallback) { return getAttribute (name, inherit, inherit, fallback); };
-    const auto number = [&] (double fallback) { return (double) get (fallback); };
+    const auto number = [&] (double fallback) { return parseNumber (get (fallback)); };
     const auto text = [&] (const char* fallback) { return get (juce::String (fallback)).toString(); };
 
     if (name == VLIds::loNote || name == VLIds::hiNote)      readNoteRange (inherit);
@@ -278,7 +279,7 @@ bool VLOscillatorSound::readSharedAttribute (const juce::Identifier& name, bool 
 bool VLOscillatorSound::readOscillatorAttribute (const juce::Identifier& name, bool inherit)
 {
     const auto get = [&] (const juce::var& fallback) { return getAttribute (name, inherit, inherit, fallback); };
-    const auto number = [&] (double fallback) { return (float) (double) get (fallback); };
+    const auto number = [&] (double fallback) { return (float) parseNumber (get (fallback)); };
     const auto text = [&] (const char* fallback) { return get (juce::String (fallback)).toString(); };
 
     if (name == VLIds::waveform)                        waveform = waveformFromText (text ("sine"));
@@ -364,7 +365,7 @@ bool VLOscillatorSound::readOperatorAttribute (const juce::Identifier& name, boo
         return false;
 
     const auto get = [&] (const juce::var& fallback) { return getAttribute (name, inherit, inherit, fallback); };
-    const auto number = [&] (double fallback) { return (float) (double) get (fallback); };
+    const auto number = [&] (double fallback) { return (float) parseNumber (get (fallback)); };
     const auto o = (size_t) op;
 
     switch (suffix)
@@ -378,7 +379,7 @@ bool VLOscillatorSound::readOperatorAttribute (const juce::Identifier& name, boo
             // losing it to this attribute's default.
             setFmOperatorFeedback (op, hasAttribute (name, inherit, inherit)
                                            ? number (0.0)
-                                           : (float) (double) getAttribute (VLIds::fmFeedback, inherit, inherit, 0.0));
+                                           : (float) parseNumber (getAttribute (VLIds::fmFeedback, inherit, inherit, 0.0)));
             break;
         case OperatorIds::attack:      fmOpEnvelope[o][0] = number (0.0); break;
         case OperatorIds::decay:       fmOpEnvelope[o][1] = number (0.0); break;

@@ -4,6 +4,7 @@
 #include "effects/filters/VLOnePoleLowPassFilterProcessor.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/bindings/VLBindingSettings.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <array>
 #include <cmath>
@@ -44,7 +45,7 @@ double throughTable (double x, const std::array<Point, 7>& table) noexcept
 
 double asNumber (const juce::var& value) noexcept
 {
-    const auto number = (double) value;
+    const auto number = parseNumber (value);
     return std::isfinite (number) ? number : 0.0;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/voices/VLGroup.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 
@@ -30,12 +31,12 @@ float readReleaseTriggerDecay (const juce::String& text)
 
     if (! text.contains ("dB"))
     {
-        value = std::abs (text.getDoubleValue());
+        value = std::abs (parseNumber (text));
     }
     else
     {
         auto before = text.upToFirstOccurrenceOf ("dB", false, false);
-        auto decibels = juce::jlimit (-100.0, 24.0, before.getDoubleValue());
+        auto decibels = juce::jlimit (-100.0, 24.0, parseNumber (before));
 
         if (decibels > 0.0)
             decibels = -decibels;
@@ -189,7 +190,7 @@ void VLSamplerSound::readAttribute (const juce::Identifier& name, bool inherit)
 
 bool VLSamplerSound::readPlainAttribute (const juce::Identifier& name, bool inherit)
 {
-    const auto number = [&] (double defaultValue) { return (double) getAttribute (name, inherit, defaultValue); };
+    const auto number = [&] (double defaultValue) { return parseNumber (getAttribute (name, inherit, defaultValue)); };
     const auto integer = [&] (int defaultValue) { return (int) getAttribute (name, inherit, defaultValue); };
     const auto flag = [&] (bool defaultValue) { return (bool) getAttribute (name, inherit, defaultValue); };
     const auto text = [&] (const char* defaultValue) { return getAttribute (name, inherit, juce::String (defaultValue)).toString(); };
@@ -274,7 +275,7 @@ bool VLSamplerSound::readRoute (const juce::Identifier& name, bool inherit)
 
         if (name == outputVolumeId (route))
         {
-            outputVolumes[(size_t) route] = (float) (double) getAttribute (name, inherit, 1.0);
+            outputVolumes[(size_t) route] = (float) parseNumber (getAttribute (name, inherit, 1.0));
             notePlaybackChange();
             return true;
         }

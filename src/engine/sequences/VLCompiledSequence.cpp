@@ -1,6 +1,7 @@
 #include "engine/sequences/VLCompiledSequence.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace
 {
 double readFinite (const juce::ValueTree& tree, const juce::Identifier& name, double fallback)
 {
-    const auto value = (double) tree.getProperty (name, fallback);
+    const auto value = parseNumber (tree.getProperty (name, fallback));
     return std::isnan (value) ? fallback : value;
 }
 

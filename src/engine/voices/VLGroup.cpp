@@ -1,6 +1,7 @@
 #include "engine/voices/VLGroup.h"
 
 #include "engine/voices/VLMPESampler.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "signal/realtime/VLReleasePool.h"
 #include "engine/samples/VLWaveCache.h"
 #include "foundation/presetsettings/VLEffectSetting.h"
@@ -112,11 +113,11 @@ void VLGroup::readProperty (const juce::Identifier& name)
     }
     else if (name == VLIds::groupPan)
     {
-        setGroupPan ((float) ((double) groupTree.getProperty (name, 0.0) / 100.0));
+        setGroupPan ((float) (parseNumber (groupTree.getProperty (name, 0.0)) / 100.0));
     }
     else if (name == VLIds::groupTuning)
     {
-        setGroupTuning ((float) (double) groupTree.getProperty (name, 0.0));
+        setGroupTuning ((float) parseNumber (groupTree.getProperty (name, 0.0)));
     }
     else if (name == VLIds::tags)
     {

@@ -5,6 +5,7 @@
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <cstdlib>
@@ -107,8 +108,8 @@ juce::Array<VLBindingPoint> readTranslationTable (const juce::String& text)
         if (coordinates.size() != 2)
             continue;
 
-        const auto x = coordinates[0].getFloatValue();
-        const auto y = coordinates[1].getFloatValue();
+        const auto x = (float) parseNumber (coordinates[0]);
+        const auto y = (float) parseNumber (coordinates[1]);
 
         if (j == 0 && x != 0.0f)
         {
@@ -150,7 +151,7 @@ void VLBinding::parseTree()
     r.controlIndex = integer (VLIds::controlIndex, -1);
     r.effectIndex = integer (VLIds::effectIndex, -1);
     r.enabled = (bool) tree.getProperty (VLIds::enabled, true);
-    r.factor = (float) (double) tree.getProperty (VLIds::factor, 1.0);
+    r.factor = (float) parseNumber (tree.getProperty (VLIds::factor, 1.0));
     r.groupIndex = integer (VLIds::groupIndex, -1);
     r.modulatorIndex = integer (VLIds::modulatorIndex, -1);
 
@@ -180,7 +181,7 @@ void VLBinding::parseTree()
     r.seqIndex = integer (VLIds::seqIndex, -1);
     r.seqLoopMode = lookUpKeyword (text (VLIds::seqLoopMode), seqLoopModeKeywords, VLBindingSeqLoopMode::none);
     r.seqFollowGlobalTempo = (bool) tree.getProperty (VLIds::seqFollowGlobalTempo, true);
-    r.seqPlaybackRate = juce::jlimit (0.001f, 8096.0f, (float) (double) tree.getProperty (VLIds::seqPlaybackRate, 1.0));
+    r.seqPlaybackRate = juce::jlimit (0.001f, 8096.0f, (float) parseNumber (tree.getProperty (VLIds::seqPlaybackRate, 1.0)));
 
     if (tree.hasProperty (VLIds::seqPlayerIdentifier))
     {
@@ -194,7 +195,7 @@ void VLBinding::parseTree()
         r.seqPlayerIdentifier = generatedPlayerIdentifier;
     }
 
-    r.seqTrackMidiInputVelocity = (float) (double) tree.getProperty (VLIds::seqTrackMidiInputVelocity, 1.0);
+    r.seqTrackMidiInputVelocity = (float) parseNumber (tree.getProperty (VLIds::seqTrackMidiInputVelocity, 1.0));
     r.seqTranspose = integer (VLIds::seqTranspose, 0);
     r.seqTransposeWithRootNote = parseNoteValue (tree.getProperty (VLIds::seqTransposeWithRootNote, "-1").toString());
     r.seqTriggerBehavior = lookUpKeyword (tree.getProperty (VLIds::seqTriggerBehavior, "midi_key").toString(),
@@ -245,8 +246,8 @@ void VLBinding::readTranslation (VLBindingSettings& r)
     else if (keyword == "linear" && tree.hasProperty (VLIds::translationOutputMin) && tree.hasProperty (VLIds::translationOutputMax))
     {
         r.translationMode = VLBindingTranslationMode::linear;
-        r.outputMin = (double) tree[VLIds::translationOutputMin].toString().getFloatValue();
-        r.outputMax = (double) tree[VLIds::translationOutputMax].toString().getFloatValue();
+        r.outputMin = (double) (float) parseNumber (tree[VLIds::translationOutputMin].toString());
+        r.outputMax = (double) (float) parseNumber (tree[VLIds::translationOutputMax].toString());
     }
     else if (keyword == "table")
     {

@@ -1,4 +1,5 @@
 #include "foundation/bindings/VLBindingSettings.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -74,6 +75,6 @@ juce::var VLBindingSettings::translate (double value) const
 juce::var VLBindingSettings::translateOffset (double value) const
 {
     const auto origin = (inputMin <= 0.0 && 0.0 <= inputMax) ? 0.0 : inputMin;
-    const auto offset = (double) translate (value) - (double) translate (origin);
+    const auto offset = parseNumber (translate (value)) - parseNumber (translate (origin));
     return std::isfinite (offset) ? offset : 0.0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/files/VLUtf8Text.h"
 #include "foundation/files/VLXmlShapeCheck.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cerrno>
 #include <cstring>
@@ -221,6 +222,59 @@ JsonShape measureJsonShape (const juce::String& text)
 
     return shape;
 }
+
+/** The JSON text with the significant digits of every exponent too long for JUCE's number
+    reader (which would overflow adding them up) cut to nine nines: such a number then reads
+    as the infinity or zero it stands for. Strings are left as they are. */
+juce::String withReadableExponents (const juce::String& text)
+{
+    juce::String result;
+    auto copiedUpTo = text.getCharPointer();
+    bool inString = false;
+    juce::juce_wchar previous = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); previous = *p++)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (c == '\\' && ! (p + 1).isEmpty())
+                previous = *p++;
+            else if (c == '"')
+                inString = false;
+
+            continue;
+        }
+
+        inString = c == '"';
+
+        if ((c != 'e' && c != 'E') || ! (juce::CharacterFunctions::isDigit (previous) || previous == '.'))
+            continue;
+
+        auto digits = p + 1;
+
+        if (*digits == '-' || *digits == '+')
+            ++digits;
+
+        while (*digits == '0')
+            ++digits;
+
+        auto end = digits;
+        int count = 0;
+
+        for (; end.isDigit(); ++end)
+            ++count;
+
+        if (count > maximumReadableExponentDigits)
+        {
+            result << juce::String (copiedUpTo, digits) << juce::String::repeatedString ("9", maximumReadableExponentDigits);
+            copiedUpTo = end;
+        }
+    }
+
+    return copiedUpTo == text.getCharPointer() ? text : result + juce::String (copiedUpTo);
+}
 } // namespace
 
 int VLGuardedFileReader::measureJsonDepth (const juce::String& text)
@@ -245,7 +299,7 @@ bool VLGuardedFileReader::parseJson (const juce::String& text, juce::var& result
         return false;
     }
 
-    const auto parsed = juce::JSON::parse (text, result);
+    const auto parsed = juce::JSON::parse (withReadableExponents (text), result);
 
     if (parsed.failed() || ! (result.isObject() || result.isArray()))
     {

@@ -1,5 +1,6 @@
 #include "foundation/parsing/VLValueParsers.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <array>
 #include <cmath>
@@ -14,11 +15,11 @@ constexpr double maximumDecibels = 24.0;
 const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B",
                                   "", "DB", "", "EB", "", "", "GB", "", "AB", "", "BB" };
 
-/** JUCE's reading of a double; a text spelling NaN or infinity counts as unreadable (0),
+/** The number the text starts with; a text spelling NaN or infinity counts as unreadable (0),
     so that a malformed gain can never reach the audio path as a non-finite factor. */
 double readNumber (const juce::String& text)
 {
-    const auto value = text.getDoubleValue();
+    const auto value = parseNumber (text);
     return std::isfinite (value) ? value : 0.0;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/presetsettings/VLAudioBusSetting.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/presetsettings/VLOutputBusIndex.h"
 
 namespace
@@ -82,7 +83,7 @@ void VLAudioBusSetting::readProperty (const juce::Identifier& property, const ju
 {
     if (property == VLIds::busVolume)
     {
-        busVolume = (float) (double) value;
+        busVolume = (float) parseNumber (value);
         return;
     }
 
@@ -96,7 +97,7 @@ void VLAudioBusSetting::readProperty (const juce::Identifier& property, const ju
 
         if (property == *outputVolumeIds[i])
         {
-            outputs[i].volume = (float) (double) value;
+            outputs[i].volume = (float) parseNumber (value);
             return;
         }
     }

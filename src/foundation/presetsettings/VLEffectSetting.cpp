@@ -1,5 +1,6 @@
 #include "foundation/presetsettings/VLEffectSetting.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <cmath>
@@ -45,7 +46,7 @@ void setIfUnset (float& field, float value) noexcept
 
 float clampedNumber (const juce::var& value, float low, float high)
 {
-    return juce::jlimit (low, high, (float) (double) value);
+    return juce::jlimit (low, high, (float) parseNumber (value));
 }
 } // namespace
 
@@ -195,7 +196,7 @@ float VLEffectSetting::readLevel (const juce::var& value) const
     if (text.contains ("dB"))
         text = text.upToFirstOccurrenceOf ("dB", false, false);
 
-    const auto decibels = juce::jlimit (-100.0, 24.0, text.getDoubleValue());
+    const auto decibels = juce::jlimit (-100.0, 24.0, parseNumber (text));
     return decibels > -100.0 ? (float) std::pow (10.0, decibels * 0.05) : 0.0f;
 }
 
@@ -290,7 +291,7 @@ void VLEffectSetting::readProperty (const juce::Identifier& property, const juce
     }
     else if (auto* field = findPlainNumberField (property))
     {
-        *field = (float) (double) value;
+        *field = (float) parseNumber (value);
     }
 }
 

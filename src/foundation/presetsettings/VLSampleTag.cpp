@@ -1,5 +1,6 @@
 #include "foundation/presetsettings/VLSampleTag.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 VLSampleTag::VLSampleTag (juce::ValueTree nodeToUse)
     : node (std::move (nodeToUse))
@@ -23,7 +24,7 @@ void VLSampleTag::readProperty (const juce::Identifier& property)
     else if (property == VLIds::enabled)
         enabled = (bool) node.getProperty (VLIds::enabled, true);
     else if (property == VLIds::volume)
-        volume = (float) (double) node.getProperty (VLIds::volume, 1.0);
+        volume = (float) parseNumber (node.getProperty (VLIds::volume, 1.0));
     else if (property == VLIds::polyphony)
         polyphony = (int) node.getProperty (VLIds::polyphony, -1);
 }

@@ -1,5 +1,6 @@
 #include "processor/bindings/VLBindingTargets.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <initializer_list>
 #include <unordered_map>
@@ -139,7 +140,7 @@ juce::var VLBindingTarget::convert (const juce::var& translated) const
     {
         case Form::boolean:     return (bool) translated;
         case Form::integer:     return (int) translated;
-        case Form::singleFloat: return (double) (float) (double) translated;
+        case Form::singleFloat: return (double) (float) parseNumber (translated);
 
         case Form::loopMode:
         case Form::triggerBehavior:

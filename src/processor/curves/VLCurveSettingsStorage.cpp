@@ -1,5 +1,7 @@
 #include "processor/curves/VLCurveSettingsStorage.h"
 
+#include "foundation/parsing/VLNumberParser.h"
+
 namespace
 {
 struct IntValue
@@ -61,6 +63,12 @@ juce::String stateAttribute (const char* key)
 {
     return "_" + juce::String (key);
 }
+
+/** The number a settings file holds under the key, or the factory value when it holds none. */
+double readStoredNumber (const juce::PropertySet& settings, const FloatValue& value)
+{
+    return settings.containsKey (value.key) ? parseNumber (settings.getValue (value.key)) : (double) value.factory;
+}
 } // namespace
 
 namespace VLCurveSettingsStorage
@@ -71,13 +79,13 @@ void loadVelocitySettings (VLVelocityPreprocessor& target, const juce::PropertyS
         (target.*v.field).store (juce::jlimit (v.minimum, v.maximum, settings.getIntValue (v.key, v.factory)));
 
     for (const auto& v : velocityFloats)
-        (target.*v.field).store (clampFloat (settings.getDoubleValue (v.value.key, v.value.factory), v.value));
+        (target.*v.field).store (clampFloat (readStoredNumber (settings, v.value), v.value));
 }
 
 void loadMpeSettings (VLMPECurveSettings& target, const juce::PropertySet& settings)
 {
     for (const auto& v : mpeFloats)
-        (target.*v.field).store (clampFloat (settings.getDoubleValue (v.value.key, v.value.factory), v.value));
+        (target.*v.field).store (clampFloat (readStoredNumber (settings, v.value), v.value));
 }
 
 void saveVelocitySettings (const VLVelocityPreprocessor& source, juce::PropertySet& settings)
@@ -103,11 +111,11 @@ void loadFromState (VLVelocityPreprocessor& velocity, VLMPECurveSettings& mpe, c
 
     for (const auto& v : velocityFloats)
         if (const auto name = stateAttribute (v.value.key); state.hasAttribute (name))
-            (velocity.*v.field).store (clampFloat (state.getDoubleAttribute (name), v.value));
+            (velocity.*v.field).store (clampFloat (parseNumber (state.getStringAttribute (name)), v.value));
 
     for (const auto& v : mpeFloats)
         if (const auto name = stateAttribute (v.value.key); state.hasAttribute (name))
-            (mpe.*v.field).store (clampFloat (state.getDoubleAttribute (name), v.value));
+            (mpe.*v.field).store (clampFloat (parseNumber (state.getStringAttribute (name)), v.value));
 }
 
 void writeToState (const VLVelocityPreprocessor& velocity, const VLMPECurveSettings& mpe, juce::XmlElement& state)

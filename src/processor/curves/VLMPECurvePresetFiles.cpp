@@ -5,6 +5,7 @@
 #include "foundation/files/VLFolders.h"
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -146,7 +147,7 @@ std::optional<Values> read (const juce::File& file)
             continue;
 
         // "nan" and "inf" parse as numbers that the curves cannot use: taken as missing.
-        const auto read = element->getDoubleAttribute (attribute.name);
+        const auto read = parseNumber (element->getStringAttribute (attribute.name));
 
         if (std::isfinite (read))
             values.*attribute.value = juce::jlimit (attribute.minimum, attribute.maximum, (float) read);

@@ -1,6 +1,7 @@
 #include "processor/import/VLSfzExsConverter.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/import/VLSfzKeySwitches.h"
 
@@ -47,8 +48,8 @@ bool isKeySwitchOpcode (const juce::String& name)
     {0, 0} when it is not, for the engine picks each position alike. */
 std::pair<int, int> randomPositionOf (const juce::ValueTree& opcodes)
 {
-    const auto low = juce::jlimit (0.0, 1.0, opcodes.getProperty ("lorand", 0.0).toString().getDoubleValue());
-    const auto high = juce::jlimit (0.0, 1.0, opcodes.hasProperty ("hirand") ? opcodes["hirand"].toString().getDoubleValue() : 1.0);
+    const auto low = juce::jlimit (0.0, 1.0, parseNumber (opcodes.getProperty ("lorand", 0.0).toString()));
+    const auto high = juce::jlimit (0.0, 1.0, opcodes.hasProperty ("hirand") ? parseNumber (opcodes["hirand"].toString()) : 1.0);
     const auto width = high - low;
 
     if (width <= 0.0)
@@ -261,7 +262,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
     const auto set = [&target] (const juce::Identifier& name, const juce::var& value) { target.setProperty (name, value, nullptr); };
 
     // Percentages of the format become the 0..1 factors of the preset.
-    const auto fraction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
+    const auto fraction = [] (const juce::String& text) { return parseNumber (text) / 100.0; };
 
     const auto note = [&context] (const juce::String& text) { return noteValue (text, context.noteOffset); };
 
@@ -343,7 +344,7 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
         {
             // One attribute in semitones carries both, so either on a level writes the sum
             // of the two in force there (cents keep their fraction).
-            set (VLIds::tuning, inForce ("transpose").getIntValue() + inForce ("tune").getDoubleValue() / 100.0);
+            set (VLIds::tuning, inForce ("transpose").getIntValue() + parseNumber (inForce ("tune")) / 100.0);
         }
         else if (opcode == "volume" || opcode == "group_volume")
         {
@@ -353,10 +354,10 @@ void VLSfzExsConverter::convertOpcodes (const juce::ValueTree& source, juce::Val
             else if (level == 2 || ! source.hasProperty ("group_volume"))
                 set (VLIds::volume, value + "dB");
             else
-                set (VLIds::volume, juce::String (source["volume"].toString().getDoubleValue()
-                                                  + source["group_volume"].toString().getDoubleValue()) + "dB");
+                set (VLIds::volume, juce::String (parseNumber (source["volume"].toString())
+                                                  + parseNumber (source["group_volume"].toString())) + "dB");
         }
-        else if (opcode == "pan")               set (VLIds::pan, value.getDoubleValue());
+        else if (opcode == "pan")               set (VLIds::pan, parseNumber (value));
         else if (const auto controller = controllerOf (opcode); controller >= 0)
         {
             set ((opcode.startsWith ("locc") ? "loCC" : "hiCC") + juce::String (controller), value.getIntValue());

@@ -1,6 +1,7 @@
 #include "processor/import/VLSfzWriter.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/import/VLSfzExsConverter.h"
 
@@ -65,7 +66,7 @@ juce::String opcodesOf (const juce::ValueTree& node, int level, const std::funct
 
     const auto text = [&node] (const juce::Identifier& name) { return node.getProperty (name).toString(); };
     const auto has = [&node] (const juce::Identifier& name) { return node.hasProperty (name); };
-    const auto number = [&node] (const juce::Identifier& name) { return (double) node.getProperty (name); };
+    const auto number = [&node] (const juce::Identifier& name) { return parseNumber (node.getProperty (name)); };
 
     // The sample first, so a reader sees at once which file the region plays.
     if (has (VLIds::path))

@@ -2,6 +2,7 @@
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/bindings/VLBindingTargets.h"
 #include "processor/core/VLAudioProcessor.h"
@@ -169,7 +170,7 @@ void VLInstrument::playSequenceBinding (const VLBindingSettings& binding, const 
                                                                 : note - binding.seqTransposeWithRootNote;
 
     const auto tracking = (double) binding.seqTrackMidiInputVelocity;
-    const auto velocity = (float) (tracking * (double) value + (1.0 - tracking));
+    const auto velocity = (float) (tracking * parseNumber (value) + (1.0 - tracking));
 
     processor->sequenceManager.addSequence (std::move (sequence), start, name, binding.seqPlaybackRate, transpose,
                                             velocity, binding.seqLoopMode, event.samplePosition,

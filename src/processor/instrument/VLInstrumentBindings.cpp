@@ -2,6 +2,7 @@
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/bindings/VLBindingTargets.h"
 
@@ -42,7 +43,7 @@ void VLInstrument::applyBinding (const VLBinding& binding, const juce::var& valu
     if (! settings->enabled)
         return;
 
-    const auto translated = settings->translateValue ((double) value, inputMin, inputMax);
+    const auto translated = settings->translateValue (parseNumber (value), inputMin, inputMax);
     VLLogger::getInstance()->logDebug ("Translation: " + value.toString() + " ----> " + translated.toString());
     applyTranslatedBinding (*settings, translated, { source, sourceNumber, samplePosition });
 }

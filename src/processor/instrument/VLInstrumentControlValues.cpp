@@ -1,6 +1,7 @@
 #include "processor/instrument/VLInstrument.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 // Panel controls reaching their bindings: the player (or a binding) writes a control's
 // value into the tree, and the instrument applies what that control is bound to.
@@ -43,7 +44,7 @@ bool VLInstrument::applyControlValueChange (const juce::ValueTree& element, cons
         applyMenuValue (element);
     else
         applyNodeBindings (element.getChildWithName (property == VLIds::xValue ? VLIds::x : VLIds::y),
-                           (float) (double) element[property], 0.0f, 1.0f);
+                           (float) parseNumber (element[property]), 0.0f, 1.0f);
 
     if (--controlValueDepth == 0)
         controlValueChainCut = false;
@@ -58,9 +59,9 @@ void VLInstrument::applyKnobValue (const juce::ValueTree& knob)
 
     // The list is shared: a rebuild while its bindings run leaves this walk intact.
     const auto bindings = getControlBindings (getControlIndex (knob));
-    const auto value = (double) knob[VLIds::value];
-    const auto minValue = (double) knob.getProperty (VLIds::minValue, 0.0);
-    const auto maxValue = (double) knob.getProperty (VLIds::maxValue, 1.0);
+    const auto value = parseNumber (knob[VLIds::value]);
+    const auto minValue = parseNumber (knob.getProperty (VLIds::minValue, 0.0));
+    const auto maxValue = parseNumber (knob.getProperty (VLIds::maxValue, 1.0));
 
     for (auto* binding : *bindings)
         applyBinding (*binding, value, minValue, maxValue, BindingSource::uiControl, 0, 0);
@@ -76,8 +77,8 @@ void VLInstrument::applyMenuValue (const juce::ValueTree& menu)
     if (! option.hasType (VLIds::option))
         return;
 
-    const auto minValue = (double) menu.getProperty (VLIds::minValue, 0.0);
-    const auto maxValue = (double) menu.getProperty (VLIds::maxValue, 1.0);
+    const auto minValue = parseNumber (menu.getProperty (VLIds::minValue, 0.0));
+    const auto maxValue = parseNumber (menu.getProperty (VLIds::maxValue, 1.0));
 
     for (const auto& child : option)
     {

@@ -1,5 +1,6 @@
 #include "processor/instrument/VLInstrument.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ void VLInstrument::readGlobalProperties (const juce::Identifier& property)
 {
     if (property == VLIds::globalTuning)
     {
-        const auto tuning = clampOrNeutral ((float) (double) groupsTree.getProperty (VLIds::globalTuning, 0.0),
+        const auto tuning = clampOrNeutral ((float) parseNumber (groupsTree.getProperty (VLIds::globalTuning, 0.0)),
                                             -maximumTuning, maximumTuning, 0.0f);
 
         if (differs (tuning, globalTuning))
@@ -36,7 +37,7 @@ void VLInstrument::readGlobalProperties (const juce::Identifier& property)
     }
     else if (property == VLIds::globalPan)
     {
-        const auto pan = clampOrNeutral ((float) (double) groupsTree.getProperty (VLIds::globalPan, 0.0) / 100.0f, -1.0f, 1.0f, 0.0f);
+        const auto pan = clampOrNeutral ((float) parseNumber (groupsTree.getProperty (VLIds::globalPan, 0.0)) / 100.0f, -1.0f, 1.0f, 0.0f);
 
         if (differs (pan, globalPan))
             globalPan = pan;

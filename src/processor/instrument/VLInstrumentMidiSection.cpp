@@ -1,6 +1,7 @@
 #include "processor/instrument/VLInstrument.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/core/VLAudioProcessor.h"
 
@@ -49,7 +50,7 @@ void VLInstrument::rebuildMidiBindings()
         }
         else if (element.hasType (VLIds::cc))
         {
-            const auto number = (float) (double) element.getProperty (VLIds::number, 0);
+            const auto number = (float) parseNumber (element.getProperty (VLIds::number, 0));
 
             if (! (number >= 0.0f && number <= 127.0f))
             {

@@ -1,6 +1,7 @@
 #include "processor/instrument/VLInstrument.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "processor/bindings/VLBindingTargets.h"
 
 // The panel (ui section): control numbering, the bindings of knob-kind controls, the
@@ -60,8 +61,8 @@ void VLInstrument::rebuildControlBindings()
 
         if (isKnobKind (element))
         {
-            const auto minValue = (double) element.getProperty (VLIds::minValue, 0.0);
-            const auto maxValue = (double) element.getProperty (VLIds::maxValue, 1.0);
+            const auto minValue = parseNumber (element.getProperty (VLIds::minValue, 0.0));
+            const auto maxValue = parseNumber (element.getProperty (VLIds::maxValue, 1.0));
             addBindingsOf (element, *list, minValue, maxValue);
         }
 

@@ -9,6 +9,7 @@
 #include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "processor/loading/VLUrlFileName.h"
 #include "processor/tuning/VLTuningError.h"
@@ -241,7 +242,7 @@ void VLFileManager::applyStoredA4Frequency (const juce::var& stored)
 
     auto& tuning = processor.tuningManager;
     const auto text = stored.toString().trim();
-    const auto value = text.getDoubleValue();
+    const auto value = parseNumber (text);
 
     // A file is anyone's text: what is no number is ignored, what lies outside the range
     // the tuning can honour is brought into it, and both say so.

@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "foundation/tables/VLTempoDivisions.h"
 #include "foundation/threads/VLMessageThread.h"
@@ -38,7 +39,7 @@ double readNumber (const juce::ValueTree& node, const juce::Identifier& property
     if (! node.hasProperty (property))
         return fallback;
 
-    const auto value = (double) node[property];
+    const auto value = parseNumber (node[property]);
     return std::isfinite (value) ? value : fallback;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/access/VLDatabase.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <limits>
 
@@ -142,7 +143,7 @@ void VLOnlineManager::writeProductRows()
         // The price's first character is its currency sign.
         database.addOrUpdateProduct (productId, product->title, juce::URL (product->thumbnail), product->version,
                                      product->downloadedVersion, product->shortDescription, product->longDescription,
-                                     (float) product->price.substring (1).getDoubleValue(), product->publisherName,
+                                     (float) parseNumber (product->price.substring (1)), product->publisherName,
                                      leadingInteger (product->publisherId), product->releaseDate,
                                      juce::URL (product->url), product->installationDirectory,
                                      product->preserveArchiveHierarchy, product->sortOrder);

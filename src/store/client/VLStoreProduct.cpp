@@ -1,4 +1,5 @@
 #include "store/client/VLStoreProduct.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <limits>
 
@@ -40,7 +41,7 @@ juce::int64 secondsToMilliseconds (const juce::var& seconds)
     if (seconds.isDouble())
     {
         constexpr double doubleLimit = 9.0e15;    // below limit, and exact as a double
-        const auto value = (double) seconds;
+        const auto value = parseNumber (seconds);
         return value != value ? 0 : (juce::int64) juce::jlimit (-doubleLimit, doubleLimit, value) * 1000;
     }
 
@@ -54,7 +55,7 @@ std::shared_ptr<VLStoreProduct> VLStoreProduct::fromJson (const juce::DynamicObj
 
     auto product = std::make_shared<VLStoreProduct> (
         text ("id"), text ("title"), text ("short_description"), text ("long_description"), text ("price"),
-        (float) (double) object.getProperty ("price_raw"), text ("thumbnail"), text ("url"),
+        (float) parseNumber (object.getProperty ("price_raw")), text ("thumbnail"), text ("url"),
         (bool) object.getProperty ("purchased"), text ("publisher_name"), text ("publisher_id"),
         secondsToMilliseconds (object.getProperty ("release_date")), VLVersionNumber::fromString (text ("version")),
         VLVersionNumber(), juce::String(), false);

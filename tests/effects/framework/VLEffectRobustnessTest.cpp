@@ -2,9 +2,11 @@
 #include "effects/framework/VLEffectsChain.h"
 #include "effects/dynamics/VLLimiterProcessor.h"
 #include "foundation/bindings/VLBindingParameterIds.h"
+#include "foundation/files/VLGuardedFileReader.h"
 #include "foundation/ids/VLIds.h"
 #include "support/VLAllocationCounter.h"
 
+#include <cmath>
 #include <thread>
 
 using namespace vltest;
@@ -151,4 +153,30 @@ TEST_F (EffectRobustnessTest, SettingChangesOnTheMessageThreadRaceNothingOnTheAu
 
     done = true;
     audioThread.join();
+}
+
+// A chain file a fuzzer made: the frequency's exponent overflowed the int JUCE adds it up in,
+// so the value read was whatever the wrapped exponent gave. It now saturates as "0e400" does,
+// and a filter given the same text stays finite.
+TEST_F (EffectRobustnessTest, AnExponentTooLongForAnIntSaturatesAndAFilterGivenItStaysFinite)
+{
+    const juce::String exponent = "000000000e0999999999999999999999999999999999999999999999999999999999999999990=0*00000`"
+                                  "00000000001761932095i";
+    const juce::String reproducer = "<ets><effect type=\"filter\" fterType=\"l%owpass\" frequency=\"" + exponent
+                                    + "\" bitDepthpe=\"phaser\"/></effects>";
+    juce::String error;
+    const auto xml = VLGuardedFileReader::parseXml (reproducer, "chain", error);
+    ASSERT_NE (xml, nullptr) << error;
+
+    const auto node = juce::ValueTree::fromXml (*xml).getChild (0);
+    const auto setting = std::make_shared<VLEffectSetting> (processor.fileManager, node);
+    EXPECT_EQ (setting->frequency, std::numeric_limits<float>::infinity());
+
+    VLEffectsChain chain (nullptr);
+    chain.rebuild (makeSettings ({ "type=\"lowpass\" frequency=\"1e99999999999999999999\"" }));
+    chain.prepare (44100.0, 64, 2, false);
+    auto buffer = makeNoise (2, 64, 0.5f);
+    juce::MidiBuffer midi;
+    chain.process (buffer, midi, nullptr);
+    EXPECT_TRUE (allFinite (buffer));
 }

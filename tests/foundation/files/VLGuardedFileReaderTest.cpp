@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 namespace
@@ -213,4 +215,24 @@ TEST (GuardedFileReader, ParsesOneJsonValueWithinTheDepthAndNothingElse)
         EXPECT_EQ (error.isEmpty(), c.parses) << c.text.substring (0, 40);
         EXPECT_EQ (result.isVoid(), ! c.parses) << c.text.substring (0, 40);
     }
+}
+
+// JUCE's JSON parser reads numbers with JUCE's number reader, whose int exponent overflows
+// past nine significant digits; such numbers read as the infinity or zero they stand for.
+TEST (GuardedFileReader, JsonNumbersWithExponentsTooLongForAnIntSaturate)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const juce::String text = "{\"big\": 1e99999999999999999999, \"small\": -2.5E-0004294967297, \"plain\": 1.5e3,"
+                              " \"text\": \"1e99999999999999999999\", \"quoted\\\"e\": [0.5e+12345678901, 7]}";
+    juce::var result;
+    juce::String error;
+    ASSERT_TRUE (VLGuardedFileReader::parseJson (text, result, error)) << error;
+
+    EXPECT_EQ ((double) result["big"], infinity);
+    EXPECT_EQ ((double) result["small"], 0.0);
+    EXPECT_TRUE (std::signbit ((double) result["small"]));
+    EXPECT_EQ ((double) result["plain"], 1500.0);
+    EXPECT_EQ (result["text"].toString(), "1e99999999999999999999");
+    EXPECT_EQ ((double) result["quoted\"e"][0], infinity);
+    EXPECT_EQ ((int) result["quoted\"e"][1], 7);
 }

@@ -1,6 +1,7 @@
 #include "ui/performance/controls/VLButtonUIElement.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "processor/loading/VLFileManager.h"
 #include "ui/performance/elements/VLPresetImages.h"
 
@@ -73,7 +74,7 @@ void VLButtonUIElement::applyProperty (const juce::Identifier& property)
     }
     else if (property == VLIds::disabledOpacity)
     {
-        const auto opacity = (float) (double) node.getProperty (VLIds::disabledOpacity, 0.5);
+        const auto opacity = (float) parseNumber (node.getProperty (VLIds::disabledOpacity, 0.5));
         textButton.disabledOpacity = opacity;
         imageButton.disabledOpacity = opacity;
         textButton.repaint();

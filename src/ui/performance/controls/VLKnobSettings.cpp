@@ -1,6 +1,7 @@
 #include "ui/performance/controls/VLKnobSettings.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ bool readText (const juce::String& text, double& result)
     if (magnitude.startsWith ("nan") || magnitude.startsWith ("inf"))
         return false;
 
-    result = lower.getDoubleValue();
+    result = parseNumber (lower);
     return std::isfinite (result);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/performance/controls/VLXYPadUIElement.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "ui/performance/view/VLPanelGeometry.h"
 
@@ -104,7 +105,7 @@ void VLXYPadUIElement::writeValue (const juce::Identifier& property, float value
     // written back just because it is not exactly a float.
     const auto stored = node[property];
 
-    if (! stored.isVoid() && std::isfinite ((double) stored) && readPadValue (node, property) == value)
+    if (! stored.isVoid() && std::isfinite (parseNumber (stored)) && readPadValue (node, property) == value)
         return;
 
     node.setPropertyExcludingListener (asNodeListener(), property, (double) value, nullptr);

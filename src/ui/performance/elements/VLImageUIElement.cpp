@@ -1,6 +1,7 @@
 #include "ui/performance/elements/VLImageUIElement.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 VLImageUIElement::VLImageUIElement (const VLFileManager& fileManagerToUse, const bool* showBoundingBoxesFlag)
     : VLUIElement (showBoundingBoxesFlag),
@@ -72,7 +73,7 @@ bool VLImageUIElement::takePendingProperty (const juce::Identifier& property)
     }
     else if (property == VLIds::opacity)
     {
-        pendingOpacity = (float) (double) node.getProperty (VLIds::opacity, 1.0);
+        pendingOpacity = (float) parseNumber (node.getProperty (VLIds::opacity, 1.0));
         opacityPending = true;
     }
     else

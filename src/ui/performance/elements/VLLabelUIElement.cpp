@@ -1,6 +1,7 @@
 #include "ui/performance/elements/VLLabelUIElement.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 VLLabelUIElement::VLLabelUIElement (const bool* showBoundingBoxesFlag)
@@ -56,7 +57,7 @@ void VLLabelUIElement::applyNodeOnce()
 
     if (sizeText.isNotEmpty())
     {
-        const auto size = sizeText.getFloatValue();
+        const auto size = (float) parseNumber (sizeText);
 
         if (size != fontSize)
         {

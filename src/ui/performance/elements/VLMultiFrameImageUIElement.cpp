@@ -1,6 +1,7 @@
 #include "ui/performance/elements/VLMultiFrameImageUIElement.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "ui/performance/elements/VLImageUIElement.h"
 
 namespace
@@ -53,7 +54,7 @@ void VLMultiFrameImageUIElement::applyProperty (const juce::Identifier& property
 {
     if (property == VLIds::opacity)
     {
-        const auto newOpacity = juce::jlimit (0.0f, 1.0f, (float) (double) (value.isVoid() ? juce::var (1.0) : value));
+        const auto newOpacity = juce::jlimit (0.0f, 1.0f, (float) parseNumber (value.isVoid() ? juce::var (1.0) : value));
 
         if (newOpacity != opacity)
         {

@@ -4,6 +4,7 @@
 #include "ui/performance/mainview/VLMainViewScreen.h"
 
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "processor/tuning/VLTuningError.h"
 #include "ui/store/account/VLLoginModal.h"
 #include "ui/store/account/VLMyAccountModal.h"
@@ -345,7 +346,7 @@ void VLMainViewScreen::showDialog (std::shared_ptr<VLModal> dialog, int width, i
 std::optional<float> VLMainViewScreen::parseA4Frequency (const juce::String& text)
 {
     // Read as JUCE reads a number: text that starts with none reads as 0, out of range.
-    const auto frequency = text.getFloatValue();
+    const auto frequency = (float) parseNumber (text);
 
     if (! VLTuningManager::isA69FrequencyInRange (frequency))
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ui/performance/mainview/VLMainViewScreen.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/instrument/VLInstrument.h"
 
@@ -80,7 +81,7 @@ void VLMainViewScreen::handleTreeChange (const juce::ValueTree& tree, const juce
     }
     else if (property == VLIds::globalTuning)
     {
-        tuneInput.setValue ((double) tree[property], juce::dontSendNotification);
+        tuneInput.setValue (parseNumber (tree[property]), juce::dontSendNotification);
     }
     else if (property == VLIds::color || property == VLIds::enabled)
     {

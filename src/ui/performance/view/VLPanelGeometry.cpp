@@ -1,6 +1,7 @@
 #include "ui/performance/view/VLPanelGeometry.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ double readReal (const juce::var& value, double defaultValue)
     if (value.isVoid())
         return defaultValue;
 
-    const auto number = (double) value;
+    const auto number = parseNumber (value);
     return std::isfinite (number) ? juce::jlimit ((double) -maxCoordinate, (double) maxCoordinate, number) : defaultValue;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/performance/view/VLPerformanceViewTab.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "ui/performance/controls/VLLabeledKnob.h"
 #include "ui/performance/controls/VLOptionsMenu.h"
@@ -140,7 +141,7 @@ void VLPerformanceViewTab::buildImage (const juce::ValueTree& node)
 {
     auto image = std::make_shared<VLImageUIElement> (processor.fileManager, showBoundingBoxes);
     image->setState (node);
-    image->setOpacity ((float) (double) node.getProperty (VLIds::opacity, 1.0));
+    image->setOpacity ((float) parseNumber (node.getProperty (VLIds::opacity, 1.0)));
     adoptElement (std::move (image));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/sampleeditor/details/VLSampleEditorSampleDetails.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/loading/VLFileManager.h"
 #include "ui/shell/choosers/VLChooser.h"
@@ -251,7 +252,7 @@ void VLSampleEditorSampleDetails::updateFromSample (const juce::Identifier& attr
     }
     else if (attribute == VLIds::pan)
     {
-        panField.setValue (absent ? 0.0 : (double) value, juce::dontSendNotification);
+        panField.setValue (absent ? 0.0 : parseNumber (value), juce::dontSendNotification);
     }
     else if (attribute == VLIds::path)
     {
@@ -260,11 +261,11 @@ void VLSampleEditorSampleDetails::updateFromSample (const juce::Identifier& attr
     }
     else if (attribute == VLIds::pitchKeyTrack)
     {
-        pitchTrackingButton.setValueText ((absent ? 1.0 : (double) value) > 0.0 ? "Enabled" : "Disabled");
+        pitchTrackingButton.setValueText ((absent ? 1.0 : parseNumber (value)) > 0.0 ? "Enabled" : "Disabled");
     }
     else if (attribute == VLIds::rootNote)
     {
-        rootNoteField.setValue (absent ? 48.0 : (double) value, juce::dontSendNotification);
+        rootNoteField.setValue (absent ? 48.0 : parseNumber (value), juce::dontSendNotification);
     }
     else if (attribute == VLIds::seqPosition)
     {
@@ -272,11 +273,11 @@ void VLSampleEditorSampleDetails::updateFromSample (const juce::Identifier& attr
     }
     else if (attribute == VLIds::tuning)
     {
-        tuningField.setValue (absent ? 0.0 : (double) value, juce::dontSendNotification);
+        tuningField.setValue (absent ? 0.0 : parseNumber (value), juce::dontSendNotification);
     }
     else if (attribute == VLIds::volume)
     {
-        volumeField.setValue (gainToDecibels (absent ? 1.0 : (double) value), juce::dontSendNotification);
+        volumeField.setValue (gainToDecibels (absent ? 1.0 : parseNumber (value)), juce::dontSendNotification);
     }
 }
 
@@ -401,7 +402,7 @@ void VLSampleEditorSampleDetails::buttonClicked (juce::Button* button)
     else if (button == &pitchTrackingButton)
     {
         const auto value = firstSampleValue (VLIds::pitchKeyTrack);
-        const auto tracking = value.isVoid() ? 1.0 : (double) value;
+        const auto tracking = value.isVoid() ? 1.0 : parseNumber (value);
         setPropertyOnSamples (VLIds::pitchKeyTrack, tracking > 0.0 ? 0 : 1);
     }
 }

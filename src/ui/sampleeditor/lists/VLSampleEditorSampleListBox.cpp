@@ -2,6 +2,7 @@
 
 #include "foundation/ids/VLIds.h"
 #include "foundation/logging/VLLogger.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/instrument/VLInstrument.h"
 #include "processor/loading/VLFileManager.h"
@@ -35,7 +36,7 @@ int readRangeValue (const juce::ValueTree& sample, const juce::Identifier& attri
         && text.containsAnyOf ("abcdefgABCDEFG"))
         number = (double) parseNoteName (text);
     else
-        number = value.isString() ? text.getDoubleValue() : (double) value;
+        number = value.isString() ? parseNumber (text) : (double) value;
 
     if (! std::isfinite (number))
         return defaultValue;

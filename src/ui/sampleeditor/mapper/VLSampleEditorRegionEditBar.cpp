@@ -1,6 +1,7 @@
 #include "ui/sampleeditor/mapper/VLSampleEditorRegionEditBar.h"
 
 #include "foundation/ids/VLIds.h"
+#include "foundation/parsing/VLNumberParser.h"
 #include "foundation/parsing/VLValueParsers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -24,7 +25,7 @@ double readTypedValue (const juce::String& typed, const juce::Slider& slider, bo
     double value = 0.0;
 
     if (startsAsNumber)
-        value = text.getDoubleValue();
+        value = parseNumber (text);
     else if (readsNoteNames && text.containsAnyOf ("abcdefgABCDEFG"))
         value = (double) parseNoteValue (text);
     else
