@@ -1,6 +1,7 @@
 #include "engine/samples/VLWaveCacheFile.h"
 #include "foundation/files/VLAudioFileChunks.h"
 #include "engine/samples/VLFiniteSamples.h"
+#include "engine/samples/VLMappedWavFrames.h"
 #include "engine/samples/VLSampleFileLoop.h"
 #include "engine/samples/VLSampleFolders.h"
 #include "foundation/files/VLGuardedFileReader.h"
@@ -37,6 +38,8 @@ VLWaveCacheFile::VLWaveCacheFile (VLEngineHost* ownerToUse, const juce::String& 
 VLWaveCacheFile::~VLWaveCacheFile()
 {
     const std::unique_lock<VLSharedReadLock> exclusive (lock);
+
+    mappedFrames = {};
 
     if (memoryMapped)
         mappedReader.reset();
@@ -170,6 +173,7 @@ bool VLWaveCacheFile::createReader (const juce::File& file)
         const std::unique_lock<VLSharedReadLock> exclusive (lock);
         memoryMapped = newMappedReader != nullptr;
         mappedReader = std::move (newMappedReader);
+        mappedFrames = memoryMapped && extension == ".wav" ? VLMappedWavFrames::of (*mappedReader) : VLMappedWavFrames {};
         reader = std::move (newReader);
 
         numChannels = (int) opened.numChannels;
@@ -270,7 +274,9 @@ void VLWaveCacheFile::readSamplesHoldingLock (juce::AudioBuffer<float>* buffer, 
     if (leading > 0)
         buffer->clear (destStart, leading);
 
-    if (! active->read (buffer, destStart + leading, count, first, true, true))
+    if (memoryMapped && mappedFrames.canFill (*buffer))
+        mappedFrames.read (*buffer, destStart + leading, first, count);
+    else if (! active->read (buffer, destStart + leading, count, first, true, true))
         buffer->clear (destStart + leading, count);
     else if (active->usesFloatingPointData)
         VLFiniteSamples::replaceNonFinite (*buffer, destStart + leading, count);

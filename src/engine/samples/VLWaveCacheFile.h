@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/samples/VLMappedWavFrames.h"
 #include "foundation/threads/VLSharedReadLock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -100,6 +101,8 @@ private:
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mappedReader;
+    // The mapped reader's 16- and 24-bit WAV frames, read in one pass instead of JUCE's two.
+    VLMappedWavFrames mappedFrames;
 
     JUCE_DECLARE_NON_COPYABLE (VLWaveCacheFile)
 };
