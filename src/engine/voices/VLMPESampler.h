@@ -102,6 +102,9 @@ public:
     /** Takes one zone out of the sounds (its group's node lost it); the round-robin table stays. */
     void removeSound (VLSamplerSound* zone);
 
+    /** Takes a group's zones out of the sounds in one pass (the group left the preset). */
+    void removeSounds (const juce::ReferenceCountedArray<VLSamplerSound>& zones);
+
     /** Leaves every zone and empties the sounds and the round-robin table. */
     void removeAllSounds();
 

@@ -14,11 +14,6 @@
 
 namespace
 {
-VLSamplerSound* zoneOf (const VLWavePlayer& player) noexcept
-{
-    return dynamic_cast<VLSamplerSound*> (player.sound.get());
-}
-
 constexpr float maxFourteenBit = 16383.0f;
 
 /** False for a zone of the index that a note trigger's tests would refuse now: a note-on
@@ -292,7 +287,7 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
     for (int i = 0; i < numPlayers; ++i)
     {
         auto* player = poolPlayers[(size_t) i];
-        auto* playing = player != nullptr ? zoneOf (*player) : nullptr;
+        auto* playing = player != nullptr ? player->getZone() : nullptr;
 
         if (playing == nullptr)
             continue;

@@ -54,35 +54,39 @@ void VLRoundRobinTable::advance (int column) noexcept
         return;
 
     // Row by row, true random drawing before random, as the draws have always followed
-    // one another: the same seed plays the same sequences.
+    // one another: the same seed plays the same sequences. The modes are spelled out, as
+    // a loop over them costs more than the draws.
     auto next = generator;
 
     for (auto& row : entries[(size_t) column])
     {
-        for (int mode = roundRobin; mode < numModes; ++mode)
+        auto& inTurn = row[roundRobin];
+        auto& drawn = row[trueRandom];
+        auto& redrawn = row[random];
+
+        if (const auto length = inTurn.length.load (std::memory_order_relaxed); length >= 1)
         {
-            auto& entry = row[(size_t) mode];
-            const auto length = entry.length.load (std::memory_order_relaxed);
+            const auto position = inTurn.position.load (std::memory_order_relaxed);
+            inTurn.position.store (position >= length || position < 1 ? 1 : position + 1, std::memory_order_relaxed);
+        }
 
-            if (length < 1)
-                continue;
+        if (const auto length = drawn.length.load (std::memory_order_relaxed); length >= 1)
+            drawn.position.store (length == 1 ? 1 : 1 + next.nextInt (length), std::memory_order_relaxed);
 
-            const auto position = entry.position.load (std::memory_order_relaxed);
+        // Random never plays the same position twice running.
+        if (const auto length = redrawn.length.load (std::memory_order_relaxed); length >= 1)
+        {
+            const auto position = redrawn.position.load (std::memory_order_relaxed);
             auto moved = 1;
 
-            if (length > 1 && mode == roundRobin)
+            if (length > 1)
             {
-                moved = position >= length || position < 1 ? 1 : position + 1;
-            }
-            else if (length > 1)
-            {
-                moved = 1 + next.nextInt (length);
-
-                while (mode == random && moved == position)
+                do
                     moved = 1 + next.nextInt (length);
+                while (moved == position);
             }
 
-            entry.position.store (moved, std::memory_order_relaxed);
+            redrawn.position.store (moved, std::memory_order_relaxed);
         }
     }
 
