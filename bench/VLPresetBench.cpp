@@ -49,7 +49,8 @@ juce::File makeZonePreset (int zones)
 
 // Each iteration is a 64-sample block with the previous note's note-off and a new note-on;
 // "noteOnUs" is what that costs over a block without them, "loadSec" how long the preset
-// took to load. Without the index, each note-on walks every zone instead.
+// took to load, "replaceSec" how long loading it again over itself took. Without the
+// index, each note-on walks every zone instead.
 void noteOnCost (benchmark::State& state, bool throughIndex)
 {
     const auto zones = (int) state.range (0);
@@ -123,6 +124,14 @@ void noteOnCost (benchmark::State& state, bool throughIndex)
 
     // 1 when note-ons chose their zones through the zone index, 0 when they walked every zone.
     state.counters["indexed"] = processor.sampler.getZoneIndex() != nullptr ? 1 : 0;
+
+    // The same preset loaded again over itself: a load that also lets go of a preset as large.
+    const auto replaceStart = juce::Time::getMillisecondCounterHiRes();
+
+    if (const auto error = renderer->loadPreset (preset); error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
+
+    state.counters["replaceSec"] = (juce::Time::getMillisecondCounterHiRes() - replaceStart) / 1000.0;
 }
 
 // 1 000 zones, each with a sample file of its own (one second, stereo, 48 kHz).

@@ -60,6 +60,16 @@ juce::String makePresetXml()
               "<oscillator waveform='harmonic_snapshot' snapshotFile='missing.sshot' loNote='60' hiNote='75'/>"
               "</group>";
 
+    // Velocity layers that alternate in sequences, and release zones: note-ons and
+    // note-offs choose among them through the zone index's velocity bands.
+    groups << "<group volume='0.2' playbackMode='memory' loNote='30' hiNote='99' rootNote='60' release='0.05'>"
+              "<sample path='memory0.wav' loVel='0' hiVel='63' seqMode='round_robin' seqLength='2' seqPosition='1'/>"
+              "<sample path='memory1.wav' loVel='0' hiVel='63' seqMode='round_robin' seqLength='2' seqPosition='2'/>"
+              "<sample path='memory2.wav' loVel='64' hiVel='127' seqMode='random' seqLength='2' seqPosition='1'/>"
+              "<sample path='memory3.wav' loVel='64' hiVel='127' seqMode='random' seqLength='2' seqPosition='2'/>"
+              "<sample path='memory0.wav' trigger='release' loVel='20' hiVel='100' volume='0.5'/>"
+              "</group>";
+
     return "<Vellichordium>"
            "<groups>" + groups + "</groups>"
            "<effects><effect type='lowpass' frequency='6000' resonance='0.3'/><effect type='peak' frequency='900' gain='2'/>"
@@ -213,7 +223,13 @@ struct SamplerScene
         {
             case 0: streamed.setProperty (VLIds::volume, 0.3 + 0.1 * (index % 5), nullptr); break;
             case 1: streamed.setProperty (VLIds::pan, (index % 9) * 10 - 40, nullptr); break;
-            case 2: memoryGroup.setProperty (VLIds::tuning, (index % 3) - 1, nullptr); break;
+            case 2:
+                // Every other time a layer moves, which makes the zone index stale until rebuilt.
+                if (index % 20 == 2)
+                    memoryGroup.setProperty (VLIds::tuning, (index % 3) - 1, nullptr);
+                else
+                    preset.sampleNode (3, (index / 20) % 4).setProperty (VLIds::loVel, (index / 20) % 2 == 0 ? 10 : 0, nullptr);
+                break;
             case 3: instrument.effectsTree.getChild (0).setProperty (VLIds::frequency, 1000 + (index * 131) % 8000, nullptr); break;
             case 4: instrument.modulatorsTree.getChild (1).setProperty (VLIds::attack, (index % 5) / 100.0, nullptr); break;
             case 5: oscillators.getChild (1 + (index / 9) % 9).setProperty (VLIds::pan, (index % 7) * 20 - 60, nullptr); break;

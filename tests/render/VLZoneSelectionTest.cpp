@@ -4,6 +4,7 @@
 
 #include "VLEngineBlockDriver.h"
 #include "engine/voices/VLExtraVoices.h"
+#include "foundation/tables/VLRandomSeeds.h"
 #include "processor/instrument/VLInstrument.h"
 
 using namespace vltest;
@@ -143,6 +144,10 @@ TEST (ZoneSelection, TheIndexChoosesWhatWalkingEveryZoneChooses)
         { "cc-rr.wav", "trigger=\"cc\" rootNote=\"71\" onLoCC20=\"0\" onHiCC20=\"127\" seqMode=\"round_robin\" seqPosition=\"2\"" },
         { "off.wav", "loNote=\"0\" hiNote=\"127\" enabled=\"false\"" },
         { "wide.wav", "loNote=\"0\" hiNote=\"127\" loVel=\"100\" hiVel=\"127\"" },
+        { "release-soft.wav", "loNote=\"40\" hiNote=\"80\" loVel=\"0\" hiVel=\"60\" trigger=\"release\"" },
+        { "rand1.wav", "loNote=\"60\" hiNote=\"72\" loVel=\"20\" hiVel=\"90\" seqMode=\"random\" seqLength=\"3\" seqPosition=\"1\"" },
+        { "rand2.wav", "loNote=\"60\" hiNote=\"72\" loVel=\"20\" hiVel=\"90\" seqMode=\"random\" seqLength=\"3\" seqPosition=\"2\"" },
+        { "rand3.wav", "loNote=\"60\" hiNote=\"72\" loVel=\"20\" hiVel=\"90\" seqMode=\"true_random\" seqLength=\"3\" seqPosition=\"3\"" },
     };
 
     const std::vector<std::vector<juce::MidiMessage>> performance {
@@ -153,6 +158,8 @@ TEST (ZoneSelection, TheIndexChoosesWhatWalkingEveryZoneChooses)
 
     const auto perform = [&] (bool throughIndex)
     {
+        // Both runs draw the same random sequence positions.
+        VLRandomSeeds::makeRepeatable (11);
         RenderFixture fixture;
         loadZones (fixture, zones);
         EngineBlockDriver engine (fixture);
@@ -183,6 +190,7 @@ TEST (ZoneSelection, TheIndexChoosesWhatWalkingEveryZoneChooses)
             engine.lastSerial = engine.sampler.playerStartCounter;
         }
 
+        VLRandomSeeds::makeUnrepeatable();
         return starts;
     };
 
@@ -202,7 +210,7 @@ TEST (ZoneSelection, TheIndexChoosesWhatWalkingEveryZoneChooses)
         files.addIfNotAlreadyThere (s.file);
 
     for (const auto* expected : { "first.wav", "legato.wav", "release.wav", "previous.wav", "interval.wav", "rr1.wav", "rr2.wav",
-                                  "modwheel.wav", "cc.wav", "cc-rr.wav" })
+                                  "modwheel.wav", "cc.wav", "cc-rr.wav", "release-soft.wav" })
         EXPECT_TRUE (files.contains (expected)) << expected;
 
     EXPECT_FALSE (files.contains ("off.wav"));

@@ -149,6 +149,7 @@ void VLWavePlayer::startNote (int midiNote, float velocity, juce::SynthesiserSou
     panCache = {};
 
     auto* zone = dynamic_cast<VLSamplerSound*> (soundToPlay);
+    playingZone = zone;
 
     if (zone == nullptr)
         return;
@@ -342,6 +343,7 @@ void VLWavePlayer::reset()
     waitingForRetrigger = false;
     note = -1;
     sound = nullptr;
+    playingZone = nullptr;
     loader.unbind();
     ampEnvelope.forceIdle();
 

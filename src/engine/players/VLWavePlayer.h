@@ -120,6 +120,9 @@ public:
     void removeGroupEffects (const VLGroup& group);
 
     VLPlayerEffectChains& getEffectChains() noexcept     { return effectChains; }
+
+    /** The zone the player plays (its sound as a zone), or null. */
+    VLSamplerSound* getZone() const noexcept             { return playingZone; }
     VLSampleLoader& getLoader() noexcept                 { return loader; }
 
     /** Asks the cache for the frames the player's next block reads, as its last block
@@ -265,6 +268,7 @@ private:
     const VLBlockNoteTuning* blockTuning = nullptr;
     VLFramesAhead framesAhead;
     NoteSource source;
+    VLSamplerSound* playingZone = nullptr;   // sound, typed once at note start
     VLZoneReadSettings blockSettings;
     VLLoopCrossfade blockFade;
 

@@ -42,7 +42,7 @@ public:
         virtual ~Listener() = default;
         virtual void samplerSoundChanged (VLSamplerSound* sound) = 0;
 
-        /** Its keys, controller trigger ranges or trigger type changed. */
+        /** Its keys, velocities, controller trigger ranges, trigger type or sequence changed. */
         virtual void samplerSoundMappingChanged (VLSamplerSound* /*sound*/) {}
 
         /** Its start, loop or crossfade settings changed, so its preload no longer

@@ -152,7 +152,7 @@ void VLSamplerSound::readAttribute (const juce::Identifier& name, bool inherit)
         return;
 
     if (name == VLIds::loNote || name == VLIds::hiNote)                   { readNotes (inherit); return; }
-    if (name == VLIds::loVel || name == VLIds::hiVel)                     { readVelocities (inherit); return; }
+    if (name == VLIds::loVel || name == VLIds::hiVel)                     { readVelocities (inherit); notifyMappingChanged(); return; }
     if (name == VLIds::tags)                                              { readTags (tagIndices, VLIds::tags, inherit); return; }
     if (name == VLIds::silencedByTags)                                    { readTags (silencedByTagIndices, VLIds::silencedByTags, inherit); return; }
     if (name == VLIds::previousNote || name == VLIds::previousNotes)      { readPreviousNotes (inherit); return; }
@@ -168,6 +168,14 @@ void VLSamplerSound::readAttribute (const juce::Identifier& name, bool inherit)
         || name == VLIds::loopCrossfade || name == VLIds::loopEnabled)
     {
         readFileDependent (name, inherit);
+        return;
+    }
+
+    // The zone index keeps a copy of each zone's sequence.
+    if (name == VLIds::seqMode || name == VLIds::seqLength || name == VLIds::seqPosition)
+    {
+        readPlainAttribute (name, inherit);
+        notifyMappingChanged();
         return;
     }
 

@@ -1,7 +1,9 @@
 #include "engine/voices/VLMPESampler.h"
 #include "foundation/logging/VLLogger.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/voices/VLExtraVoices.h"
 #include "engine/voices/VLGroup.h"
@@ -138,6 +140,34 @@ void VLMPESampler::removeSound (VLSamplerSound* zone)
     {
         const juce::ScopedLock sl (wavePlayerLock);
         sounds.removeObject (zone);
+    }
+
+    zoneIndex.zonesChanged();
+}
+
+void VLMPESampler::removeSounds (const juce::ReferenceCountedArray<VLSamplerSound>& zones)
+{
+    if (zones.isEmpty())
+        return;
+
+    std::vector<const VLSamplerSound*> leaving (zones.begin(), zones.end());
+    std::sort (leaving.begin(), leaving.end());
+
+    for (auto* zone : zones)
+        zone->removeListener (this);
+
+    // Removed one by one, each zone would shift every zone behind it.
+    juce::ReferenceCountedArray<VLSamplerSound> kept;
+
+    {
+        const juce::ScopedLock sl (wavePlayerLock);
+        kept.ensureStorageAllocated (sounds.size());
+
+        for (auto* zone : sounds)
+            if (! std::binary_search (leaving.begin(), leaving.end(), zone))
+                kept.add (zone);
+
+        kept.swapWith (sounds);
     }
 
     zoneIndex.zonesChanged();

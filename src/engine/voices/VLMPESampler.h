@@ -102,6 +102,9 @@ public:
     /** Takes one zone out of the sounds (its group's node lost it); the round-robin table stays. */
     void removeSound (VLSamplerSound* zone);
 
+    /** Takes a group's zones out of the sounds in one pass (the group left the preset). */
+    void removeSounds (const juce::ReferenceCountedArray<VLSamplerSound>& zones);
+
     /** Leaves every zone and empties the sounds and the round-robin table. */
     void removeAllSounds();
 
@@ -275,9 +278,25 @@ public:
         its trigger range for the controller and its sequence position due. */
     bool zoneMatchesController (VLSamplerSound& zone, int channel, int controller, int value) const noexcept;
 
+    /** Whether a zone's sequence position is due now, from the zone's sequence settings
+        as the zone index copies them. */
+    bool isSequenceDue (int seqLength, int zoneTrigger, int seqMode, int seqPosition) const noexcept
+    {
+        return roundRobinTable.isDue (seqLength, getRoundRobinColumn (zoneTrigger), seqMode, seqPosition);
+    }
+
     /** The zones grouped by key and controller, or null while it does not describe the
         zones as they are (callers then walk every zone). Audio thread safe. */
     std::shared_ptr<const VLZoneIndex> getZoneIndex() const noexcept  { return zoneIndex.getCurrentIndex(); }
+
+    /** Calls reader with the zone index, or with null while it is stale, and returns what
+        it returns; the index lives while reader runs. Allocates nothing and counts no
+        reference: a note-on reads it so. */
+    template <typename Reader>
+    decltype (auto) readZoneIndex (Reader&& reader) const noexcept (noexcept (reader (static_cast<const VLZoneIndex*> (nullptr))))
+    {
+        return zoneIndex.readCurrentIndex (std::forward<Reader> (reader));
+    }
 
     /** Builds the zone index now. Message thread. */
     void rebuildZoneIndex()                             { zoneIndex.rebuild(); }

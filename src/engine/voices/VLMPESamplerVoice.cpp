@@ -14,12 +14,21 @@
 
 namespace
 {
-VLSamplerSound* zoneOf (const VLWavePlayer& player) noexcept
-{
-    return dynamic_cast<VLSamplerSound*> (player.sound.get());
-}
-
 constexpr float maxFourteenBit = 16383.0f;
+
+/** False for a zone of the index that a note trigger's tests would refuse now: a note-on
+    tries first zones only with no other key held, legato zones only with one, and a
+    zone's sequence plays only at its position. */
+bool mayAnswer (const VLMPESampler& sampler, const VLZoneIndex::NoteCandidate& candidate, bool anotherKeyHeld) noexcept
+{
+    if (candidate.trigger == VLSamplerSound::firstTrigger && anotherKeyHeld)
+        return false;
+
+    if (candidate.trigger == VLSamplerSound::legatoTrigger && ! anotherKeyHeld)
+        return false;
+
+    return sampler.isSequenceDue (candidate.seqLength, candidate.trigger, candidate.seqMode, candidate.seqPosition);
+}
 } // namespace
 
 VLMPESamplerVoice::VLMPESamplerVoice (VLEngineHost& processorToUse, VLMPESampler& samplerToUse,
@@ -193,7 +202,8 @@ struct VLMPESamplerVoice::Trigger
     int channel = 1;
     int note = -1;              // the played note: legato zones and the players' start note
     int selectionNote = -1;     // the note zones are chosen by (the tuned one, when asked for)
-    float velocity = 0.0f;
+    float velocity = 0.0f;      // on the zones' scale, from velocityStep
+    int velocityStep = 0;
     int controller = -1, value = -1;
     double pitchBend = 0.0;
     float heldSeconds = 0.0f;
@@ -277,7 +287,7 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
     for (int i = 0; i < numPlayers; ++i)
     {
         auto* player = poolPlayers[(size_t) i];
-        auto* playing = player != nullptr ? zoneOf (*player) : nullptr;
+        auto* playing = player != nullptr ? player->getZone() : nullptr;
 
         if (playing == nullptr)
             continue;
@@ -309,17 +319,30 @@ void VLMPESamplerVoice::makeRoomFor (VLSamplerSound& zone, int startNote)
     }
 }
 
-const std::vector<VLSamplerSound*>* VLMPESamplerVoice::findCandidates (const VLZoneIndex& index, const Trigger& t) const noexcept
+bool VLMPESamplerVoice::triggerIndexedZones (const VLZoneIndex& index, const Trigger& t, bool streaming, bool& started)
 {
     if (t.type == ccTrigger)
-        return &index.getZonesForController (t.controller);
+    {
+        for (auto* zone : index.getZonesForController (t.controller))
+            started = triggerZone (*zone, t, streaming) || started;
+
+        return true;
+    }
 
     // A legato start may choose by the played key and other zones by the tuned one:
     // when they differ, every zone is walked.
     if (t.type == attackTrigger && t.anotherKeyHeld && t.selectionNote != t.note)
-        return nullptr;
+        return false;
 
-    return &index.getZonesForKey (t.selectionNote);
+    if (t.type != attackTrigger && t.type != releaseTrigger)
+        return true;    // no zone answers other triggers
+
+    // Only zones that pass these cheap tests are read; their own tests still decide.
+    for (const auto& candidate : index.getNoteCandidates (t.selectionNote, t.velocityStep, t.type == releaseTrigger))
+        if (mayAnswer (sampler, candidate, t.anotherKeyHeld))
+            started = triggerZone (*candidate.zone, t, streaming) || started;
+
+    return true;
 }
 
 bool VLMPESamplerVoice::triggerZone (VLSamplerSound& zone, const Trigger& t, bool streaming)
@@ -365,7 +388,8 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
     t.channel = channel;
     t.note = note;
     t.selectionNote = triggerType == ccTrigger ? note : getSelectionNote (note);
-    t.velocity = velocityOnZoneScale (noteVelocity);
+    t.velocityStep = velocityStepOnZoneScale (noteVelocity);
+    t.velocity = zoneVelocityOfStep (t.velocityStep);
     t.controller = controller;
     t.value = value;
     t.pitchBend = pitchBend;
@@ -382,15 +406,12 @@ bool VLMPESamplerVoice::triggerSounds (int triggerType, int channel, int note, f
     const auto streaming = sampler.engineMode.load (std::memory_order_relaxed) == VLMPESampler::streamingMode;
     bool started = false;
 
-    const auto index = sampler.getZoneIndex();
-    const auto* candidates = index != nullptr ? findCandidates (*index, t) : nullptr;
-
-    if (candidates != nullptr)
+    const auto indexed = sampler.readZoneIndex ([&] (const VLZoneIndex* index)
     {
-        for (auto* zone : *candidates)
-            started = triggerZone (*zone, t, streaming) || started;
-    }
-    else
+        return index != nullptr && triggerIndexedZones (*index, t, streaming, started);
+    });
+
+    if (! indexed)
     {
         for (int i = 0; i < sampler.getNumSamplerSounds(); ++i)
             if (auto zone = sampler.getSamplerSoundUnchecked (i))

@@ -124,7 +124,7 @@ private:
 
     bool matchesZone (VLSamplerSound& zone, const Trigger& trigger, bool& legato) const;
     bool triggerZone (VLSamplerSound& zone, const Trigger& trigger, bool streaming);
-    const std::vector<VLSamplerSound*>* findCandidates (const VLZoneIndex& index, const Trigger& trigger) const noexcept;
+    bool triggerIndexedZones (const VLZoneIndex& index, const Trigger& trigger, bool streaming, bool& started);
     void makeRoomFor (VLSamplerSound& zone, int startNote);
     bool exceedsTagPolyphony (const VLSamplerSound& playing);
     bool triggerOscillatorSounds (int note, int selectionNote, float velocity, double pitchBend, bool anotherKeyHeld,

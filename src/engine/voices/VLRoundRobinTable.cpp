@@ -9,18 +9,19 @@ bool isValidCell (int column, int mode) noexcept
 }
 } // namespace
 
-VLRoundRobinTable::VLRoundRobinTable()
+VLRoundRobinTable::VLRoundRobinTable (juce::int64 seed)
+    : generator { (juce::uint64) seed }
 {
     reset();
 }
 
 void VLRoundRobinTable::reset() noexcept
 {
-    for (int row = 0; row < numRows; ++row)
+    for (auto& column : entries)
     {
-        for (auto& column : entries[(size_t) row])
+        for (int row = 0; row < numRows; ++row)
         {
-            for (auto& entry : column)
+            for (auto& entry : column[(size_t) row])
             {
                 entry.length.store (row, std::memory_order_relaxed);
                 entry.position.store (0, std::memory_order_relaxed);
@@ -35,7 +36,7 @@ void VLRoundRobinTable::registerSequence (int seqLength, int column, int seqMode
         return;
 
     const auto row = rowFor (seqLength);
-    auto& length = entries[(size_t) row][(size_t) column][(size_t) seqMode].length;
+    auto& length = entryAt (row, column, seqMode).length;
 
     // Rows 1..99 keep their own length; row 0 is as long as its highest position.
     const auto wanted = seqLength >= 1 ? row : juce::jmax (1, seqPosition);
@@ -47,45 +48,49 @@ void VLRoundRobinTable::registerSequence (int seqLength, int column, int seqMode
     }
 }
 
-int VLRoundRobinTable::nextPosition (int mode, int length, int position) noexcept
-{
-    if (length == 1)
-        return 1;
-
-    switch (mode)
-    {
-        case roundRobin:    return position >= length || position < 1 ? 1 : position + 1;
-        case trueRandom:    return 1 + generator.nextInt (length);
-        case random:
-        {
-            auto next = 1 + generator.nextInt (length);
-
-            while (next == position)
-                next = 1 + generator.nextInt (length);
-
-            return next;
-        }
-        default:            return position;
-    }
-}
-
 void VLRoundRobinTable::advance (int column) noexcept
 {
     if (! juce::isPositiveAndBelow (column, numColumns))
         return;
 
-    for (auto& row : entries)
-    {
-        for (int mode = roundRobin; mode < numModes; ++mode)
-        {
-            auto& entry = row[(size_t) column][(size_t) mode];
-            const auto length = entry.length.load (std::memory_order_relaxed);
+    // Row by row, true random drawing before random, as the draws have always followed
+    // one another: the same seed plays the same sequences. The modes are spelled out, as
+    // a loop over them costs more than the draws.
+    auto next = generator;
 
-            if (length >= 1)
-                entry.position.store (nextPosition (mode, length, entry.position.load (std::memory_order_relaxed)),
-                                      std::memory_order_relaxed);
+    for (auto& row : entries[(size_t) column])
+    {
+        auto& inTurn = row[roundRobin];
+        auto& drawn = row[trueRandom];
+        auto& redrawn = row[random];
+
+        if (const auto length = inTurn.length.load (std::memory_order_relaxed); length >= 1)
+        {
+            const auto position = inTurn.position.load (std::memory_order_relaxed);
+            inTurn.position.store (position >= length || position < 1 ? 1 : position + 1, std::memory_order_relaxed);
+        }
+
+        if (const auto length = drawn.length.load (std::memory_order_relaxed); length >= 1)
+            drawn.position.store (length == 1 ? 1 : 1 + next.nextInt (length), std::memory_order_relaxed);
+
+        // Random never plays the same position twice running.
+        if (const auto length = redrawn.length.load (std::memory_order_relaxed); length >= 1)
+        {
+            const auto position = redrawn.position.load (std::memory_order_relaxed);
+            auto moved = 1;
+
+            if (length > 1)
+            {
+                do
+                    moved = 1 + next.nextInt (length);
+                while (moved == position);
+            }
+
+            redrawn.position.store (moved, std::memory_order_relaxed);
         }
     }
+
+    generator = next;
 }
 
 bool VLRoundRobinTable::isDue (int seqLength, int column, int seqMode, int seqPosition) const noexcept
@@ -96,8 +101,7 @@ bool VLRoundRobinTable::isDue (int seqLength, int column, int seqMode, int seqPo
     if (! isValidCell (column, seqMode))
         return false;
 
-    const auto& entry = entries[(size_t) rowFor (seqLength)][(size_t) column][(size_t) seqMode];
-    return seqPosition == entry.position.load (std::memory_order_relaxed);
+    return seqPosition == entryAt (rowFor (seqLength), column, seqMode).position.load (std::memory_order_relaxed);
 }
 
 VLRoundRobinTable::Entry VLRoundRobinTable::getEntry (int row, int column, int seqMode) const noexcept
@@ -105,6 +109,6 @@ VLRoundRobinTable::Entry VLRoundRobinTable::getEntry (int row, int column, int s
     if (! juce::isPositiveAndBelow (row, numRows) || ! isValidCell (column, seqMode))
         return {};
 
-    const auto& entry = entries[(size_t) row][(size_t) column][(size_t) seqMode];
+    const auto& entry = entryAt (row, column, seqMode);
     return { entry.length.load (std::memory_order_relaxed), entry.position.load (std::memory_order_relaxed) };
 }

@@ -31,7 +31,8 @@ public:
         int position = 0;
     };
 
-    VLRoundRobinTable();
+    /** The random modes draw from one generator seeded with seed. */
+    explicit VLRoundRobinTable (juce::int64 seed = VLRandomSeeds::next());
 
     /** Every entry back to its row's length and no position yet. */
     void reset() noexcept;
@@ -39,7 +40,7 @@ public:
     /** Makes a sequence known; ignored for columns outside 0..4 or modes outside 0..3. */
     void registerSequence (int seqLength, int column, int seqMode, int seqPosition) noexcept;
 
-    /** Moves every sequence of the column on by one step. Audio thread. */
+    /** Moves every sequence of the column on by one step, row by row. Audio thread. */
     void advance (int column) noexcept;
 
     /** Whether a zone of this sequence plays now: always in mode 0, otherwise when its
@@ -57,10 +58,29 @@ private:
         std::atomic<int> position { 0 };
     };
 
-    int nextPosition (int mode, int length, int position) noexcept;
+    /** juce::Random's generator, stepped here so that the compiler keeps it inline: every
+        row of a column draws, some two hundred numbers per trigger. Gives the numbers
+        juce::Random gives for the same seed. */
+    struct Generator
+    {
+        juce::uint64 seed;
 
-    std::array<std::array<std::array<AtomicEntry, numModes>, numColumns>, numRows> entries;
-    juce::Random generator { VLRandomSeeds::next() };    // only the audio thread draws from it
+        int nextInt (int maxValue) noexcept
+        {
+            seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
+            return (int) (((juce::uint64) (juce::uint32) (seed >> 16) * (juce::uint64) maxValue) >> 32);
+        }
+    };
+
+    /** A column's entries row by row, its modes side by side: advance walks them in order. */
+    using Row = std::array<AtomicEntry, numModes>;
+    using Column = std::array<Row, numRows>;
+
+    AtomicEntry& entryAt (int row, int column, int mode) noexcept               { return entries[(size_t) column][(size_t) row][(size_t) mode]; }
+    const AtomicEntry& entryAt (int row, int column, int mode) const noexcept   { return entries[(size_t) column][(size_t) row][(size_t) mode]; }
+
+    std::array<Column, numColumns> entries;
+    Generator generator;    // only the audio thread draws from it
 
     JUCE_DECLARE_NON_COPYABLE (VLRoundRobinTable)
 };

@@ -17,7 +17,8 @@ void VLZoneIndexKeeper::zonesChanged()
 
     // The stale index still holds the zones it was built from: dropped here, a removed
     // zone (and its sample file) goes at once instead of at the next rebuild.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // Once is enough: a preset-wide edit tells every zone's change in turn.
+    if (juce::MessageManager::existsAndIsCurrentThread() && published.getOwned().getNumZones() > 0)
         published.publish (std::make_shared<const VLZoneIndex>());
 
     triggerAsyncUpdate();

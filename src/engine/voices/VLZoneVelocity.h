@@ -7,9 +7,20 @@
     on the 0..127 scale zones and oscillator sounds keep their ranges on (64 / 127, 126 / 127):
     compared directly, a layer starting at 64 would not answer velocity 64. Zones are chosen
     with the 7-bit step the velocity came from; modulation keeps the voice's own value. */
-inline float velocityOnZoneScale (float voiceVelocity) noexcept
+inline int velocityStepOnZoneScale (float voiceVelocity) noexcept
 {
     const auto clamped = voiceVelocity < 0.0f ? 0.0f : (voiceVelocity > 1.0f ? 1.0f : voiceVelocity);
     const auto fourteenBit = (int) std::lround (clamped * 16383.0f);
-    return (float) (fourteenBit >> 7) / 127.0f;
+    return fourteenBit >> 7;
+}
+
+/** The velocity zones compare for a step 0..127. */
+inline float zoneVelocityOfStep (int step) noexcept
+{
+    return (float) step / 127.0f;
+}
+
+inline float velocityOnZoneScale (float voiceVelocity) noexcept
+{
+    return zoneVelocityOfStep (velocityStepOnZoneScale (voiceVelocity));
 }

@@ -4,6 +4,7 @@
 #include "foundation/parsing/VLValueParsers.h"
 #include "processor/core/VLAudioProcessor.h"
 #include "engine/samples/VLWaveCache.h"
+#include "signal/realtime/VLReleasePool.h"
 
 // The engine objects built from the sections (groups, bus settings, tags, effect
 // settings), the tree edits that add or remove them, and the queries over them.
@@ -106,8 +107,7 @@ void VLInstrument::retireGroup (std::unique_ptr<VLGroup> group)
         return;     // nothing renders: the group goes now
 
     // Its zones leave the engine's list too; players that hold one keep it until they let go.
-    for (auto* zone : group->samplerSounds)
-        sampler->removeSound (zone);
+    sampler->removeSounds (group->samplerSounds);
 
     retiredGroups.push_back ({ std::move (group), sampler->getRenderedBlockCount() });
 }
@@ -117,10 +117,14 @@ void VLInstrument::deleteRetiredGroups (bool evenIfRecent)
     const auto now = sampler != nullptr ? sampler->getRenderedBlockCount() : 0u;
 
     // Two blocks on, the render that was under way when the group left has finished.
-    std::erase_if (retiredGroups, [&] (const RetiredGroup& retired)
+    const auto deleted = std::erase_if (retiredGroups, [&] (const RetiredGroup& retired)
     {
         return evenIfRecent || sampler == nullptr || now - retired.renderedBlocksWhenRetired >= 2;
     });
+
+    // Their zones may have been the last holders of what the release pool keeps.
+    if (deleted > 0)
+        VLReleasePool::getInstance().purge();
 }
 
 void VLInstrument::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -33,12 +33,38 @@ VLReleasePool::~VLReleasePool()
 
 void VLReleasePool::add (Retired object)
 {
+    bool purgeNow = false;
+
     {
         std::lock_guard<std::mutex> guard (lock);
-        retired.push_back (std::move (object));
+
+        // An object nobody else holds goes when this returns, outside the lock.
+        if (object.mustStay (VLMessageThread::isCurrentThread()))
+            retired.push_back (std::move (object));
+
+        purgeNow = isPurgeDue();
     }
 
-    purge();
+    if (purgeNow)
+        purge();
+}
+
+bool VLReleasePool::isPurgeDue() const noexcept
+{
+    return retired.size() <= fewKept || retired.size() >= keptByLastPurge + keptByLastPurge / 2;
+}
+
+void VLReleasePool::purgeIfDue()
+{
+    bool purgeNow = false;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        purgeNow = ! retired.empty() && isPurgeDue();
+    }
+
+    if (purgeNow)
+        purge();
 }
 
 void VLReleasePool::retire (std::shared_ptr<const void> object)
@@ -46,7 +72,7 @@ void VLReleasePool::retire (std::shared_ptr<const void> object)
     if (object != nullptr)
         add ({ std::move (object), nullptr, false });
     else
-        purge();
+        purgeIfDue();
 }
 
 void VLReleasePool::retireToMessageThread (std::shared_ptr<const void> object)
@@ -54,7 +80,7 @@ void VLReleasePool::retireToMessageThread (std::shared_ptr<const void> object)
     if (object != nullptr)
         add ({ std::move (object), nullptr, true });
     else
-        purge();
+        purgeIfDue();
 }
 
 void VLReleasePool::retire (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> object)
@@ -62,7 +88,7 @@ void VLReleasePool::retire (juce::ReferenceCountedObjectPtr<juce::ReferenceCount
     if (object != nullptr)
         add ({ nullptr, std::move (object), true });
     else
-        purge();
+        purgeIfDue();
 }
 
 void VLReleasePool::purge()
@@ -75,11 +101,12 @@ void VLReleasePool::purge()
 
         const auto firstUnused = std::stable_partition (retired.begin(), retired.end(), [onMessageThread] (const Retired& object)
         {
-            return object.isHeldElsewhere() || (object.onlyOnMessageThread && ! onMessageThread);
+            return object.mustStay (onMessageThread);
         });
 
         unused.assign (std::make_move_iterator (firstUnused), std::make_move_iterator (retired.end()));
         retired.erase (firstUnused, retired.end());
+        keptByLastPurge = retired.size();
     }
 
     // Freed outside the lock: a destructor may be slow.

@@ -67,6 +67,116 @@ TEST (VLZoneIndex, ListsHoldTheZonesThatCanAnswerInZoneOrder)
     EXPECT_EQ (positions (index.getContinuousZones(), group), (std::vector<int> { 4 }));
 }
 
+// Zones of key 60 over velocity layers, with release, first, legato, controller and
+// sequence zones; a range given high below low answers its low step only, one above 127
+// answers nothing.
+TEST (VLZoneIndex, NoteCandidatesAreTheZonesOfTheKeyVelocityAndTriggerInZoneOrder)
+{
+    LoadedPreset loaded;
+    ASSERT_TRUE (loaded.load (R"(
+<Vellichordium><groups><group loNote="60" hiNote="60">
+  <sample loVel="0" hiVel="63"/>
+  <sample loVel="64" hiVel="127"/>
+  <sample trigger="release"/>
+  <sample loVel="100" hiVel="127" trigger="first"/>
+  <sample loVel="50" hiVel="40"/>
+  <sample trigger="cc" onLoCC1="0" onHiCC1="127"/>
+  <sample loVel="200" hiVel="210"/>
+  <sample trigger="legato"/>
+  <sample loVel="64" hiVel="127" seqMode="round_robin" seqLength="3" seqPosition="2"/>
+  <sample trigger="continuous"/>
+</group></groups></Vellichordium>)"));
+    const auto& group = loaded.group (0);
+    const VLZoneIndex index (group.samplerSounds, 1);
+
+    const auto positionsOf = [&] (VLZoneIndex::NoteCandidates candidates)
+    {
+        std::vector<int> result;
+
+        for (const auto& candidate : candidates)
+            result.push_back (group.samplerSounds.indexOf (candidate.zone));
+
+        return result;
+    };
+
+    struct Case { int key, step; bool release; std::vector<int> expected; };
+    const Case cases[] = {
+        { 60, 0, false, { 0, 7 } },     { 60, 49, false, { 0, 7 } },     { 60, 50, false, { 0, 4, 7 } },
+        { 60, 51, false, { 0, 7 } },    { 60, 63, false, { 0, 7 } },     { 60, 64, false, { 1, 7, 8 } },
+        { 60, 100, false, { 1, 3, 7, 8 } }, { 60, 127, false, { 1, 3, 7, 8 } },
+        { 60, 0, true, { 2 } },         { 60, 127, true, { 2 } },
+        { 61, 64, false, {} },          { 60, 128, false, {} },          { 60, -1, false, {} },
+        { 128, 0, false, {} },          { -1, 0, true, {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (positionsOf (index.getNoteCandidates (c.key, c.step, c.release)), c.expected)
+            << "key " << c.key << " step " << c.step << (c.release ? " release" : "");
+
+    const auto sequence = index.getNoteCandidates (60, 64, false)[2];
+    EXPECT_EQ (sequence.trigger, VLSamplerSound::attackTrigger);
+    EXPECT_EQ (sequence.seqMode, 1);
+    EXPECT_EQ (sequence.seqLength, 3);
+    EXPECT_EQ (sequence.seqPosition, 2);
+}
+
+// Whether the velocity ranges split a key into few bands or (staggered over every step)
+// into so many that one band takes them all, the candidates of a step hold every zone
+// that answers it, in zone order.
+TEST (VLZoneIndex, NoteCandidatesNeverLeaveOutAZoneThatAnswers)
+{
+    for (const auto staggered : { false, true })
+    {
+        juce::String xml ("<Vellichordium><groups><group>");
+
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto low = staggered ? i % 128 : (i % 4) * 32;
+            const auto high = staggered ? 127 : low + 31;
+            xml << "<sample loNote=\"" << (i % 3) << "\" hiNote=\"" << (i % 3 + i % 2) << "\" loVel=\"" << low
+                << "\" hiVel=\"" << high << "\"" << (i % 5 == 0 ? " trigger=\"release\"" : "") << "/>";
+        }
+
+        LoadedPreset loaded;
+        ASSERT_TRUE (loaded.load (xml + "</group></groups></Vellichordium>"));
+        const auto& zones = loaded.group (0).samplerSounds;
+        const VLZoneIndex index (zones, 1);
+
+        for (int key = 0; key < 4; ++key)
+        {
+            for (int step = 0; step < 128; ++step)
+            {
+                for (const auto release : { false, true })
+                {
+                    std::vector<VLSamplerSound*> answering, listed;
+
+                    for (auto* zone : zones)
+                        if (zone->appliesToNote (key) && zone->velocityInRange ((float) step / 127.0f)
+                            && (zone->getTrigger() == VLSamplerSound::releaseTrigger) == release)
+                            answering.push_back (zone);
+
+                    for (const auto& candidate : index.getNoteCandidates (key, step, release))
+                        if (candidate.zone->velocityInRange ((float) step / 127.0f))
+                            listed.push_back (candidate.zone);
+
+                    ASSERT_EQ (listed, answering) << (staggered ? "staggered, " : "layered, ") << "key " << key << " step " << step;
+
+                    const auto numListed = index.getNoteCandidates (key, step, release).size();
+
+                    if (! staggered)
+                    {
+                        ASSERT_EQ (numListed, answering.size()) << "nothing more listed";
+                    }
+                    else if (step == 0)
+                    {
+                        ASSERT_GT (numListed, answering.size()) << "one band for all steps";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST (VLZoneIndex, KeeperOffersOnlyAnIndexThatMatchesTheZones)
 {
     LoadedPreset loaded;
@@ -100,6 +210,10 @@ TEST (VLZoneIndex, KeeperOffersOnlyAnIndexThatMatchesTheZones)
         [&] { loaded.sampleNode (0, 1).setProperty (VLIds::hiNote, 70, nullptr); },
         [&] { loaded.sampleNode (0, 0).setProperty ("onLoCC7", 1, nullptr).setProperty ("onHiCC7", 5, nullptr); },
         [&] { loaded.sampleNode (0, 2).setProperty (VLIds::trigger, "continuous", nullptr); },
+        [&] { loaded.sampleNode (0, 1).setProperty (VLIds::loVel, 20, nullptr); },
+        [&] { loaded.sampleNode (0, 1).setProperty (VLIds::seqMode, "round_robin", nullptr); },
+        [&] { loaded.sampleNode (0, 1).setProperty (VLIds::seqLength, 2, nullptr); },
+        [&] { loaded.sampleNode (0, 1).setProperty (VLIds::seqPosition, 2, nullptr); },
     };
 
     for (const auto& edit : edits)
@@ -113,6 +227,15 @@ TEST (VLZoneIndex, KeeperOffersOnlyAnIndexThatMatchesTheZones)
     EXPECT_EQ (positions (index->getZonesForKey (70), group), (std::vector<int> { 1 }));
     EXPECT_EQ (positions (index->getZonesForController (7), group), (std::vector<int> { 0 }));
     EXPECT_EQ (positions (index->getContinuousZones(), group), (std::vector<int> { 2, 4 }));
+
+    // Key 62 held zone 0 and zone 1, which now starts at velocity 20 as position 2 of two.
+    ASSERT_EQ (index->getNoteCandidates (62, 19, false).size(), 1u);
+    ASSERT_EQ (index->getNoteCandidates (62, 20, false).size(), 2u);
+    const auto moved = index->getNoteCandidates (62, 20, false)[1];
+    EXPECT_EQ (moved.zone, group.samplerSounds[1]);
+    EXPECT_EQ (moved.seqMode, 1);
+    EXPECT_EQ (moved.seqLength, 2);
+    EXPECT_EQ (moved.seqPosition, 2);
 
     // Other settings leave the index as it is.
     loaded.sampleNode (0, 0).setProperty (VLIds::tuning, 0.5, nullptr);

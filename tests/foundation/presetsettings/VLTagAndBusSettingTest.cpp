@@ -16,7 +16,9 @@ TEST (OutputBusIndex, NamesMapToIndicesWithoutRegardToCase)
         { "AUX_STEREO_OUTPUT_1", false, 2 },    { "aux_stereo_output_16", false, 17 }, { "AUX_STEREO_OUTPUT_17", true, 0 },
         { "AUX_STEREO_OUTPUT_0", true, 0 },     { "BUS_1", true, 18 },               { "bus_16", true, 33 },
         { "BUS_3", true, 20 },                  { "BUS_3", false, 0 },               { "BUS_17", true, 0 },
-        { "NO_OUTPUT", true, 0 },               { "", true, 0 },                     { " MAIN_OUTPUT", true, 0 }
+        { "NO_OUTPUT", true, 0 },               { "", true, 0 },                     { " MAIN_OUTPUT", true, 0 },
+        { "AUX_STEREO_OUTPUT_", true, 0 },      { "Aux_Stereo_Output_07", true, 0 }, { "BUS_", true, 0 },
+        { "bus_2x", true, 0 },                  { "AUX_STEREO_OUTPUT_3 ", true, 0 }, { "Bus_9", true, 26 }
     };
 
     for (const auto& [name, allowBuses, expected] : cases)
