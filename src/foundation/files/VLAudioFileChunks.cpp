@@ -238,15 +238,15 @@ bool isWellFormedWav (juce::InputStream& stream, juce::int64 fileLength, std::ve
             stream.setPosition (bodyStart);
         }
 
-        if (headerCrossesTheEnd)
-            return isId (identifier, "data") || bodyStart + chunkSize <= fileLength;
-
         // Audio data past the end is a truncated file, which the readers measure themselves.
-        if (bodyStart + chunkSize > riffEnd)
+        if (bodyStart + chunkSize > (headerCrossesTheEnd ? fileLength : riffEnd))
             return isId (identifier, "data");
 
         if ((isId (identifier, "iXML") || isId (identifier, "axml")) && ! isTextTheXmlParserMaySee (stream, chunkSize))
             patches.push_back ({ bodyStart - 8, { 'J', 'U', 'N', 'K' }, 4 });
+
+        if (headerCrossesTheEnd)
+            return true;
 
         if (! stream.setPosition (bodyStart + chunkSize + (chunkSize & 1)))
             return false;
@@ -268,10 +268,9 @@ void applyPatchesTo (juce::uint8* bytes, juce::int64 start, juce::int64 size, co
 class PatchedFileInputStream final : public juce::FileInputStream
 {
 public:
-    PatchedFileInputStream (const juce::File& fileToRead, std::vector<Patch> patchesToApply)
-        : juce::FileInputStream (fileToRead), patches (std::move (patchesToApply))
-    {
-    }
+    using juce::FileInputStream::FileInputStream;
+
+    void setPatches (std::vector<Patch> patchesToApply) { patches = std::move (patchesToApply); }
 
     int read (void* destination, int maxBytes) override
     {
@@ -330,21 +329,18 @@ std::unique_ptr<juce::FileInputStream> VLAudioFileChunks::openForReaders (const 
     if (juce::String notRegular; ! VLGuardedFileReader::isRegularFile (file, notRegular))
         return {};
 
-    juce::FileInputStream probe (file);
-
-    if (! probe.openedOk())
-        return {};
-
-    auto verdict = check (probe);
-
-    if (! verdict.wellFormed)
-        return {};
-
-    auto stream = std::make_unique<PatchedFileInputStream> (file, std::move (verdict.patches));
+    // One open: the check reads the file's own bytes, the readers then its patched view.
+    auto stream = std::make_unique<PatchedFileInputStream> (file);
 
     if (! stream->openedOk())
         return {};
 
+    auto verdict = check (*stream);
+
+    if (! verdict.wellFormed || ! stream->setPosition (0))
+        return {};
+
+    stream->setPatches (std::move (verdict.patches));
     return stream;
 }
 

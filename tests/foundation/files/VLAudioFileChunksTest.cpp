@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -242,6 +243,16 @@ TEST (AudioFileChunks, AWavChunkWhoseHeaderCrossesTheRiffSizeMustFitTheFile)
         juce::MemoryInputStream stream (bytes, false);
         EXPECT_EQ (VLAudioFileChunks::isWellFormed (stream), wellFormed);
     }
+
+    // Read there, an XML chunk's text gets the same check as anywhere else.
+    auto xml = makeFile (16);
+    std::memcpy (static_cast<char*> (xml.getData()) + 12, "iXML", 4);
+    std::memcpy (static_cast<char*> (xml.getData()) + 20, "<a><b/<?x?>>", 12);
+    juce::MemoryInputStream stream (xml, false);
+    const auto verdict = VLAudioFileChunks::check (stream);
+    EXPECT_TRUE (verdict.wellFormed);
+    ASSERT_EQ (verdict.patches.size(), 1u);
+    EXPECT_EQ (verdict.patches[0].position, 12);
 }
 
 // The AIFF readers take the channel count as signed too.
